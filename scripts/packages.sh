@@ -1,0 +1,5 @@
+# The Debian packages the project needs, sourced by run.sh and test.sh.
+# shellcheck disable=SC2034
+build_packages=(cmake ninja-build g++ pkg-config libicu-dev qt6-base-dev libgl-dev
+                fonts-ipafont-gothic)
+test_packages=(libgtest-dev xvfb xauth locales)

@@ -1,0 +1,25 @@
+// brenfold-cli's arguments.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace brenfold::cli {
+
+inline constexpr const char* kVersion = "1.3.0.0";
+inline constexpr const char* kUsage = "usage: brenfold-cli [--legacy] TEXT_FOLDER OUTPUT_FOLDER";
+
+struct CommandLine {
+  enum class Action { kMakeIndex, kHelp, kVersion, kUsageError };
+  Action action = Action::kUsageError;
+  bool legacy = false;
+  std::string text_folder;
+  std::string output_folder;
+  std::string error;  // what was wrong, for a usage error
+};
+
+// The folder arguments are taken exactly as given; "--" ends the options, so that a folder
+// whose name begins with "-" can be named.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+}  // namespace brenfold::cli

@@ -1,0 +1,47 @@
+// The command line as the Make Index command's window: found lines go to standard output,
+// messages to standard error.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "cli/progress_line.h"
+#include "indexing/code_page.h"
+#include "indexing/make_index.h"
+#include "indexing/variant.h"
+
+namespace brenfold::cli {
+
+class TerminalWindow final : public IndexWindow {
+ public:
+  TerminalWindow(std::string text_folder, std::string output_folder, const Variant& variant,
+                 const CodePage& code_page, std::FILE* out, std::FILE* err,
+                 ProgressLine* progress = nullptr)
+      : text_folder_(std::move(text_folder)),
+        output_folder_(std::move(output_folder)),
+        variant_(variant),
+        code_page_(code_page),
+        out_(out),
+        err_(err),
+        progress_(progress) {}
+
+  std::string TextFolderText() override { return text_folder_; }
+  std::string OutputFolderText() override { return output_folder_; }
+  // A terminal cannot take back what it printed; the lines of one run follow the message
+  // of none, so there is nothing to remove.
+  void ClearFoundFiles() override {}
+  void AddFoundFile(std::string_view entry_path) override;
+  void ShowMessage(std::string_view message) override;
+
+ private:
+  std::string text_folder_;
+  std::string output_folder_;
+  const Variant& variant_;
+  const CodePage& code_page_;
+  std::FILE* out_;
+  std::FILE* err_;
+  ProgressLine* progress_;  // cleared before anything else is printed
+};
+
+}  // namespace brenfold::cli

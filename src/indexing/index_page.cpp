@@ -1,0 +1,122 @@
+#include "indexing/index_page.h"
+
+#include <array>
+#include <string_view>
+
+#include "indexing/page_text.h"
+#include "indexing/text_rules.h"
+
+namespace brenfold {
+
+namespace {
+
+constexpr std::array<std::string_view, 22> kHeadLines = {
+    "<html>",
+    "<head>",
+    "<title>TEXT File index</title>",
+    "<style type=\"text/css\">",
+    "<!--",
+    "h1 {",
+    "  background-color: #80b0ff;",
+    "  text-align: left;",
+    "  font-weight: bold;",
+    "  border-bottom: 3px dotted #404080;",
+    "  padding: 4px 4px 1px 4px;",
+    "}",
+    ".prev {",
+    "  background-color: #E5EBFF;",
+    "  padding: 4px 4px 4px 4px;",
+    "}",
+    "-->",
+    "</style>",
+    "</head>",
+    "<body>",
+    "<h1>TEXT File Index.</h1>",
+    "<ul type=\"square\">",
+};
+
+constexpr std::array<std::string_view, 3> kTailLines = {"</ul>", "</body>", "</html>"};
+
+// Collects lines and hands them to the file in large blocks; after the first failure it
+// writes nothing more.
+class PageWriter {
+ public:
+  explicit PageWriter(platform::ReplacementFile& file) : file_(file) {}
+
+  std::string& line() { return line_; }
+  void EndLine() {
+    line_ += "\r\n";
+    if (line_.size() >= kBlockSize) Flush();
+  }
+  void WriteLine(std::string_view text) {
+    line_ += text;
+    EndLine();
+  }
+  bool Finish() {
+    Flush();
+    return ok_ && file_.Commit();
+  }
+
+ private:
+  static constexpr std::size_t kBlockSize = 256 * 1024;
+  void Flush() {
+    if (ok_ && !line_.empty()) ok_ = file_.Write(line_.data(), line_.size());
+    line_.clear();
+  }
+
+  platform::ReplacementFile& file_;
+  std::string line_;
+  bool ok_ = true;
+};
+
+}  // namespace
+
+std::int32_t GetFileSizeOf(platform::FileSystem& file_system, const std::string& path) {
+  const std::optional<platform::EntryInfo> info = file_system.Stat(path);
+  if (!info || info->kind == platform::EntryKind::kFolder) return 0;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(info->size));
+}
+
+bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string>& found,
+                   const std::string& text_folder, const std::string& output_folder,
+                   std::string* reason) {
+  const std::string index_path = WithTrailingSeparator(output_folder) + std::string(kIndexFileName);
+  platform::IoError error;
+  std::unique_ptr<platform::ReplacementFile> file =
+      context.file_system.StartReplacement(index_path, &error);
+  if (!file) {
+    if (reason != nullptr) *reason = error.reason;
+    return false;
+  }
+
+  const PageText page_text(context.variant, context.code_page);
+  PageWriter page(*file);
+  for (std::string_view line : kHeadLines) page.WriteLine(line);
+  for (const std::string& entry : found) {
+    const std::string source_path = text_folder + entry;
+    page.WriteLine("<li>");
+    std::string& line = page.line();
+    line += "<a href=\".";
+    page_text.AppendAddress(line, entry);
+    line += "\"> ";
+    page_text.AppendName(line, ShownNameOf(entry));
+    line += " </a> -- size = ";
+    line += std::to_string(GetFileSizeOf(context.file_system, source_path));
+    line += "Byte";
+    page.EndLine();
+    if (HasTextExtension(entry)) {
+      page.WriteLine("<p class=\"prev\">");
+      page.WriteLine(GetPreviewText(context, source_path));
+      page.WriteLine("</p>");
+    }
+    page.WriteLine("</li>");
+  }
+  for (std::string_view line : kTailLines) page.WriteLine(line);
+  if (!page.Finish()) {
+    if (reason != nullptr) *reason = file->ErrorText();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace brenfold

@@ -1,0 +1,27 @@
+// The index page writer: mstext.htm with a link, the size and, for .TXT entries, a short
+// preview of every entry of the found list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "indexing/indexing_context.h"
+
+namespace brenfold {
+
+// Writes `output_folder`/mstext.htm for the found list. The new page takes the place of the
+// old one only once it is complete, so a failure leaves the old page as it was. False when
+// any file operation failed; `reason`, when given, receives the system's wording.
+bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string>& found,
+                   const std::string& text_folder, const std::string& output_folder,
+                   std::string* reason = nullptr);
+
+// The low 32 bits of the entry's length read as signed; 0 for a folder or no entry.
+std::int32_t GetFileSizeOf(platform::FileSystem& file_system, const std::string& path);
+
+// At most four lines of the file's beginning, each followed by "<br>", as page text; empty
+// when nothing is taken and on every failure.
+std::string GetPreviewText(const IndexingContext& context, const std::string& path);
+
+}  // namespace brenfold

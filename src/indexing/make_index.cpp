@@ -1,0 +1,29 @@
+#include "indexing/make_index.h"
+
+#include <vector>
+
+#include "indexing/index_page.h"
+
+namespace brenfold {
+
+MakeIndexOutcome MakeIndex(const IndexingContext& context, IndexWindow& window,
+                           ScanProgress* progress) {
+  std::vector<std::string> found;
+  const std::string text_folder = window.TextFolderText();
+  FindTextFiles(context, text_folder, "", found, progress);
+  if (found.empty()) {
+    window.ShowMessage(kNotFoundMessage);
+    return {MakeIndexOutcome::Result::kNotFound, {}};
+  }
+  window.ClearFoundFiles();
+  for (const std::string& entry : found) window.AddFoundFile(entry);
+
+  std::string reason;
+  if (!MakeIndexFile(context, found, text_folder, window.OutputFolderText(), &reason)) {
+    window.ShowMessage(kOutputErrorMessage);
+    return {MakeIndexOutcome::Result::kOutputError, std::move(reason)};
+  }
+  return {MakeIndexOutcome::Result::kWritten, {}};
+}
+
+}  // namespace brenfold

@@ -1,0 +1,37 @@
+// How names and file text go into the index page. Names and contents come from outside,
+// so nothing of them may act as markup: & < > " become entities everywhere. A link must
+// also lead to its file: characters with a meaning in addresses, and those the page's code
+// page cannot hold, are percent-escaped there. In shown text, a character the code page
+// cannot hold becomes a numeric character reference instead of a substitute.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "indexing/code_page.h"
+#include "indexing/variant.h"
+
+namespace brenfold {
+
+class PageText {
+ public:
+  PageText(const Variant& variant, const CodePage& code_page)
+      : variant_(variant), code_page_(code_page) {}
+
+  // A file name (native bytes) as shown text.
+  void AppendName(std::string& out, std::string_view name) const;
+  // A line of file text, in the code page, as shown text.
+  void AppendFileText(std::string& out, std::string_view text) const;
+  // An entry path as the address of a link.
+  void AppendAddress(std::string& out, std::string_view entry_path) const;
+
+ private:
+  enum class Source { kUtf8, kCodePage };
+  void AppendShown(std::string& out, std::string_view text, Source source) const;
+  void AppendCharacter(std::string& out, char32_t code_point) const;
+
+  const Variant& variant_;
+  const CodePage& code_page_;
+};
+
+}  // namespace brenfold

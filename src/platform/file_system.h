@@ -1,0 +1,86 @@
+// The file system as the indexing core sees it. Abstract so that tests can put a fake
+// listing order or a failing write beneath the core; each platform has one file that
+// implements it (file_system_posix.cpp today).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brenfold::platform {
+
+// Identifies a folder on its file system (device and inode on POSIX), so that a descent
+// that loops through links can be recognised.
+struct FolderId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FolderId&) const = default;
+};
+
+struct DirEntry {
+  std::string name;        // native bytes, never "." or ".."
+  bool is_folder = false;  // a link to a folder counts as a folder
+};
+
+struct FolderListing {
+  FolderId id;
+  std::vector<DirEntry> entries;  // in the order the file system returns them
+};
+
+enum class EntryKind { kFile, kFolder, kOther };
+
+struct EntryInfo {
+  EntryKind kind = EntryKind::kOther;
+  std::uint64_t size = 0;
+};
+
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // Reads up to `size` bytes; returns the count (0 at end of file) or -1 on an error.
+  virtual std::ptrdiff_t Read(char* buffer, std::size_t size) = 0;
+};
+
+// A new file that takes the place of an existing one only when it is committed.
+class ReplacementFile {
+ public:
+  virtual ~ReplacementFile() = default;
+  virtual bool Write(const char* data, std::size_t size) = 0;
+  // Flushes and closes the file, then moves it over the target in one step.
+  virtual bool Commit() = 0;
+  // The system's wording of the last failure of Write or Commit.
+  virtual std::string ErrorText() const = 0;
+  // A file that was not committed is removed when destroyed; the target stays untouched.
+};
+
+struct IoError {
+  std::string reason;  // the system's wording, for those who show it
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Every entry of a folder but "." and ".."; nothing when it cannot be opened. An error
+  // part way through keeps what was read up to it.
+  virtual std::optional<FolderListing> ListFolder(const std::string& path) = 0;
+
+  // Looks the entry up, following links; nothing when there is none.
+  virtual std::optional<EntryInfo> Stat(const std::string& path) = 0;
+
+  // Opens a regular file for reading without ever blocking; nothing for anything else.
+  virtual std::unique_ptr<ReadableFile> OpenRegularFile(const std::string& path) = 0;
+
+  // Starts a file that will replace `target` (which may not exist yet) when committed.
+  // Fails when the folder is missing, when `target` is a folder or a read-only file.
+  virtual std::unique_ptr<ReplacementFile> StartReplacement(const std::string& target,
+                                                           IoError* error) = 0;
+};
+
+// The platform's own file system.
+std::unique_ptr<FileSystem> MakeNativeFileSystem();
+
+}  // namespace brenfold::platform

@@ -1,0 +1,44 @@
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace brenfold::cli {
+namespace {
+
+using Action = CommandLine::Action;
+
+TEST(CommandLine, TakesTwoFoldersExactlyAsGiven) {
+  const CommandLine command = ParseCommandLine({"", " out "});
+  EXPECT_EQ(command.action, Action::kMakeIndex);
+  EXPECT_FALSE(command.legacy);
+  EXPECT_EQ(command.text_folder, "");
+  EXPECT_EQ(command.output_folder, " out ");
+}
+
+TEST(CommandLine, LegacyOptionAndDoubleDash) {
+  CommandLine command = ParseCommandLine({"--legacy", "in", "out"});
+  EXPECT_EQ(command.action, Action::kMakeIndex);
+  EXPECT_TRUE(command.legacy);
+  command = ParseCommandLine({"--", "-in", "--legacy"});
+  EXPECT_EQ(command.action, Action::kMakeIndex);
+  EXPECT_FALSE(command.legacy);
+  EXPECT_EQ(command.text_folder, "-in");
+  EXPECT_EQ(command.output_folder, "--legacy");
+}
+
+TEST(CommandLine, WrongUsage) {
+  for (const auto& arguments : std::vector<std::vector<std::string>>{
+           {}, {"in"}, {"a", "b", "c"}, {"--frob", "a", "b"}, {"--legacy", "a"}}) {
+    const CommandLine command = ParseCommandLine(arguments);
+    EXPECT_EQ(command.action, Action::kUsageError);
+    EXPECT_FALSE(command.error.empty());
+  }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  EXPECT_EQ(ParseCommandLine({"--help"}).action, Action::kHelp);
+  EXPECT_EQ(ParseCommandLine({"a", "--version"}).action, Action::kVersion);
+}
+
+}  // namespace
+}  // namespace brenfold::cli

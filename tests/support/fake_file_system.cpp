@@ -1,0 +1,160 @@
+#include "support/fake_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace brenfold::testing {
+
+namespace {
+
+// "/t//a/" -> "/t/a"; the root stays "/".
+std::string Normalize(const std::string& path) {
+  std::string result;
+  for (char c : path) {
+    if (c == '/' && !result.empty() && result.back() == '/') continue;
+    result += c;
+  }
+  if (result.size() > 1 && result.back() == '/') result.pop_back();
+  return result.empty() ? "/" : result;
+}
+
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+class FakeReadable final : public platform::ReadableFile {
+ public:
+  FakeReadable(const std::string& content, FakeFileSystem& owner)
+      : content_(content), owner_(owner) {}
+  std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+    if (owner_.fail_reads_after >= 0 && owner_.bytes_read >= owner_.fail_reads_after) return -1;
+    const std::size_t count = std::min(size, content_.size() - pos_);
+    std::memcpy(buffer, content_.data() + pos_, count);
+    pos_ += count;
+    owner_.bytes_read += static_cast<long>(count);
+    return static_cast<std::ptrdiff_t>(count);
+  }
+
+ private:
+  std::string content_;
+  std::size_t pos_ = 0;
+  FakeFileSystem& owner_;
+};
+
+class FakeReplacement final : public platform::ReplacementFile {
+ public:
+  FakeReplacement(std::string target, FakeFileSystem& owner)
+      : target_(std::move(target)), owner_(owner) {}
+  bool Write(const char* data, std::size_t size) override {
+    if (owner_.fail_writes_after >= 0 &&
+        content_.size() + size > static_cast<std::size_t>(owner_.fail_writes_after)) {
+      return false;
+    }
+    content_.append(data, size);
+    return true;
+  }
+  bool Commit() override {
+    owner_.committed[target_] = content_;
+    return true;
+  }
+  std::string ErrorText() const override { return "No space left on device"; }
+
+ private:
+  std::string target_;
+  std::string content_;
+  FakeFileSystem& owner_;
+};
+
+}  // namespace
+
+FakeFileSystem::Node& FakeFileSystem::Ensure(const std::string& raw_path, bool is_folder) {
+  const std::string path = Normalize(raw_path);
+  auto found = nodes_.find(path);
+  if (found != nodes_.end()) return found->second;
+  if (path != "/") {
+    Node& parent = Ensure(ParentOf(path), true);
+    parent.children.push_back(path.substr(path.find_last_of('/') + 1));
+  }
+  Node& node = nodes_[path];
+  node.is_folder = is_folder;
+  node.inode = next_inode_++;
+  return node;
+}
+
+void FakeFileSystem::AddFile(const std::string& path, std::string content) {
+  Ensure(path, false).content = std::move(content);
+}
+
+void FakeFileSystem::AddFolder(const std::string& path) { Ensure(path, true); }
+
+void FakeFileSystem::AddUnreadableFolder(const std::string& path) {
+  Ensure(path, true).unreadable = true;
+}
+
+void FakeFileSystem::AddFolderLink(const std::string& path, const std::string& target) {
+  Node& node = Ensure(path, true);
+  node.link_target = Normalize(target);
+}
+
+std::string FakeFileSystem::Resolve(const std::string& raw_path) const {
+  std::string path = Normalize(raw_path);
+  // Follow links component by component, a bounded number of times.
+  for (int hops = 0; hops < 64; ++hops) {
+    bool changed = false;
+    for (std::size_t end = 1; end <= path.size(); ++end) {
+      if (end != path.size() && path[end] != '/') continue;
+      auto node = nodes_.find(path.substr(0, end));
+      if (node != nodes_.end() && !node->second.link_target.empty()) {
+        path = Normalize(node->second.link_target + path.substr(end));
+        changed = true;
+        break;
+      }
+    }
+    if (!changed) return path;
+  }
+  return path;
+}
+
+FakeFileSystem::Node* FakeFileSystem::Find(const std::string& path) {
+  auto found = nodes_.find(Resolve(path));
+  return found == nodes_.end() ? nullptr : &found->second;
+}
+
+std::optional<platform::FolderListing> FakeFileSystem::ListFolder(const std::string& path) {
+  Node* node = Find(path);
+  if (node == nullptr || !node->is_folder || node->unreadable) return std::nullopt;
+  platform::FolderListing listing;
+  listing.id = {1, node->inode};
+  const std::string base = Normalize(path);
+  for (const std::string& name : node->children) {
+    const Node* child = Find((base == "/" ? "" : base) + "/" + name);
+    listing.entries.push_back({name, child != nullptr && child->is_folder});
+  }
+  return listing;
+}
+
+std::optional<platform::EntryInfo> FakeFileSystem::Stat(const std::string& path) {
+  Node* node = Find(path);
+  if (node == nullptr) return std::nullopt;
+  if (node->is_folder) return platform::EntryInfo{platform::EntryKind::kFolder, 4096};
+  return platform::EntryInfo{platform::EntryKind::kFile, node->content.size()};
+}
+
+std::unique_ptr<platform::ReadableFile> FakeFileSystem::OpenRegularFile(const std::string& path) {
+  Node* node = Find(path);
+  if (node == nullptr || node->is_folder) return nullptr;
+  return std::make_unique<FakeReadable>(node->content, *this);
+}
+
+std::unique_ptr<platform::ReplacementFile> FakeFileSystem::StartReplacement(
+    const std::string& target, platform::IoError* error) {
+  Node* folder = Find(ParentOf(Normalize(target)));
+  if (folder == nullptr || !folder->is_folder) {
+    if (error != nullptr) error->reason = "No such file or directory";
+    return nullptr;
+  }
+  return std::make_unique<FakeReplacement>(Normalize(target), *this);
+}
+
+}  // namespace brenfold::testing

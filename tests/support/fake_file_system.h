@@ -1,0 +1,54 @@
+// A file system held in memory, for what a real one cannot be made to do on demand: a
+// chosen listing order, a read or a write that fails, counting what is read.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace brenfold::testing {
+
+class FakeFileSystem final : public platform::FileSystem {
+ public:
+  // Adds a file or folder at an absolute path such as "/t/a.txt", with its parent folders;
+  // entries are listed in the order they were added.
+  void AddFile(const std::string& path, std::string content = {});
+  void AddFolder(const std::string& path);
+  // A folder that cannot be listed.
+  void AddUnreadableFolder(const std::string& path);
+  // A link to a folder: it lists as a folder and leads to `target`.
+  void AddFolderLink(const std::string& path, const std::string& target);
+
+  std::optional<platform::FolderListing> ListFolder(const std::string& path) override;
+  std::optional<platform::EntryInfo> Stat(const std::string& path) override;
+  std::unique_ptr<platform::ReadableFile> OpenRegularFile(const std::string& path) override;
+  std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
+                                                             platform::IoError* error) override;
+
+  // Reads fail once this many bytes have been read from a file (-1: never).
+  long fail_reads_after = -1;
+  // Writes fail once this many bytes have been written to the page (-1: never).
+  long fail_writes_after = -1;
+  long bytes_read = 0;
+  std::map<std::string, std::string> committed;  // page path -> content
+
+ private:
+  struct Node {
+    bool is_folder = false;
+    bool unreadable = false;
+    std::string link_target;  // for links to folders
+    std::string content;
+    std::vector<std::string> children;  // names in listing order
+    std::uint64_t inode = 0;
+  };
+  std::string Resolve(const std::string& path) const;
+  Node* Find(const std::string& path);
+  Node& Ensure(const std::string& path, bool is_folder);
+
+  std::map<std::string, Node> nodes_;
+  std::uint64_t next_inode_ = 1;
+};
+
+}  // namespace brenfold::testing

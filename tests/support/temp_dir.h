@@ -1,0 +1,32 @@
+// A fresh folder per test, removed with everything in it afterwards, and helpers that make
+// small fixture trees in it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brenfold::testing {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  // The folder's absolute path, without a trailing separator.
+  const std::string& path() const { return path_; }
+  // path() + "/" + relative
+  std::string operator/(std::string_view relative) const;
+
+  // Writes a file (making the folders above it); returns its path.
+  std::string Write(std::string_view relative, std::string_view content) const;
+  std::string MakeFolder(std::string_view relative) const;
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+
+}  // namespace brenfold::testing
