@@ -73,8 +73,11 @@ Collation Collation::ForLocale(std::string_view posix_locale) {
     status = U_ZERO_ERROR;
     handle = ucol_open("", &status);
   }
-  // Case is folded away before comparing; tertiary strength keeps width and kana type.
-  ucol_setStrength(handle, UCOL_TERTIARY);
+  // Case is folded away before comparing; everything else counts. Accents and width are
+  // told apart at the third level, but the Japanese collation puts kana type at the fourth
+  // and leaves half-width katakana equal to full-width at every level but the last, so
+  // compare at all levels.
+  ucol_setStrength(handle, UCOL_IDENTICAL);
   auto collator = std::make_unique<Collator>();
   collator->handle = handle;
   return Collation(std::move(collator));

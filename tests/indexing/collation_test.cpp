@@ -1,0 +1,68 @@
+#include "indexing/collation.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace brenfold {
+namespace {
+
+int Sign(int value) { return (value > 0) - (value < 0); }
+
+struct CompareCase {
+  const char* locale;
+  const char* left;
+  const char* right;
+  int expected;  // -1, 0, 1
+};
+
+TEST(Collation, IgnoresLetterCaseButNotAccentsWidthOrKana) {
+  const CompareCase cases[] = {
+      {"en_US.UTF-8", "a.txt", "A.TXT", 0},
+      {"en_US.UTF-8", "Straße.txt", "STRASSE.TXT", 0},  // full case folding
+      {"en_US.UTF-8", "e.txt", "é.txt", -1},
+      {"en_US.UTF-8", "b.txt", "é.txt", -1},  // an accent is no letter of its own
+      {"en_US.UTF-8", "a.txt", "ａ.txt", -1},  // full width counts
+      {"ja_JP.UTF-8", "あ.txt", "ア.txt", -1},  // hiragana before katakana
+      {"ja_JP.UTF-8", "ア.txt", "ｱ.txt", -1},
+      {"en_US.UTF-8", "10.txt", "2.txt", -1},  // digits one at a time
+      {"C", "B.txt", "a.txt", 1},
+      {"sv_SE.UTF-8", "z.txt", "ö.txt", -1},  // the locale's own alphabet
+      {"de_DE.UTF-8", "z.txt", "ö.txt", 1},
+  };
+  for (const CompareCase& c : cases) {
+    const Collation collation = Collation::ForLocale(c.locale);
+    EXPECT_EQ(Sign(collation.Compare(c.left, c.right)), c.expected)
+        << c.locale << ": " << c.left << " vs " << c.right;
+  }
+}
+
+TEST(Collation, SortSkipsTheSharedPrefixAndKeepsEveryEntry) {
+  const Collation collation = Collation::ForLocale("en_US.UTF-8");
+  std::vector<std::string> entries = {"/d/b.txt", "/d/10.txt", "/d/A.TXT", "/d/2.txt",
+                                      "/d/a.txt", "/d/\xFF.txt"};
+  collation.Sort(entries, 3);
+  ASSERT_EQ(entries.size(), 6u);
+  EXPECT_EQ(entries[0], "/d/10.txt");
+  EXPECT_EQ(entries[1], "/d/2.txt");
+  // a.txt and A.TXT compare equal and may stand either way round.
+  EXPECT_TRUE((entries[2] == "/d/A.TXT" && entries[3] == "/d/a.txt") ||
+              (entries[2] == "/d/a.txt" && entries[3] == "/d/A.TXT"));
+  EXPECT_EQ(entries[4], "/d/b.txt");
+  EXPECT_EQ(entries[5], "/d/\xFF.txt");  // an invalid byte sorts as U+FFFD, after letters
+}
+
+TEST(Collation, EnvironmentNamesTheLocale) {
+  ::setenv("LC_ALL", "", 1);
+  ::setenv("LC_COLLATE", "sv_SE.UTF-8", 1);
+  ::setenv("LANG", "de_DE.UTF-8", 1);
+  EXPECT_LT(Collation::FromEnvironment().Compare("z.txt", "ö.txt"), 0);
+  ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+  EXPECT_GT(Collation::FromEnvironment().Compare("z.txt", "ö.txt"), 0);
+  ::unsetenv("LC_ALL");
+  ::unsetenv("LC_COLLATE");
+  ::unsetenv("LANG");
+}
+
+}  // namespace
+}  // namespace brenfold

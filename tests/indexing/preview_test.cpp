@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "indexing/index_page.h"
+#include "support/core.h"
+#include "support/fake_file_system.h"
+#include "support/temp_dir.h"
+
+namespace brenfold {
+namespace {
+
+using testing::Core;
+using testing::FakeFileSystem;
+using testing::TempDir;
+
+struct PreviewRow {
+  const char* name;
+  std::string content;
+  std::string brenfold;  // the preview of each build
+  std::string legacy;
+};
+
+const std::string kFive = "L1\r\nL2\r\nL3\r\nL4\r\nL5\r\n";
+
+const PreviewRow kRows[] = {
+    {"crlf", kFive, "L1<br>L2<br>L3<br>L4<br>", "L1<br>L2<br>L3<br>L4<br>"},
+    {"lf", "L1\nL2\nL3\nL4\nL5\n", "L1<br>L2<br>L3<br>L4<br>", "L1\nL2\nL3\nL4\nL5\n<br>"},
+    {"cr", "L1\rL2\rL3\rL4\rL5\r", "L1L2L3L4L5<br>", "L1<br>L2<br>L3<br>L4<br>"},
+    {"empty", "", "", ""},
+    {"first line empty", "\r\nL2\r\n", "", ""},
+    {"blank third line", "L1\r\nL2\r\n\r\nL4\r\n", "L1<br>L2<br>", "L1<br>L2<br>"},
+    {"first line empty, lf", "\nL2\nL3\n", "<br>L2<br>L3<br>", "\nL2\nL3\n<br>"},
+    {"no final break", "L1\r\nL2", "L1<br>L2<br>", "L1<br>L2<br>"},
+    {"ctrl-z", "ab\x1A" "cd\r\nL2\r\n", "ab<br>", "ab<br>"},
+    {"lone cr", "ab\rcd\r\nL2\r\n", "abcd<br>L2<br>", "ab<br>cd<br>L2<br>"},
+    {"long line", std::string(300, 'x') + "\r\nL2\r\n", std::string(300, 'x') + "<br>L2<br>",
+     std::string(300, 'x') + "<br>L2<br>"},
+    {"byte-order mark", "\xEF\xBB\xBFL1\r\n", "\xEF\xBB\xBFL1<br>", "\xEF\xBB\xBFL1<br>"},
+    // Beyond the table: what the text itself holds is never markup.
+    {"markup", "<script>x=1</script> & \"q\"\r\n", "&lt;script&gt;x=1&lt;/script&gt; &amp; &quot;q&quot;<br>",
+     "&lt;script&gt;x=1&lt;/script&gt; &amp; &quot;q&quot;<br>"},
+    {"tabs and nul", std::string("\t a\0b \r\n", 8), std::string("\t a\0b <br>", 10),
+     std::string("\t a\0b <br>", 10)},
+};
+
+TEST(GetPreviewText, EveryRowInBothBuilds) {
+  TempDir dir;
+  auto file_system = platform::MakeNativeFileSystem();
+  const Core brenfold(kBrenfold, *file_system);
+  const Core legacy(kBrenfoldLegacy, *file_system);
+  for (const PreviewRow& row : kRows) {
+    const std::string path = dir.Write(std::string(row.name) + ".txt", row.content);
+    EXPECT_EQ(GetPreviewText(brenfold, path), row.brenfold) << row.name;
+    EXPECT_EQ(GetPreviewText(legacy, path), row.legacy) << row.name;
+  }
+}
+
+TEST(GetPreviewText, TextOfTheCodePageReachesThePageByteForByte) {
+  TempDir dir;
+  auto file_system = platform::MakeNativeFileSystem();
+  // "日本語" in EUC-JP, then a byte that starts no character of it.
+  const std::string path = dir.Write("euc.txt", "\xC6\xFC\xCB\xDC\xB8\xEC\r\n\xFF!\r\n");
+  const Core euc(kBrenfold, *file_system, "EUC-JP");
+  EXPECT_EQ(GetPreviewText(euc, path), "\xC6\xFC\xCB\xDC\xB8\xEC<br>&#65533;!<br>");
+  // In a UTF-8 page each byte that starts no character becomes U+FFFD.
+  const std::string nihon = dir.Write("nihon.txt", "\xC6\xFC\xCB\xDC\r\nok\r\n");
+  const Core utf8(kBrenfold, *file_system, "UTF-8");
+  EXPECT_EQ(GetPreviewText(utf8, nihon),
+            "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD<br>ok<br>");
+  // The legacy build takes the bytes as they are.
+  const Core legacy(kBrenfoldLegacy, *file_system, "UTF-8");
+  EXPECT_EQ(GetPreviewText(legacy, path), "\xC6\xFC\xCB\xDC\xB8\xEC<br>\xFF!<br>");
+}
+
+TEST(GetPreviewText, WhatCannotBeReadGivesTheEmptyPreviewAtOnce) {
+  TempDir dir;
+  auto file_system = platform::MakeNativeFileSystem();
+  const Core core(kBrenfold, *file_system);
+  dir.MakeFolder("folder.txt");
+  ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0644), 0);  // opening it would block
+  EXPECT_EQ(GetPreviewText(core, dir / "folder.txt"), "");
+  EXPECT_EQ(GetPreviewText(core, dir / "pipe.txt"), "");
+  EXPECT_EQ(GetPreviewText(core, dir / "missing.txt"), "");
+  EXPECT_EQ(GetPreviewText(core, "/dev/zero"), "");
+  EXPECT_EQ(GetPreviewText(core, dir / std::string(5000, 'n') + ".txt"), "");  // too long
+}
+
+TEST(GetPreviewText, AReadErrorGivesTheEmptyPreviewNotThePartRead) {
+  FakeFileSystem file_system;
+  file_system.AddFile("/a.txt", "L1\r\n" + std::string(100000, 'x'));
+  file_system.fail_reads_after = 4;  // the first block arrives, the next read fails
+  const Core core(kBrenfold, file_system);
+  EXPECT_EQ(GetPreviewText(core, "/a.txt"), "");
+}
+
+TEST(GetPreviewText, ReadsNoFurtherThanItsLines) {
+  FakeFileSystem file_system;
+  std::string big = kFive;
+  big.resize(64 * 1024 * 1024, 'x');
+  file_system.AddFile("/big.txt", std::move(big));
+  const Core core(kBrenfold, file_system);
+  EXPECT_EQ(GetPreviewText(core, "/big.txt"), "L1<br>L2<br>L3<br>L4<br>");
+  EXPECT_LE(file_system.bytes_read, 64 * 1024);
+}
+
+}  // namespace
+}  // namespace brenfold
