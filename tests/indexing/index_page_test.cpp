@@ -1,0 +1,228 @@
+#include "indexing/index_page.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/core.h"
+#include "support/fake_file_system.h"
+#include "support/temp_dir.h"
+
+namespace brenfold {
+namespace {
+
+using testing::Core;
+using testing::FakeFileSystem;
+using testing::ReadFile;
+using testing::TempDir;
+
+const char kHead[] =
+    "<html>\r\n"
+    "<head>\r\n"
+    "<title>TEXT File index</title>\r\n"
+    "<style type=\"text/css\">\r\n"
+    "<!--\r\n"
+    "h1 {\r\n"
+    "  background-color: #80b0ff;\r\n"
+    "  text-align: left;\r\n"
+    "  font-weight: bold;\r\n"
+    "  border-bottom: 3px dotted #404080;\r\n"
+    "  padding: 4px 4px 1px 4px;\r\n"
+    "}\r\n"
+    ".prev {\r\n"
+    "  background-color: #E5EBFF;\r\n"
+    "  padding: 4px 4px 4px 4px;\r\n"
+    "}\r\n"
+    "-->\r\n"
+    "</style>\r\n"
+    "</head>\r\n"
+    "<body>\r\n"
+    "<h1>TEXT File Index.</h1>\r\n"
+    "<ul type=\"square\">\r\n";
+const char kTail[] = "</ul>\r\n</body>\r\n</html>\r\n";
+
+std::vector<std::string> Entries(std::initializer_list<const char*> entries) {
+  return {entries.begin(), entries.end()};
+}
+
+class IndexPage : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::unique_ptr<platform::FileSystem> file_system = platform::MakeNativeFileSystem();
+  Core core{kBrenfold, *file_system};
+  std::string page_path = dir / "out/mstext.htm";
+
+  void SetUp() override { dir.MakeFolder("out"); }
+  bool Write(const std::vector<std::string>& found, const std::string& text_folder,
+             std::string* reason = nullptr) {
+    return MakeIndexFile(core, found, text_folder, dir / "out", reason);
+  }
+  // Every file left in the output folder, so that a stray temporary file shows.
+  std::vector<std::string> OutputFolder() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+};
+
+TEST_F(IndexPage, OneHtmEntryMakesTwentyEightLinesExactly) {
+  dir.Write("t/sub/a.htm", "0123456789");
+  ASSERT_TRUE(Write(Entries({"/sub/a.htm"}), dir / "t"));
+  const std::string page = ReadFile(page_path);
+  EXPECT_EQ(page, std::string(kHead) +
+                      "<li>\r\n"
+                      "<a href=\"./sub/a.htm\"> a.htm </a> -- size = 10Byte\r\n"
+                      "</li>\r\n" +
+                      kTail);
+  std::size_t lines = 0;
+  for (char c : page) lines += c == '\n';
+  EXPECT_EQ(lines, 28u);
+}
+
+TEST_F(IndexPage, TxtEntriesGetAPreviewBlockAndOthersNone) {
+  dir.Write("t/a.Txt", "one\r\ntwo\r\n");
+  dir.Write("t/b.HTML", "x");
+  dir.Write("t/c.mht", "x");
+  dir.MakeFolder("t/old.txt");
+  dir.Write("t/empty.txt", "");
+  // A text folder ending in a separator doubles it in each source path; that still works.
+  ASSERT_TRUE(Write(Entries({"/a.Txt", "/b.HTML", "/c.mht", "/old.txt", "/empty.txt"}),
+                    dir / "t/"));
+  EXPECT_EQ(ReadFile(page_path),
+            std::string(kHead) +
+                "<li>\r\n<a href=\"./a.Txt\"> a.Txt </a> -- size = 10Byte\r\n"
+                "<p class=\"prev\">\r\none<br>two<br>\r\n</p>\r\n</li>\r\n"
+                "<li>\r\n<a href=\"./b.HTML\"> b.HTML </a> -- size = 1Byte\r\n</li>\r\n"
+                "<li>\r\n<a href=\"./c.mht\"> c.mht </a> -- size = 1Byte\r\n</li>\r\n"
+                "<li>\r\n<a href=\"./old.txt\"> old.txt </a> -- size = 0Byte\r\n"
+                "<p class=\"prev\">\r\n\r\n</p>\r\n</li>\r\n"
+                "<li>\r\n<a href=\"./empty.txt\"> empty.txt </a> -- size = 0Byte\r\n"
+                "<p class=\"prev\">\r\n\r\n</p>\r\n</li>\r\n" +
+                kTail);
+}
+
+TEST_F(IndexPage, NamesFromOutsideNeverActAsMarkup) {
+  dir.Write("t/<img src=x onerror=alert(1)>.txt", "<script>alert(2)</script>\r\n");
+  ASSERT_TRUE(Write(Entries({"/<img src=x onerror=alert(1)>.txt"}), dir / "t"));
+  const std::string page = ReadFile(page_path);
+  EXPECT_EQ(page.find("<img"), std::string::npos);
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"./&lt;img src=x onerror=alert(1)&gt;.txt\"> "
+                      "&lt;img src=x onerror=alert(1)&gt;.txt </a> -- size = 27Byte"),
+            std::string::npos);
+}
+
+TEST_F(IndexPage, SizesAreTheLowThirtyTwoBitsReadAsSigned) {
+  const struct {
+    const char* name;
+    off_t length;
+    std::int32_t printed;
+  } cases[] = {
+      {"small", 1234, 1234},
+      {"2g", off_t{1} << 31, -2147483648},
+      {"3g", off_t{3} << 30, -1073741824},
+      {"4g", off_t{4} << 30, 0},
+      {"5g", off_t{5} << 30, 1073741824},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.Write(c.name, "");
+    ASSERT_EQ(::truncate(path.c_str(), c.length), 0);  // sparse: takes no room
+    EXPECT_EQ(GetFileSizeOf(*file_system, path), c.printed) << c.name;
+  }
+  EXPECT_EQ(GetFileSizeOf(*file_system, dir.MakeFolder("folder.txt")), 0);
+  EXPECT_EQ(GetFileSizeOf(*file_system, dir / "missing"), 0);
+  ASSERT_EQ(::symlink("small", (dir / "link").c_str()), 0);
+  EXPECT_EQ(GetFileSizeOf(*file_system, dir / "link"), 1234);
+}
+
+TEST_F(IndexPage, AMissingOutputFolderOrAFolderNamedLikeThePageFails) {
+  std::string reason;
+  EXPECT_FALSE(MakeIndexFile(core, Entries({"/a.htm"}), dir / "t", dir / "nowhere", &reason));
+  EXPECT_FALSE(reason.empty());
+  dir.MakeFolder("out/mstext.htm");
+  EXPECT_FALSE(Write(Entries({"/a.htm"}), dir / "t"));
+  EXPECT_EQ(OutputFolder(), std::vector<std::string>{"mstext.htm"});
+}
+
+TEST_F(IndexPage, AReadOnlyPageStaysAsItWas) {
+  dir.Write("out/mstext.htm", "old page");
+  ASSERT_EQ(::chmod(page_path.c_str(), 0444), 0);
+  EXPECT_FALSE(Write(Entries({"/a.htm"}), dir / "t"));  // also when running as root
+  EXPECT_EQ(ReadFile(page_path), "old page");
+  EXPECT_EQ(OutputFolder(), std::vector<std::string>{"mstext.htm"});
+}
+
+TEST_F(IndexPage, AFullDiskLeavesTheOldPageAndNoTemporaryFile) {
+  dir.Write("out/mstext.htm", "old page");
+  std::vector<std::string> found;
+  for (int i = 0; i < 2000; ++i) found.push_back("/file" + std::to_string(i) + ".htm");
+
+  // A file size limit makes the kernel refuse the write as a full disk would.
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit limited = saved;
+  limited.rlim_cur = 16 * 1024;
+  const auto previous_handler = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  std::string reason;
+  const bool written = Write(found, dir / "t", &reason);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, previous_handler);
+
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(reason.empty());
+  EXPECT_EQ(ReadFile(page_path), "old page");
+  EXPECT_EQ(OutputFolder(), std::vector<std::string>{"mstext.htm"});
+}
+
+TEST_F(IndexPage, AFailedWriteIsNeverCommitted) {
+  FakeFileSystem fake;
+  fake.AddFolder("/out");
+  fake.fail_writes_after = 100;
+  const Core fake_core(kBrenfold, fake);
+  std::string reason;
+  EXPECT_FALSE(MakeIndexFile(fake_core, Entries({"/a.htm"}), "/t", "/out", &reason));
+  EXPECT_EQ(reason, "No space left on device");
+  EXPECT_TRUE(fake.committed.empty());
+}
+
+TEST_F(IndexPage, AnEmptyOutputFolderTextWritesToTheRoot) {
+  FakeFileSystem fake;
+  fake.AddFile("/t/a.htm");
+  const Core fake_core(kBrenfold, fake);
+  EXPECT_TRUE(MakeIndexFile(fake_core, Entries({"/a.htm"}), "/t", ""));
+  EXPECT_EQ(fake.committed.count("/mstext.htm"), 1u);
+}
+
+TEST_F(IndexPage, ALinkedPageIsReplacedNotWrittenThrough) {
+  const std::string elsewhere = dir.Write("elsewhere.htm", "keep me");
+  ASSERT_EQ(::symlink(elsewhere.c_str(), page_path.c_str()), 0);
+  ASSERT_TRUE(Write(Entries({"/a.htm"}), dir / "t"));
+  EXPECT_EQ(ReadFile(elsewhere), "keep me");
+  struct stat info;
+  ASSERT_EQ(::lstat(page_path.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+}
+
+TEST_F(IndexPage, TheNewPageKeepsTheOldPagesModeOrTakesTheUsualOne) {
+  ASSERT_TRUE(Write(Entries({"/a.htm"}), dir / "t"));
+  struct stat info;
+  ASSERT_EQ(::stat(page_path.c_str(), &info), 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);  // not the 0600 of a temporary file
+  ASSERT_EQ(::chmod(page_path.c_str(), 0640), 0);
+  ASSERT_TRUE(Write(Entries({"/a.htm"}), dir / "t"));
+  ASSERT_EQ(::stat(page_path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+}  // namespace
+}  // namespace brenfold

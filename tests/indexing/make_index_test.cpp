@@ -1,0 +1,96 @@
+#include "indexing/make_index.h"
+
+#include <gtest/gtest.h>
+
+#include "support/core.h"
+#include "support/fake_file_system.h"
+
+namespace brenfold {
+namespace {
+
+using testing::Core;
+using testing::FakeFileSystem;
+
+// Records every call of the command on its window, in order.
+class RecordingWindow final : public IndexWindow {
+ public:
+  std::string text_folder;
+  std::string output_folder;
+  std::vector<std::string> box{"Found files."};
+  std::vector<std::string> calls;
+
+  std::string TextFolderText() override {
+    calls.push_back("read text folder");
+    return text_folder;
+  }
+  std::string OutputFolderText() override {
+    calls.push_back("read output folder");
+    return output_folder;
+  }
+  void ClearFoundFiles() override {
+    calls.push_back("clear");
+    box.clear();
+  }
+  void AddFoundFile(std::string_view entry_path) override { box.emplace_back(entry_path); }
+  void ShowMessage(std::string_view message) override {
+    calls.push_back("message " + std::string(message));
+  }
+};
+
+using Calls = std::vector<std::string>;
+using Lines = std::vector<std::string>;
+
+TEST(MakeIndex, NothingFoundLeavesTheBoxAndWritesNothing) {
+  FakeFileSystem file_system;
+  file_system.AddFile("/t/MsText.Htm");
+  file_system.AddFile("/t/a.doc");
+  file_system.AddFolder("/out");
+  const Core core(kBrenfold, file_system);
+  for (const char* folder : {"/t", "/missing"}) {
+    RecordingWindow window;
+    window.text_folder = folder;
+    window.output_folder = "/out";
+    window.box = {"typed by the user"};
+    EXPECT_EQ(MakeIndex(core, window).result, MakeIndexOutcome::Result::kNotFound);
+    EXPECT_EQ(window.calls, (Calls{"read text folder", "message TEXT File not Found."}));
+    EXPECT_EQ(window.box, Lines{"typed by the user"});
+    EXPECT_TRUE(file_system.committed.empty());
+  }
+}
+
+TEST(MakeIndex, RefillsTheBoxThenWritesThePageAndSaysNothing) {
+  FakeFileSystem file_system;
+  file_system.AddFile("/t/b.txt", "hello\r\n");
+  file_system.AddFile("/t/s/a.htm");
+  file_system.AddFolder("/out");
+  const Core core(kBrenfold, file_system);
+  RecordingWindow window;
+  window.text_folder = "/t";
+  window.output_folder = "/out";
+  for (int press = 0; press < 2; ++press) {  // a second press does not list twice
+    window.calls.clear();
+    EXPECT_EQ(MakeIndex(core, window).result, MakeIndexOutcome::Result::kWritten);
+    EXPECT_EQ(window.calls, (Calls{"read text folder", "clear", "read output folder"}));
+    EXPECT_EQ(window.box, (Lines{"/s/a.htm", "/b.txt"}));
+  }
+  ASSERT_EQ(file_system.committed.count("/out/mstext.htm"), 1u);
+  EXPECT_NE(file_system.committed["/out/mstext.htm"].find("hello<br>"), std::string::npos);
+}
+
+TEST(MakeIndex, AnOutputErrorComesAfterTheBoxWasRefilled) {
+  FakeFileSystem file_system;
+  file_system.AddFile("/t/a.htm");
+  const Core core(kBrenfoldLegacy, file_system);
+  RecordingWindow window;
+  window.text_folder = "/t";
+  window.output_folder = "/missing";
+  const MakeIndexOutcome outcome = MakeIndex(core, window);
+  EXPECT_EQ(outcome.result, MakeIndexOutcome::Result::kOutputError);
+  EXPECT_FALSE(outcome.reason.empty());
+  EXPECT_EQ(window.calls, (Calls{"read text folder", "clear", "read output folder",
+                                 "message File output error."}));
+  EXPECT_EQ(window.box, Lines{"/a.htm"});
+}
+
+}  // namespace
+}  // namespace brenfold

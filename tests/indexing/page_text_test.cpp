@@ -1,0 +1,76 @@
+#include "indexing/page_text.h"
+
+#include <gtest/gtest.h>
+
+namespace brenfold {
+namespace {
+
+struct TextCase {
+  const char* charset;
+  std::string input;
+  std::string name;     // as shown text
+  std::string address;  // as a link address
+};
+
+TEST(PageText, NamesAndAddressesInBrenfold) {
+  const TextCase cases[] = {
+      {"UTF-8", "/a b.txt", "/a b.txt", "/a b.txt"},
+      {"UTF-8", "/<i>&\"'.txt", "/&lt;i&gt;&amp;&quot;'.txt", "/&lt;i&gt;&amp;&quot;'.txt"},
+      {"UTF-8", "/100%#1?.txt", "/100%#1?.txt", "/100%25%231%3F.txt"},
+      {"UTF-8", "/back\\slash.txt", "/back\\slash.txt", "/back%5Cslash.txt"},
+      {"UTF-8", "/tab\there\n.txt", "/tab\there\n.txt", "/tab%09here%0A.txt"},
+      {"UTF-8", "/\xE3\x81\x82.txt", "/\xE3\x81\x82.txt", "/\xE3\x81\x82.txt"},
+      // Not UTF-8: the link keeps the raw bytes so that it still leads to the file.
+      {"UTF-8", "/\xFF\xFE.txt", "/\xEF\xBF\xBD\xEF\xBF\xBD.txt", "/%FF%FE.txt"},
+      {"ISO-8859-1", "/\xFF.txt", "/&#65533;.txt", "/%FF.txt"},
+      // What ISO-8859-1 holds goes in as its byte; the rest as references or UTF-8 escapes.
+      {"ISO-8859-1", "/caf\xC3\xA9.txt", "/caf\xE9.txt", "/caf\xE9.txt"},
+      {"ISO-8859-1", "/\xE3\x81\x82.txt", "/&#12354;.txt", "/%E3%81%82.txt"},
+      {"EUC-JP", "/\xE3\x81\x82\xED\x95\x9C.txt", "/\xA4\xA2&#54620;.txt",
+       "/\xA4\xA2%ED%95%9C.txt"},  // あ, then 한, which EUC-JP lacks
+  };
+  for (const TextCase& c : cases) {
+    const CodePage code_page(c.charset);
+    const PageText text(kBrenfold, code_page);
+    std::string name;
+    std::string address;
+    text.AppendName(name, c.input);
+    text.AppendAddress(address, c.input);
+    EXPECT_EQ(name, c.name) << c.charset << " " << c.input;
+    EXPECT_EQ(address, c.address) << c.charset << " " << c.input;
+  }
+}
+
+TEST(PageText, LegacyTakesBytesAsTheyAreButStillEscapes) {
+  const TextCase cases[] = {
+      {"UTF-8", "/\xE3\x81\x82<&>.txt", "/\xE3\x81\x82&lt;&amp;&gt;.txt",
+       "/\xE3\x81\x82&lt;&amp;&gt;.txt"},
+      {"UTF-8", "/\xFF%.txt", "/\xFF%.txt", "/%FF%25.txt"},
+      // In EUC-JP, A4 A2 is one character; a lone A4 makes none.
+      {"EUC-JP", "/\xA4\xA2\xA4.txt", "/\xA4\xA2\xA4.txt", "/\xA4\xA2%A4.txt"},
+  };
+  for (const TextCase& c : cases) {
+    const CodePage code_page(c.charset);
+    const PageText text(kBrenfoldLegacy, code_page);
+    std::string name;
+    std::string address;
+    text.AppendName(name, c.input);
+    text.AppendAddress(address, c.input);
+    EXPECT_EQ(name, c.name) << c.charset << " " << c.input;
+    EXPECT_EQ(address, c.address) << c.charset << " " << c.input;
+  }
+}
+
+TEST(CodePage, ConvertsBothWaysAndMarksWhatItCannotHold) {
+  const CodePage latin1("ISO-8859-1");
+  EXPECT_FALSE(latin1.is_utf8());
+  EXPECT_EQ(CodePageToUtf8(latin1, "caf\xE9"), "caf\xC3\xA9");
+  EXPECT_EQ(Utf8ToCodePage(latin1, "caf\xC3\xA9 \xE3\x81\x82"), "caf\xE9 ?");
+  const CodePage utf8("utf8");
+  EXPECT_TRUE(utf8.is_utf8());
+  EXPECT_EQ(CodePageToUtf8(utf8, "a\xFF"), "a\xEF\xBF\xBD");
+  EXPECT_TRUE(CodePage("no such charset").is_utf8());
+}
+
+}  // namespace
+}  // namespace brenfold
