@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "indexing/page_text.h"
+#include "indexing/preview.h"
 #include "indexing/text_rules.h"
 
 namespace brenfold {
@@ -71,10 +72,25 @@ class PageWriter {
 
 }  // namespace
 
-std::int32_t GetFileSizeOf(platform::FileSystem& file_system, const std::string& path) {
-  const std::optional<platform::EntryInfo> info = file_system.Stat(path);
+namespace {
+
+std::int32_t PrintedSize(const std::optional<platform::EntryInfo>& info) {
   if (!info || info->kind == platform::EntryKind::kFolder) return 0;
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(info->size));
+}
+
+// One lookup of the entry serves its size and tells whether it can be previewed.
+std::string PreviewOf(const IndexingContext& context, platform::EntryProbe& probe,
+                      const std::string& path, const std::optional<platform::EntryInfo>& info) {
+  if (!info || info->kind != platform::EntryKind::kFile) return {};
+  std::unique_ptr<platform::ReadableFile> file = probe.OpenKnownRegularFile(path);
+  return file ? ReadPreview(context, *file) : std::string();
+}
+
+}  // namespace
+
+std::int32_t GetFileSizeOf(platform::FileSystem& file_system, const std::string& path) {
+  return PrintedSize(file_system.Stat(path));
 }
 
 bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string>& found,
@@ -91,9 +107,11 @@ bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string
 
   const PageText page_text(context.variant, context.code_page);
   PageWriter page(*file);
+  const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
   for (std::string_view line : kHeadLines) page.WriteLine(line);
   for (const std::string& entry : found) {
     const std::string source_path = text_folder + entry;
+    const std::optional<platform::EntryInfo> info = probe->Stat(source_path);
     page.WriteLine("<li>");
     std::string& line = page.line();
     line += "<a href=\".";
@@ -101,12 +119,12 @@ bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string
     line += "\"> ";
     page_text.AppendName(line, ShownNameOf(entry));
     line += " </a> -- size = ";
-    line += std::to_string(GetFileSizeOf(context.file_system, source_path));
+    line += std::to_string(PrintedSize(info));
     line += "Byte";
     page.EndLine();
     if (HasTextExtension(entry)) {
       page.WriteLine("<p class=\"prev\">");
-      page.WriteLine(GetPreviewText(context, source_path));
+      page.WriteLine(PreviewOf(context, *probe, source_path, info));
       page.WriteLine("</p>");
     }
     page.WriteLine("</li>");

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "indexing/index_page.h"
+#include "indexing/preview.h"
 #include "indexing/page_text.h"
 
 namespace brenfold {
@@ -73,11 +74,9 @@ std::string ReadLine(ByteReader& reader, LineEnd line_end) {
 
 }  // namespace
 
-std::string GetPreviewText(const IndexingContext& context, const std::string& path) {
-  std::unique_ptr<platform::ReadableFile> file = context.file_system.OpenRegularFile(path);
-  if (!file) return {};
+std::string ReadPreview(const IndexingContext& context, platform::ReadableFile& file) {
   const PageText page_text(context.variant, context.code_page);
-  ByteReader reader(*file);
+  ByteReader reader(file);
   std::string preview;
   for (int taken = 0; taken < kPreviewLines; ++taken) {
     const std::optional<char> next = reader.Peek();
@@ -88,6 +87,11 @@ std::string GetPreviewText(const IndexingContext& context, const std::string& pa
   }
   if (reader.failed()) return {};
   return preview;
+}
+
+std::string GetPreviewText(const IndexingContext& context, const std::string& path) {
+  std::unique_ptr<platform::ReadableFile> file = context.file_system.OpenRegularFile(path);
+  return file ? ReadPreview(context, *file) : std::string();
 }
 
 }  // namespace brenfold

@@ -60,6 +60,18 @@ struct IoError {
   std::string reason;  // the system's wording, for those who show it
 };
 
+// Looks entries up one after another for one run of the page writer. The entries of one
+// folder come together, so a platform may keep their folder open from one lookup to the
+// next and spare the kernel a walk of the whole path each time. Nothing is kept beyond the
+// probe's life, so a folder renamed between runs is never looked at through a stale handle.
+class EntryProbe {
+ public:
+  virtual ~EntryProbe() = default;
+  virtual std::optional<EntryInfo> Stat(const std::string& path) = 0;
+  // For a path that Stat() has just found to be a regular file; never blocks.
+  virtual std::unique_ptr<ReadableFile> OpenKnownRegularFile(const std::string& path) = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -71,8 +83,12 @@ class FileSystem {
   // Looks the entry up, following links; nothing when there is none.
   virtual std::optional<EntryInfo> Stat(const std::string& path) = 0;
 
-  // Opens a regular file for reading without ever blocking; nothing for anything else.
+  // Opens a regular file for reading without ever blocking; nothing for anything else,
+  // which is never opened.
   virtual std::unique_ptr<ReadableFile> OpenRegularFile(const std::string& path) = 0;
+
+  // Lookups for one run of the page writer (see EntryProbe).
+  virtual std::unique_ptr<class EntryProbe> StartProbe();
 
   // Starts a file that will replace `target` (which may not exist yet) when committed.
   // Fails when the folder is missing, when `target` is a folder or a read-only file.

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -22,6 +24,13 @@ class FileDescriptor {
   ~FileDescriptor() { Close(); }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+      Close();
+      fd_ = other.release();
+    }
+    return *this;
+  }
   int get() const { return fd_; }
   int release() { return std::exchange(fd_, -1); }
   // The result of close() counts: it may report a write that never reached the disk.
@@ -98,6 +107,63 @@ class PosixReplacementFile final : public ReplacementFile {
   bool committed_ = false;
 };
 
+std::optional<EntryInfo> InfoOf(const struct stat& info) {
+  EntryKind kind = EntryKind::kOther;
+  if (S_ISREG(info.st_mode)) kind = EntryKind::kFile;
+  if (S_ISDIR(info.st_mode)) kind = EntryKind::kFolder;
+  return EntryInfo{kind, static_cast<std::uint64_t>(info.st_size)};
+}
+
+std::unique_ptr<ReadableFile> OpenReadable(int folder_fd, const char* name) {
+  // O_NONBLOCK: should a FIFO have taken the file's place since it was looked at, opening
+  // and reading it return at once instead of waiting for a writer.
+  const int fd = ::openat(folder_fd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixReadableFile>(fd);
+}
+
+class PosixEntryProbe final : public EntryProbe {
+ public:
+  std::optional<EntryInfo> Stat(const std::string& path) override {
+    const char* name = nullptr;
+    const int folder_fd = Locate(path, &name);
+    struct stat info;
+    if (name == nullptr || ::fstatat(folder_fd, name, &info, 0) != 0) return std::nullopt;
+    return InfoOf(info);
+  }
+
+  std::unique_ptr<ReadableFile> OpenKnownRegularFile(const std::string& path) override {
+    const char* name = nullptr;
+    const int folder_fd = Locate(path, &name);
+    return name == nullptr ? nullptr : OpenReadable(folder_fd, name);
+  }
+
+ private:
+  // The folder to look `path` up from and the name to look up in it; no name when the
+  // path cannot be looked up at all.
+  int Locate(const std::string& path, const char** name) {
+    *name = nullptr;
+    // The whole path counts against the platform's limit, as if it were looked up whole.
+    if (path.size() >= PATH_MAX) return AT_FDCWD;
+    const std::size_t separator = path.find_last_of('/');
+    if (separator == std::string::npos || separator + 1 == path.size()) {
+      *name = path.c_str();
+      return AT_FDCWD;
+    }
+    if (path.compare(0, separator + 1, folder_path_) != 0 ||
+        folder_path_.size() != separator + 1) {
+      folder_path_.assign(path, 0, separator + 1);
+      folder_ = FileDescriptor(::open(folder_path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (folder_.get() < 0) return AT_FDCWD;
+    *name = path.c_str() + separator + 1;
+    return folder_.get();
+  }
+
+  std::string folder_path_;
+  FileDescriptor folder_;
+};
+
 class PosixFileSystem final : public FileSystem {
  public:
   PosixFileSystem() {
@@ -107,16 +173,12 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::optional<FolderListing> ListFolder(const std::string& path) override {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) return std::nullopt;
+    const int fd = ::dirfd(dir);
     struct stat folder_stat;
     if (::fstat(fd, &folder_stat) != 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-      ::close(fd);
+      ::closedir(dir);
       return std::nullopt;
     }
     FolderListing listing;
@@ -141,22 +203,16 @@ class PosixFileSystem final : public FileSystem {
   std::optional<EntryInfo> Stat(const std::string& path) override {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    EntryKind kind = EntryKind::kOther;
-    if (S_ISREG(info.st_mode)) kind = EntryKind::kFile;
-    if (S_ISDIR(info.st_mode)) kind = EntryKind::kFolder;
-    return EntryInfo{kind, static_cast<std::uint64_t>(info.st_size)};
+    return InfoOf(info);
   }
 
   std::unique_ptr<ReadableFile> OpenRegularFile(const std::string& path) override {
-    // Looked at before opening, so that a FIFO or a device is never opened; O_NONBLOCK
-    // covers one that takes the file's place in between.
     struct stat info;
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) return nullptr;
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-    return std::make_unique<PosixReadableFile>(fd.release());
+    return OpenReadable(AT_FDCWD, path.c_str());
   }
+
+  std::unique_ptr<EntryProbe> StartProbe() override;
 
   std::unique_ptr<ReplacementFile> StartReplacement(const std::string& target,
                                                    IoError* error) override {
@@ -188,6 +244,10 @@ class PosixFileSystem final : public FileSystem {
  private:
   mode_t new_file_mode_;
 };
+
+std::unique_ptr<EntryProbe> PosixFileSystem::StartProbe() {
+  return std::make_unique<PosixEntryProbe>();
+}
 
 }  // namespace
 
