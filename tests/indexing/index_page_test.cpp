@@ -142,6 +142,61 @@ TEST_F(IndexPage, SizesAreTheLowThirtyTwoBitsReadAsSigned) {
   EXPECT_EQ(GetFileSizeOf(*file_system, dir / "link"), 1234);
 }
 
+TEST_F(IndexPage, EachRunLooksEntriesUpAfreshWhereverTheyStand) {
+  dir.Write("t/a/x.txt", "ax\r\n");
+  dir.Write("t/b/y.txt", "by\r\n");
+  const std::vector<std::string> found = Entries({"/a/x.txt", "/b/y.txt", "/a/x.txt"});
+  ASSERT_TRUE(Write(found, dir / "t"));
+  std::string page = ReadFile(page_path);
+  EXPECT_NE(page.find("x.txt </a> -- size = 4Byte\r\n<p class=\"prev\">\r\nax<br>"),
+            std::string::npos);
+  EXPECT_NE(page.find("y.txt </a> -- size = 4Byte\r\n<p class=\"prev\">\r\nby<br>"),
+            std::string::npos);
+
+  // The folder is replaced between two runs: the second run sees the new one.
+  std::filesystem::rename(dir / "t/a", dir / "t/gone");
+  dir.Write("t/a/x.txt", "new text\r\n");
+  ASSERT_TRUE(Write(found, dir / "t"));
+  page = ReadFile(page_path);
+  EXPECT_NE(page.find("size = 10Byte\r\n<p class=\"prev\">\r\nnew text<br>"), std::string::npos);
+
+  // A relative text folder is taken against the current folder.
+  const std::string previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const bool written = Write(Entries({"/b/y.txt"}), "t");
+  std::filesystem::current_path(previous);
+  ASSERT_TRUE(written);
+  EXPECT_NE(ReadFile(page_path).find("size = 4Byte\r\n<p class=\"prev\">\r\nby<br>"),
+            std::string::npos);
+}
+
+// Makes folders one below the other from an open folder, as no whole path could, and a
+// file at the bottom; returns the entry path below `top`.
+std::string MakeDeepFile(const std::string& top, std::size_t depth) {
+  int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
+  std::string entry;
+  const std::string name(200, 'd');
+  for (std::size_t level = 0; level < depth; ++level) {
+    ::mkdirat(fd, name.c_str(), 0755);
+    const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = next;
+    entry += "/" + name;
+  }
+  const int file = ::openat(fd, "a.txt", O_WRONLY | O_CREAT, 0644);
+  EXPECT_EQ(::write(file, "text\r\n", 6), 6);
+  ::close(file);
+  ::close(fd);
+  return entry + "/a.txt";
+}
+
+TEST_F(IndexPage, AnEntryPathTooLongForThePlatformHasNoSizeAndAnEmptyPreview) {
+  const std::string entry = MakeDeepFile(dir.MakeFolder("t"), 25);  // over 5000 bytes
+  ASSERT_TRUE(Write({entry}, dir / "t"));
+  EXPECT_NE(ReadFile(page_path).find(" a.txt </a> -- size = 0Byte\r\n<p class=\"prev\">\r\n\r\n"),
+            std::string::npos);
+}
+
 TEST_F(IndexPage, AMissingOutputFolderOrAFolderNamedLikeThePageFails) {
   std::string reason;
   EXPECT_FALSE(MakeIndexFile(core, Entries({"/a.htm"}), dir / "t", dir / "nowhere", &reason));
