@@ -46,11 +46,11 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kUsageError:
       std::fprintf(stderr, "brenfold-cli: %s\n%s\n", command.error.c_str(), brenfold::cli::kUsage);
       return kExitUsage;
-    case CommandLine::Action::kMakeIndex:
-      break;
+    case CommandLine::Action::kMakeIndex: break;
   }
 
-  const brenfold::Variant& variant = command.legacy ? brenfold::kBrenfoldLegacy : brenfold::kBrenfold;
+  const brenfold::Variant& variant =
+      command.legacy ? brenfold::kBrenfoldLegacy : brenfold::kBrenfold;
   const brenfold::CodePage code_page = brenfold::CodePage::FromLocale();
   const brenfold::Collation collation = brenfold::Collation::FromEnvironment();
   const auto file_system = brenfold::platform::MakeNativeFileSystem();
@@ -65,10 +65,8 @@ int main(int argc, char** argv) {
   if (std::fflush(stdout) != 0) std::perror("brenfold-cli: standard output");
 
   switch (outcome.result) {
-    case brenfold::MakeIndexOutcome::Result::kWritten:
-      return kExitWritten;
-    case brenfold::MakeIndexOutcome::Result::kNotFound:
-      return kExitNotFound;
+    case brenfold::MakeIndexOutcome::Result::kWritten: return kExitWritten;
+    case brenfold::MakeIndexOutcome::Result::kNotFound: return kExitNotFound;
     case brenfold::MakeIndexOutcome::Result::kOutputError:
       if (!outcome.reason.empty()) std::fprintf(stderr, "%s\n", outcome.reason.c_str());
       return kExitOutputError;

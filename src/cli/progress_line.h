@@ -19,8 +19,8 @@ class ProgressLine final : public ScanProgress {
 
  private:
   std::FILE* terminal_;
-  std::chrono::steady_clock::time_point next_draw_ = std::chrono::steady_clock::now() +
-                                                     std::chrono::milliseconds(200);
+  std::chrono::steady_clock::time_point next_draw_ =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
   bool shown_ = false;
 };
 

@@ -42,9 +42,9 @@ std::u16string FoldedUtf16(std::string_view utf8) {
   std::u16string folded(units.size() + 8, u'\0');
   for (;;) {
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = u_strFoldCase(folded.data(), static_cast<int32_t>(folded.size()),
-                                         units.data(), static_cast<int32_t>(units.size()),
-                                         U_FOLD_CASE_DEFAULT, &status);
+    const int32_t length =
+        u_strFoldCase(folded.data(), static_cast<int32_t>(folded.size()), units.data(),
+                      static_cast<int32_t>(units.size()), U_FOLD_CASE_DEFAULT, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       folded.resize(static_cast<std::size_t>(length));
       continue;
@@ -115,7 +115,8 @@ void Collation::Sort(std::vector<std::string>& names, std::size_t skip) const {
   // One key per name instead of a conversion per comparison.
   std::vector<std::string> keys;
   keys.reserve(names.size());
-  for (const std::string& name : names) keys.push_back(SortKey(std::string_view(name).substr(skip)));
+  for (const std::string& name : names)
+    keys.push_back(SortKey(std::string_view(name).substr(skip)));
   std::vector<std::size_t> order(names.size());
   std::iota(order.begin(), order.end(), 0);
   std::sort(order.begin(), order.end(),

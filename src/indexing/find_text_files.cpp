@@ -17,8 +17,7 @@ class FolderScan {
   void Scan(const std::string& folder_text, const std::string& prefix_text) {
     const std::string folder_path = WithTrailingSeparator(folder_text);
     const std::string prefix = WithTrailingSeparator(prefix_text);
-    std::optional<platform::FolderListing> listing =
-        context_.file_system.ListFolder(folder_path);
+    std::optional<platform::FolderListing> listing = context_.file_system.ListFolder(folder_path);
     if (!listing) return;
     // A folder already open further up this descent means a loop of links: entering it
     // again would never end.

@@ -87,8 +87,8 @@ void PageText::AppendAddress(std::string& out, std::string_view entry_path) cons
     // Names are UTF-8 in brenfold and code page text in the legacy build. Bytes that make
     // no character go in as percent escapes of themselves, which a browser hands to the
     // file system unchanged.
-    const CodePage::Char ch = variant_.convert_text ? NextUtf8(entry_path, pos)
-                                                    : code_page_.Next(entry_path, pos);
+    const CodePage::Char ch =
+        variant_.convert_text ? NextUtf8(entry_path, pos) : code_page_.Next(entry_path, pos);
     const std::string_view bytes = entry_path.substr(pos, ch.length);
     if (ch.code_point < 0) {
       AppendPercent(out, bytes);

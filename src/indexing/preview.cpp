@@ -1,9 +1,10 @@
 // The text preview under each .TXT entry.
+#include "indexing/preview.h"
+
 #include <array>
 #include <optional>
 
 #include "indexing/index_page.h"
-#include "indexing/preview.h"
 #include "indexing/page_text.h"
 
 namespace brenfold {

@@ -25,13 +25,16 @@ std::string AsciiUpper(std::string_view text) {
 
 bool HasWantedExtension(std::string_view path) {
   const std::string extension = AsciiUpper(ExtensionOf(path));
-  return extension == ".TXT" || extension == ".HTM" || extension == ".HTML" ||
-         extension == ".MHT";
+  return extension == ".TXT" || extension == ".HTM" || extension == ".HTML" || extension == ".MHT";
 }
 
-bool HasTextExtension(std::string_view path) { return AsciiUpper(ExtensionOf(path)) == ".TXT"; }
+bool HasTextExtension(std::string_view path) {
+  return AsciiUpper(ExtensionOf(path)) == ".TXT";
+}
 
-bool IsIndexFileName(std::string_view name) { return AsciiUpper(name) == "MSTEXT.HTM"; }
+bool IsIndexFileName(std::string_view name) {
+  return AsciiUpper(name) == "MSTEXT.HTM";
+}
 
 std::string_view ShownNameOf(std::string_view entry_path) {
   const std::size_t separator = entry_path.find_last_of(kSeparator);

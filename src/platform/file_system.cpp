@@ -21,6 +21,8 @@ class PathProbe final : public EntryProbe {
 
 }  // namespace
 
-std::unique_ptr<EntryProbe> FileSystem::StartProbe() { return std::make_unique<PathProbe>(*this); }
+std::unique_ptr<EntryProbe> FileSystem::StartProbe() {
+  return std::make_unique<PathProbe>(*this);
+}
 
 }  // namespace brenfold::platform

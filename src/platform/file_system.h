@@ -93,7 +93,7 @@ class FileSystem {
   // Starts a file that will replace `target` (which may not exist yet) when committed.
   // Fails when the folder is missing, when `target` is a folder or a read-only file.
   virtual std::unique_ptr<ReplacementFile> StartReplacement(const std::string& target,
-                                                           IoError* error) = 0;
+                                                            IoError* error) = 0;
 };
 
 // The platform's own file system.

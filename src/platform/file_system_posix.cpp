@@ -4,9 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
-
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -16,7 +15,9 @@ namespace brenfold::platform {
 
 namespace {
 
-std::string ErrnoText(int error) { return std::strerror(error); }
+std::string ErrnoText(int error) {
+  return std::strerror(error);
+}
 
 class FileDescriptor {
  public:
@@ -150,8 +151,7 @@ class PosixEntryProbe final : public EntryProbe {
       *name = path.c_str();
       return AT_FDCWD;
     }
-    if (path.compare(0, separator + 1, folder_path_) != 0 ||
-        folder_path_.size() != separator + 1) {
+    if (path.compare(0, separator + 1, folder_path_) != 0 || folder_path_.size() != separator + 1) {
       folder_path_.assign(path, 0, separator + 1);
       folder_ = FileDescriptor(::open(folder_path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     }
@@ -215,7 +215,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<EntryProbe> StartProbe() override;
 
   std::unique_ptr<ReplacementFile> StartReplacement(const std::string& target,
-                                                   IoError* error) override {
+                                                    IoError* error) override {
     auto fail = [error](int code) -> std::unique_ptr<ReplacementFile> {
       if (error != nullptr) error->reason = ErrnoText(code);
       return nullptr;
@@ -251,6 +251,8 @@ std::unique_ptr<EntryProbe> PosixFileSystem::StartProbe() {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> MakeNativeFileSystem() { return std::make_unique<PosixFileSystem>(); }
+std::unique_ptr<FileSystem> MakeNativeFileSystem() {
+  return std::make_unique<PosixFileSystem>();
+}
 
 }  // namespace brenfold::platform

@@ -7,7 +7,9 @@
 namespace brenfold {
 namespace {
 
-int Sign(int value) { return (value > 0) - (value < 0); }
+int Sign(int value) {
+  return (value > 0) - (value < 0);
+}
 
 struct CompareCase {
   const char* locale;
@@ -21,8 +23,8 @@ TEST(Collation, IgnoresLetterCaseButNotAccentsWidthOrKana) {
       {"en_US.UTF-8", "a.txt", "A.TXT", 0},
       {"en_US.UTF-8", "Straße.txt", "STRASSE.TXT", 0},  // full case folding
       {"en_US.UTF-8", "e.txt", "é.txt", -1},
-      {"en_US.UTF-8", "b.txt", "é.txt", -1},  // an accent is no letter of its own
-      {"en_US.UTF-8", "a.txt", "ａ.txt", -1},  // full width counts
+      {"en_US.UTF-8", "b.txt", "é.txt", -1},    // an accent is no letter of its own
+      {"en_US.UTF-8", "a.txt", "ａ.txt", -1},   // full width counts
       {"ja_JP.UTF-8", "あ.txt", "ア.txt", -1},  // hiragana before katakana
       {"ja_JP.UTF-8", "ア.txt", "ｱ.txt", -1},
       {"en_US.UTF-8", "10.txt", "2.txt", -1},  // digits one at a time
@@ -39,8 +41,8 @@ TEST(Collation, IgnoresLetterCaseButNotAccentsWidthOrKana) {
 
 TEST(Collation, SortSkipsTheSharedPrefixAndKeepsEveryEntry) {
   const Collation collation = Collation::ForLocale("en_US.UTF-8");
-  std::vector<std::string> entries = {"/d/b.txt", "/d/10.txt", "/d/A.TXT", "/d/2.txt",
-                                      "/d/a.txt", "/d/\xFF.txt"};
+  std::vector<std::string> entries = {"/d/b.txt", "/d/10.txt", "/d/A.TXT",
+                                      "/d/2.txt", "/d/a.txt",  "/d/\xFF.txt"};
   collation.Sort(entries, 3);
   ASSERT_EQ(entries.size(), 6u);
   EXPECT_EQ(entries[0], "/d/10.txt");

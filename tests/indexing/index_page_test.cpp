@@ -93,8 +93,8 @@ TEST_F(IndexPage, TxtEntriesGetAPreviewBlockAndOthersNone) {
   dir.MakeFolder("t/old.txt");
   dir.Write("t/empty.txt", "");
   // A text folder ending in a separator doubles it in each source path; that still works.
-  ASSERT_TRUE(Write(Entries({"/a.Txt", "/b.HTML", "/c.mht", "/old.txt", "/empty.txt"}),
-                    dir / "t/"));
+  ASSERT_TRUE(
+      Write(Entries({"/a.Txt", "/b.HTML", "/c.mht", "/old.txt", "/empty.txt"}), dir / "t/"));
   EXPECT_EQ(ReadFile(page_path),
             std::string(kHead) +
                 "<li>\r\n<a href=\"./a.Txt\"> a.Txt </a> -- size = 10Byte\r\n"

@@ -21,14 +21,21 @@ struct ExtensionCase {
 
 TEST(TextRules, ExtensionIsFromTheLastDotWithNoSeparatorAfterIt) {
   const ExtensionCase cases[] = {
-      {"a.txt", ".txt", true},          {"/x/A.TXT", ".TXT", true},
-      {"b.Htm", ".Htm", true},          {"c.html", ".html", true},
-      {"d.MHT", ".MHT", true},          {".txt", ".txt", true},
-      {"a.", ".", false},               {"a", "", false},
-      {"dir.txt/a", "", false},         {"a.txt.bak", ".bak", false},
-      {"a.doc", ".doc", false},         {"c:a.txt", ".txt", true},  // no drives: ':' is a letter
-      {"a.tx", ".tx", false},           {"a.txtt", ".txtt", false},
-      {"full.ｔｘｔ", ".ｔｘｔ", false},  // full-width letters are not upper-cased
+      {"a.txt", ".txt", true},
+      {"/x/A.TXT", ".TXT", true},
+      {"b.Htm", ".Htm", true},
+      {"c.html", ".html", true},
+      {"d.MHT", ".MHT", true},
+      {".txt", ".txt", true},
+      {"a.", ".", false},
+      {"a", "", false},
+      {"dir.txt/a", "", false},
+      {"a.txt.bak", ".bak", false},
+      {"a.doc", ".doc", false},
+      {"c:a.txt", ".txt", true},  // no drives: ':' is a letter
+      {"a.tx", ".tx", false},
+      {"a.txtt", ".txtt", false},
+      {"full.ｔｘｔ", ".ｔｘｔ", false},       // full-width letters are not upper-cased
       {"a.t\xC4\xB1t", ".t\xC4\xB1t", false},  // dotless i does not become I
   };
   for (const ExtensionCase& c : cases) {

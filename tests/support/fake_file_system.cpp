@@ -86,7 +86,9 @@ void FakeFileSystem::AddFile(const std::string& path, std::string content) {
   Ensure(path, false).content = std::move(content);
 }
 
-void FakeFileSystem::AddFolder(const std::string& path) { Ensure(path, true); }
+void FakeFileSystem::AddFolder(const std::string& path) {
+  Ensure(path, true);
+}
 
 void FakeFileSystem::AddUnreadableFolder(const std::string& path) {
   Ensure(path, true).unreadable = true;

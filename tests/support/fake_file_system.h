@@ -25,7 +25,7 @@ class FakeFileSystem final : public platform::FileSystem {
   std::optional<platform::EntryInfo> Stat(const std::string& path) override;
   std::unique_ptr<platform::ReadableFile> OpenRegularFile(const std::string& path) override;
   std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
-                                                             platform::IoError* error) override;
+                                                              platform::IoError* error) override;
 
   // Reads fail once this many bytes have been read from a file (-1: never).
   long fail_reads_after = -1;
