@@ -60,6 +60,16 @@ class PathLabel : public QLabel {
   QString path_;
 };
 
+// The folder list is a path and its branches, always all open: nothing to fold, so no
+// fold marks.
+class FolderTree : public QTreeWidget {
+ public:
+  using QTreeWidget::QTreeWidget;
+
+ protected:
+  void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
+};
+
 // "/home/u/docs" -> "/", "/home", "/home/u", "/home/u/docs"
 std::vector<QString> FolderAndAncestors(const QString& folder) {
   std::vector<QString> chain{QStringLiteral("/")};
@@ -148,13 +158,15 @@ TSelectDirDlg::TSelectDirDlg(const TChooserRequest& request, const Variant& vari
     grid->addWidget(edit_box_, 1, 0, 1, 2);
   }
 
-  dir_list_ = new QTreeWidget(this);
+  dir_list_ = new FolderTree(this);
   dir_list_->setObjectName(QStringLiteral("DirList"));
   dir_list_->setHeaderHidden(true);
   dir_list_->setRootIsDecorated(false);
   dir_list_->setItemsExpandable(false);
   dir_list_->setExpandsOnDoubleClick(false);
   dir_list_->setIndentation(12);
+  dir_list_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+  dir_list_->setMinimumWidth(160);
   auto* dir_caption = new QLabel(QStringLiteral("ディレクトリ(&D):"), this);
   dir_caption->setBuddy(dir_list_);
   dir_label_ = new PathLabel(this);
@@ -167,11 +179,16 @@ TSelectDirDlg::TSelectDirDlg(const TChooserRequest& request, const Variant& vari
   file_list_ = new QListWidget(this);
   file_list_->setObjectName(QStringLiteral("FileList"));
   file_list_->setEnabled(false);
+  file_list_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+  file_list_->setMinimumWidth(120);
   grid->addWidget(new QLabel(QStringLiteral("ファイル: (*.*)"), this), 2, 1);
   grid->addWidget(file_list_, 4, 1, 2, 1);
 
   drive_list_ = new QComboBox(this);
   drive_list_->setObjectName(QStringLiteral("DriveList"));
+  // Mount points can be long; they must not widen the dialog.
+  drive_list_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  drive_list_->setMinimumContentsLength(12);
   for (const std::string& root : ReadMountRoots()) {
     const QString path = QString::fromStdString(root);
     drive_list_->addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), path, path);
