@@ -86,11 +86,10 @@ QString NameOf(const QString& path) {
 }
 
 // The folder's entries of one kind in the order Make Index lists them.
-QStringList SortedEntries(const QString& folder, QDir::Filters kind,
-                          const Collation& collation) {
+QStringList SortedEntries(const QString& folder, QDir::Filters kind, const Collation& collation) {
   std::vector<std::string> names;
-  for (const QString& name : QDir(folder).entryList(kind | QDir::Hidden | QDir::NoDotAndDotDot,
-                                                     QDir::NoSort)) {
+  for (const QString& name :
+       QDir(folder).entryList(kind | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort)) {
     names.push_back(name.toStdString());
   }
   collation.Sort(names);
@@ -322,8 +321,8 @@ void TSelectDirDlg::SelectDriveOf(const QString& folder) {
   qsizetype best_length = -1;
   for (int index = 0; index < drive_list_->count(); ++index) {
     const QString root = drive_list_->itemData(index).toString();
-    const bool holds = root == QStringLiteral("/") || folder == root ||
-                       folder.startsWith(root + '/');
+    const bool holds =
+        root == QStringLiteral("/") || folder == root || folder.startsWith(root + '/');
     if (holds && root.size() > best_length) {
       best = index;
       best_length = root.size();
@@ -334,8 +333,7 @@ void TSelectDirDlg::SelectDriveOf(const QString& folder) {
 
 bool TSelectDirDlg::AskToCreate() {
   QMessageBox question(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
-                       FromUtf8(kCreateFolderQuestion), QMessageBox::Yes | QMessageBox::No,
-                       this);
+                       FromUtf8(kCreateFolderQuestion), QMessageBox::Yes | QMessageBox::No, this);
   question.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
   question.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
   question.setDefaultButton(QMessageBox::Yes);

@@ -45,8 +45,7 @@ class TSelectDirDlg : public QDialog {
   Q_OBJECT
 
  public:
-  TSelectDirDlg(const TChooserRequest& request, const Variant& variant,
-                QWidget* parent = nullptr);
+  TSelectDirDlg(const TChooserRequest& request, const Variant& variant, QWidget* parent = nullptr);
 
   // The open folder, as the system reports the current directory ("/" for the root).
   const QString& Directory() const { return directory_; }

@@ -28,12 +28,12 @@ TEST(ReadMountRoots, TakesFoldersOfTheTableDecodingEscapes) {
   testing::TempDir tree;
   const std::string spaced = tree.MakeFolder("a b");
   const std::string file = tree.Write("hosts", "");
-  const std::string table = tree.Write(
-      "mounts", "/dev/vda / ext4 rw 0 0\n"
-                "/dev/vdb " + tree.path() + "/a\\040b ext4 rw 0 0\n"
-                "/dev/vdc " + file + " ext4 rw 0 0\n"
-                "/dev/vdd " + tree.path() + "/missing ext4 rw 0 0\n"
-                "proc /proc proc rw 0 0\n");
+  std::string lines;
+  for (const std::string& point : {std::string("/"), tree.path() + "/a\\040b", file,
+                                   tree.path() + "/missing", std::string("/proc")}) {
+    lines += "/dev/vda " + point + " ext4 rw 0 0\n";
+  }
+  const std::string table = tree.Write("mounts", lines);
   EXPECT_EQ(ReadMountRoots(table.c_str()), (Roots{"/", spaced}));
   EXPECT_EQ(ReadMountRoots((tree.path() + "/no-table").c_str()), Roots{"/"});
 }

@@ -4,12 +4,14 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -68,7 +70,8 @@ void Click(QWidget* dialog, const char* button) {
 }
 
 void DoubleClick(QTreeWidget* list, const QString& text) {
-  const QList<QTreeWidgetItem*> found = list->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+  const QList<QTreeWidgetItem*> found =
+      list->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
   ASSERT_EQ(found.size(), 1) << text.toStdString();
   list->scrollToItem(found[0]);
   const QPoint centre = list->visualItemRect(found[0]).center();
@@ -181,21 +184,39 @@ TEST_F(SelectDirDlgTest, FolderThatCannotBeEnteredChangesNothing) {
   EXPECT_EQ(dialog.Directory(), root_);
 }
 
+TEST_F(SelectDirDlgTest, InitialFolderIsOpenedLikeAnyOther) {
+  TChooserRequest request = TextFolderRequest();
+  request.initial_folder = QStringLiteral("A/inner");
+  TSelectDirDlg dialog(request, kBrenfold);
+  EXPECT_EQ(dialog.Directory(), Path("A/inner"));
+  EXPECT_EQ(QDir::currentPath(), Path("A/inner"));
+}
+
 TEST_F(SelectDirDlgTest, TextFolderChooserAnswersOpenFolderAbsolute) {
+  ASSERT_TRUE(QFile::link(Path("A"), Path("link")));
+  // A main window in a corner: the chooser is centred on the screen all the same.
+  QWidget window;
+  window.setGeometry(0, 0, 200, 100);
+  window.show();
   struct Row {
     QString open;  // empty: nothing opened
     QString answer;
   };
-  for (const Row& row : {Row{"", root_}, Row{Path("A/inner"), Path("A/inner")},
-                         Row{Path("A/inner/.."), Path("A")}, Row{"/", "/"}}) {
+  for (const Row& row :
+       {Row{"", root_}, Row{Path("A/inner"), Path("A/inner")}, Row{Path("A/inner/.."), Path("A")},
+        Row{Path("link"), Path("A")}, Row{"/", "/"}}) {
     ASSERT_TRUE(QDir::setCurrent(root_));
     OnModal<TSelectDirDlg> chooser([&](TSelectDirDlg* dialog) {
+      EXPECT_TRUE(dialog->isModal());
+      const QPoint off_centre =
+          dialog->frameGeometry().center() - dialog->screen()->availableGeometry().center();
+      EXPECT_LE(off_centre.manhattanLength(), 2);
       if (!row.open.isEmpty()) {
         EXPECT_TRUE(dialog->OpenFolder(row.open));
       }
       Click(dialog, "OKButton");
     });
-    const TChooserAnswer answer = SelectDirectory(TextFolderRequest(), kBrenfold, nullptr);
+    const TChooserAnswer answer = SelectDirectory(TextFolderRequest(), kBrenfold, &window);
     EXPECT_TRUE(chooser.acted());
     EXPECT_TRUE(answer.confirmed);
     EXPECT_EQ(answer.folder, row.answer) << row.open.toStdString();
@@ -235,14 +256,9 @@ TEST_F(SelectDirDlgTest, OutputFolderChooserAnswersTextAsTypedAndCreatesAfterYes
         case Reply::kYesButton:
           QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
           break;
-        case Reply::kEnter:
-          QTest::keyClick(box, Qt::Key_Return);
-          break;
-        case Reply::kEscape:
-          QTest::keyClick(box, Qt::Key_Escape);
-          break;
-        default:
-          QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+        case Reply::kEnter: QTest::keyClick(box, Qt::Key_Return); break;
+        case Reply::kEscape: QTest::keyClick(box, Qt::Key_Escape); break;
+        default: QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
       }
     });
     OnModal<TSelectDirDlg> chooser([&](TSelectDirDlg* dialog) {
@@ -272,9 +288,8 @@ TEST_F(SelectDirDlgTest, OutputFolderChooserAnswersTextAsTypedAndCreatesAfterYes
 }
 
 TEST_F(SelectDirDlgTest, RelativeNameIsCreatedInsideOpenFolder) {
-  OnModal<QMessageBox> question([](QMessageBox* box) {
-    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
-  });
+  OnModal<QMessageBox> question(
+      [](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton); });
   OnModal<TSelectDirDlg> chooser([&](TSelectDirDlg* dialog) {
     ASSERT_TRUE(dialog->OpenFolder(Path("A/inner")));
     Child<QLineEdit>(dialog, "EditBox")->setText("out/more");
@@ -289,9 +304,8 @@ TEST_F(SelectDirDlgTest, RelativeNameIsCreatedInsideOpenFolder) {
 
 TEST_F(SelectDirDlgTest, EmptyTextConfirmedWithYesFailsWithVariantsError) {
   for (const Variant* variant : {&kBrenfold, &kBrenfoldLegacy}) {
-    OnModal<QMessageBox> question([](QMessageBox* box) {
-      QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
-    });
+    OnModal<QMessageBox> question(
+        [](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton); });
     OnModal<TSelectDirDlg> chooser([&](TSelectDirDlg* dialog) {
       Child<QLineEdit>(dialog, "EditBox")->clear();
       Click(dialog, "OKButton");
@@ -342,14 +356,9 @@ TEST_F(SelectDirDlgTest, CancelIsUnconfirmedCreatesNothingButKeepsOpenedDirector
       auto* edit_box = Child<QLineEdit>(dialog, "EditBox");
       edit_box->setText("fresh");
       switch (way) {
-        case Way::kCancelButton:
-          Click(dialog, "CancelButton");
-          break;
-        case Way::kEscape:
-          QTest::keyClick(edit_box, Qt::Key_Escape);
-          break;
-        case Way::kCloseBox:
-          dialog->close();
+        case Way::kCancelButton: Click(dialog, "CancelButton"); break;
+        case Way::kEscape: QTest::keyClick(edit_box, Qt::Key_Escape); break;
+        case Way::kCloseBox: dialog->close();
       }
     });
     const TChooserAnswer answer = SelectDirectory(OutputFolderRequest(), kBrenfold, nullptr);
