@@ -20,7 +20,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "indexing/make_index.h"
 #include "main_dialog/select_dir_dlg_test_support.h"
+#include "support/core.h"
 #include "support/temp_dir.h"
 
 namespace brenfold {
@@ -366,6 +368,37 @@ TEST_F(SelectDirDlgTest, CancelIsUnconfirmedCreatesNothingButKeepsOpenedDirector
     EXPECT_EQ(QDir::currentPath(), Path("A"));
     EXPECT_FALSE(QFileInfo::exists(Path("A/fresh")));
   }
+}
+
+// The two folder texts as the main window would hold them, and what Make Index shows.
+struct FolderTexts final : IndexWindow {
+  std::string text_folder;
+  std::string output_folder;
+  std::vector<std::string> found;
+  std::vector<std::string> messages;
+  std::string TextFolderText() override { return text_folder; }
+  std::string OutputFolderText() override { return output_folder; }
+  void ClearFoundFiles() override { found.clear(); }
+  void AddFoundFile(std::string_view entry_path) override { found.emplace_back(entry_path); }
+  void ShowMessage(std::string_view message) override { messages.emplace_back(message); }
+};
+
+TEST_F(SelectDirDlgTest, MakeIndexTakesRelativeTextsAgainstFolderOpenedInCancelledChooser) {
+  OnModal<TSelectDirDlg> chooser([&](TSelectDirDlg* dialog) {
+    DoubleClick(Child<QTreeWidget>(dialog, "DirList"), QStringLiteral("A"));
+    Click(dialog, "CancelButton");
+  });
+  ASSERT_FALSE(SelectDirectory(TextFolderRequest(), kBrenfold, nullptr).confirmed);
+
+  const std::unique_ptr<platform::FileSystem> file_system = platform::MakeNativeFileSystem();
+  const testing::Core core(kBrenfold, *file_system);
+  FolderTexts window;
+  window.text_folder = ".";
+  window.output_folder = "inner";
+  EXPECT_EQ(MakeIndex(core, window).result, MakeIndexOutcome::Result::kWritten);
+  EXPECT_EQ(window.found, std::vector<std::string>{"/a.txt"});
+  EXPECT_TRUE(window.messages.empty());
+  EXPECT_TRUE(QFileInfo::exists(Path("A/inner/mstext.htm")));
 }
 
 }  // namespace
