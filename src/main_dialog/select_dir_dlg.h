@@ -1,0 +1,85 @@
+// The folder chooser behind the main window's two picture buttons: a modal dialog that
+// walks the folder tree, makes every folder it opens the process's current directory at
+// once, and in its output form lets the user type a folder that need not exist yet.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "indexing/collation.h"
+#include "indexing/variant.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+class QListWidget;
+
+namespace brenfold {
+
+struct TChooserRequest {
+  QString initial_folder;           // empty: the process's current directory
+  bool allow_typing = false;        // an editable name box holds the answer
+  bool ask_before_create = false;   // OK on a folder that does not exist asks first
+  bool create_after_close = false;  // after a confirmed close, make it and its parents
+  int help_context = 0;             // not 0: a Help button and F1
+};
+
+struct TChooserAnswer {
+  bool confirmed = false;
+  QString folder;  // only when confirmed
+};
+
+// The requests of the two picture buttons: the text folder chooser picks an existing
+// folder; the output folder chooser takes a typed name, asks, and creates.
+TChooserRequest TextFolderRequest();
+TChooserRequest OutputFolderRequest();
+
+// Runs the chooser modally. After a confirmed close with the create option, the folder is
+// made with every missing folder above it; whether that worked is not looked at, but an
+// empty text throws std::runtime_error with the variant's UTF-8 create_folder_error.
+TChooserAnswer SelectDirectory(const TChooserRequest& request, const Variant& variant,
+                               QWidget* parent);
+
+class TSelectDirDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  TSelectDirDlg(const TChooserRequest& request, const Variant& variant, QWidget* parent = nullptr);
+
+  // The open folder, as the system reports the current directory ("/" for the root).
+  const QString& Directory() const { return directory_; }
+  // The answer's text: the name box exactly as typed, or else the open folder.
+  QString FolderText() const;
+  // Makes `folder` the current directory and shows it; false, changing nothing, when it
+  // cannot be entered.
+  bool OpenFolder(const QString& folder);
+
+  void accept() override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void ShowFolder();
+  void FillFolderList();
+  void FillFileList();
+  void SelectDriveOf(const QString& folder);
+  bool AskToCreate();
+  void ShowHelp();
+
+  TChooserRequest request_;
+  Variant variant_;
+  Collation collation_;
+  QString directory_;
+  bool centred_ = false;
+
+  QLineEdit* edit_box_ = nullptr;  // only when typing is allowed
+  QLabel* dir_label_ = nullptr;
+  QTreeWidget* dir_list_ = nullptr;
+  QListWidget* file_list_ = nullptr;
+  QComboBox* drive_list_ = nullptr;
+};
+
+}  // namespace brenfold
