@@ -4,13 +4,15 @@ namespace brenfold {
 
 namespace {
 
-// Appends the entity for & < > ", or nothing; true when it did.
+// Appends the entity for & < > ", or the reference for CR, or nothing; true when it did.
+// A raw CR would reach the page's text as LF, since HTML parsers turn every CR into LF.
 bool AppendEntity(std::string& out, char c) {
   switch (c) {
     case '&': out += "&amp;"; return true;
     case '<': out += "&lt;"; return true;
     case '>': out += "&gt;"; return true;
     case '"': out += "&quot;"; return true;
+    case '\r': out += "&#13;"; return true;
     default: return false;
   }
 }
