@@ -158,7 +158,12 @@ function makeFixture(root, spec) {
     '📄 emoji.txt',
     '€ euro.mht',
     'ÿ ß end.htm',
+    // Controls: C1 ones, which a non-UTF-8 page cannot hold, and line breaks.
+    'c1 \u0085 \u0096 \u0081 controls.txt',
+    'cr\rin name.txt',
+    'lf\nin name.txt',
     'ｶﾀｶﾅ 全角ＡＢＣ.txt',
+    '波〜ダッシュ−‖¢£¬～－∥￠￡￢ ¥ ‾.txt',
   ]) {
     plain(name);
   }
@@ -272,6 +277,18 @@ function pathBytes(url) {
   return Buffer.from(bytes);
 }
 
+// HTML reads a reference to a C1 control as the windows-1252 letter of that byte, and no
+// page but a UTF-8 one can hold the control itself: a non-UTF-8 page shows these letters.
+// (Node's own TextDecoder reads windows-1252 as ISO-8859-1, hence the table.)
+const WINDOWS_1252_C1 = [
+  0x20ac, 0x81, 0x201a, 0x192, 0x201e, 0x2026, 0x2020, 0x2021, 0x2c6, 0x2030, 0x160, 0x2039,
+  0x152, 0x8d, 0x17d, 0x8f, 0x90, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
+  0x2dc, 0x2122, 0x161, 0x203a, 0x153, 0x9d, 0x17e, 0x178,
+];
+function asHtmlReads(c1) {
+  return String.fromCodePoint(WINDOWS_1252_C1[c1.charCodeAt(0) - 0x80]);
+}
+
 function previewAsDom(lines) {
   // The line after <p class="prev"> and the line before </p> leave their line breaks.
   return `\n${lines.map((line) => `${line}\0`).join('')}\n`;
@@ -310,7 +327,8 @@ function checkPage(page, entries, root, spec) {
     unlinked.delete(entry.key);
     check(fs.existsSync(target), `${label} names ${target.toString('utf8')}, which does not exist`);
     const what = `entry ${JSON.stringify(entry.relative.toString('utf8'))}`;
-    check(item.shown === ` ${entry.name} `, `${what} shows the name ${JSON.stringify(item.shown)}`);
+    const name = spec.charset === 'UTF-8' ? entry.name : entry.name.replace(/[\u0080-\u009f]/g, asHtmlReads);
+    check(item.shown === ` ${name} `, `${what} shows the name ${JSON.stringify(item.shown)}`);
     const size = ` -- size = ${sizeOf(target)}Byte\n`;
     check(item.after === size, `${what} ends in ${JSON.stringify(item.after)}, not ${JSON.stringify(size)}`);
     if (entry.preview === null) {
