@@ -23,7 +23,7 @@ export function findChromium() {
 }
 
 export class Browser {
-  static async launch(executable, { env = process.env } = {}) {
+  static async launch(executable, { env = process.env, args: extra = [] } = {}) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'brenfold-chromium-'));
     const args = [
       '--headless',
@@ -37,6 +37,7 @@ export class Browser {
       '--disable-gpu',
       '--disable-dev-shm-usage',
       '--mute-audio',
+      ...extra,
       'about:blank',
     ];
     // The sandbox refuses to start as root; everyone else keeps it.

@@ -17,13 +17,22 @@ const SKIP = 77;
 // locale: what LC_ALL names; charset: as iconv and localedef name it; decoded: the name
 // the browser gives the page's encoding; holds: a line of text the code page holds.
 const LOCALES = {
-  utf8: { locale: 'C.UTF-8', charset: 'UTF-8', decoded: 'UTF-8', holds: 'café 日本語 📄 €' },
+  utf8: {
+    locale: 'C.UTF-8',
+    charset: 'UTF-8',
+    decoded: 'UTF-8',
+    holds: 'café 日本語 📄 €',
+    few: ['メモ.txt'],
+    fewDecodes: true,
+  },
   latin1: {
     locale: 'en_US.ISO-8859-1',
     source: ['en_US', 'ISO-8859-1'],
     charset: 'ISO-8859-1',
     decoded: 'windows-1252', // browsers read ISO-8859-1 as its superset
     holds: 'café crème, Ünïcödé ÿ ß',
+    few: ['Müller.txt'],
+    fewDecodes: true,
   },
   eucjp: {
     locale: 'ja_JP.EUC-JP',
@@ -31,6 +40,9 @@ const LOCALES = {
     charset: 'EUC-JP',
     decoded: 'EUC-JP',
     holds: '日本語のメモ、カタカナ・ひらがな',
+    // Too little text for the browser to tell EUC-JP: it guesses windows-1252 or GBK.
+    few: ['メモ.txt', '日本語.htm', '議事録 2024年.txt'],
+    fewDecodes: false,
   },
 };
 
@@ -110,6 +122,15 @@ class Entry {
   get key() {
     return this.relative.toString('latin1');
   }
+}
+
+// A page with little text: a few names in the locale's letters.
+function makeSmallFixture(root, spec) {
+  const entries = spec.few.map(
+    (name) => new Entry(name, { content: Buffer.from('x\r\n'), preview: /\.txt$/.test(name) ? ['x'] : null }),
+  );
+  for (const entry of entries) fs.writeFileSync(Buffer.concat([Buffer.from(`${root}/`), entry.relative]), entry.content);
+  return entries;
 }
 
 function makeFixture(root, spec) {
@@ -299,8 +320,10 @@ function sizeOf(target) {
   return stat.isDirectory() ? 0 : stat.size;
 }
 
-function checkPage(page, entries, root, spec) {
-  check(page.charset === spec.decoded, `the page decodes as ${page.charset}, not ${spec.decoded}`);
+// With `linksOnly`, for a page the browser may decode by a wrong guess: its links, its
+// sizes, and that nothing of a name or text acts as markup.
+function checkPage(page, entries, root, spec, { linksOnly = false } = {}) {
+  check(linksOnly || page.charset === spec.decoded, `the page decodes as ${page.charset}, not ${spec.decoded}`);
   check(page.title === 'TEXT File index', `title ${JSON.stringify(page.title)}`);
   check(page.heading === 'TEXT File Index.', `heading ${JSON.stringify(page.heading)}`);
   const expectedTags = new Set(['html', 'head', 'title', 'style', 'body', 'h1', 'ul', 'li', 'a', 'p', 'br']);
@@ -328,10 +351,12 @@ function checkPage(page, entries, root, spec) {
     check(fs.existsSync(target), `${label} names ${target.toString('utf8')}, which does not exist`);
     const what = `entry ${JSON.stringify(entry.relative.toString('utf8'))}`;
     const name = spec.charset === 'UTF-8' ? entry.name : entry.name.replace(/[\u0080-\u009f]/g, asHtmlReads);
-    check(item.shown === ` ${name} `, `${what} shows the name ${JSON.stringify(item.shown)}`);
+    check(linksOnly || item.shown === ` ${name} `, `${what} shows the name ${JSON.stringify(item.shown)}`);
     const size = ` -- size = ${sizeOf(target)}Byte\n`;
     check(item.after === size, `${what} ends in ${JSON.stringify(item.after)}, not ${JSON.stringify(size)}`);
-    if (entry.preview === null) {
+    if (linksOnly) {
+      // names and previews are not checked
+    } else if (entry.preview === null) {
       check(item.tags === 'A', `${what} has the elements ${item.tags}`);
     } else {
       check(item.tags === 'A P.prev', `${what} has the elements ${item.tags}`);
@@ -366,11 +391,15 @@ async function main() {
     const root = path.join(scratch, 'texts');
     fs.mkdirSync(root);
     const entries = makeFixture(root, spec);
+    const smallRoot = path.join(scratch, 'few texts');
+    fs.mkdirSync(smallRoot);
+    const smallEntries = makeSmallFixture(smallRoot, spec);
 
     // The page goes next to the texts, where its relative links lead.
-    const run = spawnSync(cli, [root, root], { env, encoding: 'latin1' });
-    if (run.status !== 0) fail(`brenfold-cli exited ${run.status ?? run.signal}: ${run.stderr}`);
-    const pageFile = path.join(root, 'mstext.htm');
+    for (const folder of [root, smallRoot]) {
+      const run = spawnSync(cli, [folder, folder], { env, encoding: 'latin1' });
+      if (run.status !== 0) fail(`brenfold-cli: ${run.error ?? `exit ${run.status ?? run.signal}`}: ${run.stderr}`);
+    }
 
     let browser;
     try {
@@ -387,12 +416,18 @@ async function main() {
       await tab.goto(`file://${control}`);
       if ((await tab.evaluate(readPage)).flags.fromText !== 1) fail('scripts do not run in this browser');
 
-      await tab.goto(new URL(`file://${pageFile}`).href);
-      // Let error and load handlers of anything the page might have made run.
-      await new Promise((resolve) => setTimeout(resolve, 300));
-      const page = await tab.evaluate(readPage);
+      const open = async (folder) => {
+        await tab.goto(new URL(`file://${path.join(folder, 'mstext.htm')}`).href);
+        // Let error and load handlers of anything the page might have made run.
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        return tab.evaluate(readPage);
+      };
+      const page = await open(root);
       checkPage(page, entries, root, spec);
       console.log(`${localeName}: ${page.items.length} entries, page decoded as ${page.charset}`);
+      const small = await open(smallRoot);
+      checkPage(small, smallEntries, smallRoot, spec, { linksOnly: !spec.fewDecodes });
+      console.log(`${localeName}: a page of ${small.items.length} entries decoded as ${small.charset}`);
     } finally {
       await browser.close();
     }
