@@ -96,8 +96,13 @@ void PageText::AppendAddress(std::string& out, std::string_view entry_path) cons
       AppendPercent(out, bytes);
     } else if (!variant_.convert_text) {
       out += bytes;
-    } else if (!code_page_.Append(out, static_cast<char32_t>(ch.code_point))) {
-      AppendPercent(out, bytes);  // its UTF-8 bytes, as browsers escape addresses
+    } else if (!code_page_.is_utf8()) {
+      // Its UTF-8 bytes, as browsers escape addresses. The page declares no character set,
+      // so the browser guesses one, and a few names in EUC-JP are read as GBK or
+      // windows-1252; a link in ASCII leads to its file whatever the guess.
+      AppendPercent(out, bytes);
+    } else {
+      out += bytes;
     }
     pos += ch.length;
   }
