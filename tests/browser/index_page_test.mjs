@@ -179,13 +179,16 @@ function makeFixture(root, spec) {
     '📄 emoji.txt',
     '€ euro.mht',
     'ÿ ß end.htm',
-    // Controls: C1 ones, which a non-UTF-8 page cannot hold, and line breaks.
-    'c1 \u0085 \u0096 \u0081 controls.txt',
-    'cr\rin name.txt',
-    'lf\nin name.txt',
     'ｶﾀｶﾅ 全角ＡＢＣ.txt',
+    // Signs that Japanese code pages hold in one form and not the other (〜 U+301C and
+    // ～ U+FF5E, − and －, ...).
     '波〜ダッシュ−‖¢£¬～－∥￠￡￢ ¥ ‾.txt',
   ]) {
+    plain(name);
+  }
+  // Controls: C1 ones, which a non-UTF-8 page cannot hold, and line breaks, which HTML
+  // parsers rewrite.
+  for (const name of ['c1 \u0085 \u0096 \u0081 controls.txt', 'cr\rin name.txt', 'lf\nin name.txt']) {
     plain(name);
   }
   // A name that is not UTF-8 at all (Latin-1 bytes): its link must still lead to it.
