@@ -47,7 +47,13 @@ export class Browser {
       stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'],
     });
     const browser = new Browser(child, profile);
-    await browser.#started();
+    try {
+      await browser.send('Browser.getVersion', {}, undefined, 30000);
+    } catch (error) {
+      child.kill('SIGKILL');
+      fs.rmSync(profile, { recursive: true, force: true });
+      throw error;
+    }
     return browser;
   }
 
@@ -78,10 +84,6 @@ export class Browser {
       for (const { reject } of this.#pending.values()) reject(new Error(this.#exited));
       this.#pending.clear();
     });
-  }
-
-  async #started() {
-    await this.send('Browser.getVersion', {}, undefined, 30000);
   }
 
   #receive(chunk) {

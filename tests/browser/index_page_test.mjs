@@ -52,14 +52,20 @@ function check(ok, what) {
   return ok;
 }
 
+// Ends the run, through the clean-ups on the way out (the browser, the scratch folder).
+class Outcome extends Error {
+  constructor(code, message) {
+    super(message);
+    this.code = code;
+  }
+}
+
 function fail(message) {
-  console.error(`FAILED: ${message}`);
-  process.exit(1);
+  throw new Outcome(1, `FAILED: ${message}`);
 }
 
 function skip(reason) {
-  console.log(`SKIPPED: ${reason}`);
-  process.exit(SKIP);
+  throw new Outcome(SKIP, `SKIPPED: ${reason}`);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -441,9 +447,18 @@ async function main() {
 
   if (failures.length > 0) {
     for (const failure of failures) console.error(`FAILED: ${failure}`);
-    process.exit(1);
+    process.exitCode = 1;
+    return;
   }
   console.log('passed');
 }
 
-main().catch((error) => fail(error.stack ?? String(error)));
+main().catch((error) => {
+  if (error instanceof Outcome) {
+    (error.code === SKIP ? console.log : console.error)(error.message);
+    process.exitCode = error.code;
+  } else {
+    console.error(`FAILED: ${error.stack ?? error}`);
+    process.exitCode = 1;
+  }
+});
