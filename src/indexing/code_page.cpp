@@ -99,6 +99,10 @@ bool CodePage::Append(std::string& out, char32_t code_point) const {
     AppendUtf8(out, code_point);
     return true;
   }
+  // No page but a UTF-8 one holds the C1 controls U+0080..U+009F: browsers read the bytes
+  // 0x80..0x9F of an ISO-8859-1 page as windows-1252 letters, and find most of them
+  // invalid in EUC-JP, which can make them guess another encoding for the whole page.
+  if (code_point < 0xA0) return false;
   UChar units[2];
   int32_t count = 0;
   UBool error = false;

@@ -4,13 +4,15 @@ namespace brenfold {
 
 namespace {
 
-// Appends the entity for & < > ", or nothing; true when it did.
+// Appends the entity for & < > ", or the reference for CR, or nothing; true when it did.
+// A raw CR would reach the page's text as LF, since HTML parsers turn every CR into LF.
 bool AppendEntity(std::string& out, char c) {
   switch (c) {
     case '&': out += "&amp;"; return true;
     case '<': out += "&lt;"; return true;
     case '>': out += "&gt;"; return true;
     case '"': out += "&quot;"; return true;
+    case '\r': out += "&#13;"; return true;
     default: return false;
   }
 }
@@ -94,8 +96,13 @@ void PageText::AppendAddress(std::string& out, std::string_view entry_path) cons
       AppendPercent(out, bytes);
     } else if (!variant_.convert_text) {
       out += bytes;
-    } else if (!code_page_.Append(out, static_cast<char32_t>(ch.code_point))) {
-      AppendPercent(out, bytes);  // its UTF-8 bytes, as browsers escape addresses
+    } else if (!code_page_.is_utf8()) {
+      // Its UTF-8 bytes, as browsers escape addresses. The page declares no character set,
+      // so the browser guesses one, and a few names in EUC-JP are read as GBK or
+      // windows-1252; a link in ASCII leads to its file whatever the guess.
+      AppendPercent(out, bytes);
+    } else {
+      out += bytes;
     }
     pos += ch.length;
   }

@@ -1,0 +1,464 @@
+// The index page as its users see it: brenfold-cli indexes a fixture tree of awkward
+// names and contents in one locale, headless Chromium opens the page from disk, and the
+// DOM must show every link leading to its file, every name and preview as plain text, and
+// no script from a name or a file's contents running.
+//
+//   node index_page_test.mjs BRENFOLD_CLI LOCALE
+//
+// LOCALE is utf8, latin1 or eucjp. Exit 0 passed, 1 failed, 77 skipped (no Chromium).
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { Browser, findChromium } from './chromium.mjs';
+
+const SKIP = 77;
+
+// locale: what LC_ALL names; charset: as iconv and localedef name it; decoded: the name
+// the browser gives the page's encoding; holds: a line of text the code page holds.
+const LOCALES = {
+  utf8: {
+    locale: 'C.UTF-8',
+    charset: 'UTF-8',
+    decoded: 'UTF-8',
+    holds: 'café 日本語 📄 €',
+    few: ['メモ.txt'],
+    fewDecodes: true,
+  },
+  latin1: {
+    locale: 'en_US.ISO-8859-1',
+    source: ['en_US', 'ISO-8859-1'],
+    charset: 'ISO-8859-1',
+    decoded: 'windows-1252', // browsers read ISO-8859-1 as its superset
+    holds: 'café crème, Ünïcödé ÿ ß',
+    few: ['Müller.txt'],
+    fewDecodes: true,
+  },
+  eucjp: {
+    locale: 'ja_JP.EUC-JP',
+    source: ['ja_JP', 'EUC-JP'],
+    charset: 'EUC-JP',
+    decoded: 'EUC-JP',
+    holds: '日本語のメモ、カタカナ・ひらがな',
+    // Too little text for the browser to tell EUC-JP: it guesses windows-1252 or GBK.
+    few: ['メモ.txt', '日本語.htm', '議事録 2024年.txt'],
+    fewDecodes: false,
+  },
+};
+
+const failures = [];
+function check(ok, what) {
+  if (!ok) failures.push(what);
+  return ok;
+}
+
+// Ends the run, through the clean-ups on the way out (the browser, the scratch folder).
+class Outcome extends Error {
+  constructor(code, message) {
+    super(message);
+    this.code = code;
+  }
+}
+
+function fail(message) {
+  throw new Outcome(1, `FAILED: ${message}`);
+}
+
+function skip(reason) {
+  throw new Outcome(SKIP, `SKIPPED: ${reason}`);
+}
+
+// ---------------------------------------------------------------------------------------
+// Locale
+
+function charmapOf(locale, env) {
+  const result = spawnSync('locale', ['charmap'], {
+    env: { ...env, LC_ALL: locale },
+    encoding: 'utf8',
+  });
+  return result.status === 0 ? result.stdout.trim() : null;
+}
+
+// The environment in which brenfold-cli runs in that locale. A locale the machine lacks is
+// compiled into a private LOCPATH, which needs no root.
+function localeEnvironment(spec, scratch) {
+  const env = { ...process.env };
+  for (const name of Object.keys(env)) {
+    if (name.startsWith('LC_') || name === 'LANG' || name === 'LANGUAGE') delete env[name];
+  }
+  env.LC_ALL = spec.locale;
+  if (charmapOf(spec.locale, env) === spec.charset) return env;
+  if (!spec.source) fail(`the machine has no locale ${spec.locale}`);
+  const locpath = path.join(scratch, 'locales');
+  fs.mkdirSync(locpath, { recursive: true });
+  const made = spawnSync(
+    'localedef',
+    ['-i', spec.source[0], '-f', spec.source[1], path.join(locpath, spec.locale)],
+    { encoding: 'utf8' },
+  );
+  env.LOCPATH = locpath;
+  if (charmapOf(spec.locale, env) !== spec.charset) {
+    fail(`could not make locale ${spec.locale} (localedef: ${made.stderr || made.error})`);
+  }
+  return env;
+}
+
+function encode(text, charset) {
+  if (charset === 'UTF-8') return Buffer.from(text, 'utf8');
+  const result = spawnSync('iconv', ['-f', 'UTF-8', '-t', charset], { input: text });
+  if (result.status !== 0) fail(`iconv cannot put ${JSON.stringify(text)} into ${charset}`);
+  return result.stdout;
+}
+
+// ---------------------------------------------------------------------------------------
+// Fixture
+
+// An entry of the page: its path below the text folder as bytes, the name the page must
+// show, and for a .TXT entry the preview lines it must show.
+class Entry {
+  constructor(relative, { folder = false, content = null, preview = null } = {}) {
+    this.relative = Buffer.isBuffer(relative) ? relative : Buffer.from(relative, 'utf8');
+    this.folder = folder;
+    this.content = content;
+    const slash = this.relative.lastIndexOf(0x2f);
+    // Bytes that are not UTF-8 show as U+FFFD, one for each.
+    this.name = this.relative.subarray(slash + 1).toString('utf8');
+    this.preview = preview;
+  }
+  get key() {
+    return this.relative.toString('latin1');
+  }
+}
+
+// A page with little text: a few names in the locale's letters.
+function makeSmallFixture(root, spec) {
+  const entries = spec.few.map(
+    (name) => new Entry(name, { content: Buffer.from('x\r\n'), preview: /\.txt$/.test(name) ? ['x'] : null }),
+  );
+  for (const entry of entries) fs.writeFileSync(Buffer.concat([Buffer.from(`${root}/`), entry.relative]), entry.content);
+  return entries;
+}
+
+function makeFixture(root, spec) {
+  const entries = [];
+  const text = (relative, lines, { raw = null, preview = lines } = {}) => {
+    const isTxt = /\.txt$/i.test(relative);
+    const content = raw ?? encode(lines.map((line) => `${line}\r\n`).join(''), spec.charset);
+    entries.push(new Entry(relative, { content, preview: isTxt ? preview : null }));
+  };
+  const plain = (relative) => text(relative, [`the text of entry ${entries.length}`]);
+
+  // Names that mean something in HTML or in addresses.
+  for (const name of [
+    'plain.txt',
+    'with space.txt',
+    ' leading space.htm',
+    'trailing space .txt',
+    'two  spaces.html',
+    'amp & amp.txt',
+    'less < more >.htm',
+    'quote ".txt',
+    "apostrophe ' .txt",
+    '100% sure.txt',
+    '%41%2F%2e%2e.txt',
+    'hash #1.txt',
+    'what?.txt',
+    'what?a=1#b.htm',
+    'back\\slash.txt',
+    'tab\there.htm',
+    'semi;colon=eq,comma+plus@at$dollar!.txt',
+    'colon:name.txt',
+    '&amp;.htm',
+    '&#65;&lt;.HTM',
+    '[brackets]{braces}|pipe^caret`tick~.txt',
+    '.hidden.txt',
+    '..two dots.txt',
+  ]) {
+    plain(name);
+  }
+  // Letters beyond ASCII; some of them the non-UTF-8 code pages cannot hold.
+  for (const name of [
+    '日本語のメモ.txt',
+    'café crème.txt',
+    'Ünïcödé.HTML',
+    'cafe\u0301 decomposed.txt',
+    '📄 emoji.txt',
+    '€ euro.mht',
+    'ÿ ß end.htm',
+    'ｶﾀｶﾅ 全角ＡＢＣ.txt',
+    // Signs that Japanese code pages hold in one form and not the other (〜 U+301C and
+    // ～ U+FF5E, − and －, ...).
+    '波〜ダッシュ−‖¢£¬～－∥￠￡￢ ¥ ‾.txt',
+  ]) {
+    plain(name);
+  }
+  // Controls: C1 ones, which a non-UTF-8 page cannot hold, and line breaks, which HTML
+  // parsers rewrite.
+  for (const name of ['c1 \u0085 \u0096 \u0081 controls.txt', 'cr\rin name.txt', 'lf\nin name.txt']) {
+    plain(name);
+  }
+  // A name that is not UTF-8 at all (Latin-1 bytes): its link must still lead to it.
+  text(Buffer.concat([Buffer.from('caf'), Buffer.from([0xe9]), Buffer.from(' latin1 bytes.txt')]), [
+    'named in Latin-1',
+  ]);
+  // Names that would run script if they reached the page as markup.
+  plain('<img src=x onerror="window.fromName=1">.txt');
+  plain('"><svg onload="window.fromName=2">.htm');
+  plain("' onmouseover='window.fromName=3' autofocus onfocus='window.fromName=4' x='.htm");
+
+  // Contents that are markup.
+  text('markup.TXT', ['<b>bold</b> & <i>italic</i>', '&amp; stays &amp; and &lt;b&gt;']);
+  text('script.TXT', [
+    '<script>window.fromText = 1</script>',
+    '<img src=x onerror="window.fromText = 2">',
+    '</p></li></ul><script>window.fromText = 3</script>',
+  ]);
+  text('entities.txt', ['&copy &#65; &#x42; &quot;quoted&quot; "really"']);
+  text('local letters.txt', [spec.holds, `  indented ${spec.holds}\ttab  `]);
+  // The preview rules, in their simple cases.
+  text('five lines.txt', ['L1', 'L2', 'L3', 'L4', 'L5'], { preview: ['L1', 'L2', 'L3', 'L4'] });
+  text('paragraph.txt', ['first', 'second', '', 'after the gap'], { preview: ['first', 'second'] });
+  text('lf only.txt', [], { raw: Buffer.from('one\n\nthree\n'), preview: ['one', '', 'three'] });
+  text('empty.txt', [], { raw: Buffer.alloc(0), preview: [] });
+
+  // Folders: one named like a .txt file (listed, size 0, an empty preview), awkward ones.
+  entries.push(new Entry('notes.txt', { folder: true, preview: [] }));
+  text('notes.txt/inner.TXT', ['inside a folder named like a file']);
+  text('sub dir & co/deeper #/deep?.txt', ['deep down']);
+  text('sub dir & co/100%/x.htm', ['percent folder']);
+  text('日本/ファイル.txt', ['in a Japanese folder']);
+  text('.dot folder/seen.txt', ['hidden folders are listed']);
+
+  // A few hundred entries.
+  for (let i = 0; i < 320; ++i) {
+    const folder = `bulk/group ${String(i % 16).padStart(2, '0')}`;
+    const stem = `entry ${String(i).padStart(3, '0')} & <${i}> #${i}`;
+    if (i % 2 === 0) text(`${folder}/${stem}.txt`, [`line one of ${i}`, `<line two of ${i}>`]);
+    else text(`${folder}/${stem}.htm`, [`<p>${i}</p>`]);
+  }
+
+  for (const entry of entries) {
+    const target = Buffer.concat([Buffer.from(`${root}/`), entry.relative]);
+    fs.mkdirSync(parentOf(target), { recursive: true });
+    if (entry.folder) fs.mkdirSync(target, { recursive: true });
+    else fs.writeFileSync(target, entry.content);
+  }
+  // Files the page must not list.
+  fs.writeFileSync(path.join(root, 'skip.doc'), 'not wanted');
+  fs.writeFileSync(path.join(root, 'no extension'), 'not wanted');
+  fs.writeFileSync(path.join(root, 'bulk', 'MSTEXT.HTM'), 'an old page');
+  return entries;
+}
+
+function parentOf(bytes) {
+  return bytes.subarray(0, bytes.lastIndexOf(0x2f));
+}
+
+// ---------------------------------------------------------------------------------------
+// What the browser shows
+
+// Runs in the page: every list item as the DOM has it.
+function readPage() {
+  const items = [...document.querySelectorAll('body > ul > li')].map((li) => {
+    const elements = [...li.children];
+    const link = elements[0]?.tagName === 'A' ? elements[0] : null;
+    const preview = elements.find((e) => e.tagName === 'P') ?? null;
+    // The preview as text, a <br> as a NUL (which no text node can hold).
+    const previewText = preview
+      ? [...preview.childNodes].map((n) => (n.nodeName === 'BR' ? '\0' : n.nodeType === 3 ? n.data : `<${n.nodeName}>`)).join('')
+      : null;
+    return {
+      tags: elements.map((e) => e.tagName + (e.className ? `.${e.className}` : '')).join(' '),
+      href: link?.href ?? null,
+      rawHref: link?.getAttribute('href') ?? null,
+      linkAttributes: link ? link.getAttributeNames().join(' ') : '',
+      linkChildren: link ? link.children.length : 0,
+      shown: link?.textContent ?? null,
+      after: link?.nextSibling?.nodeType === 3 ? link.nextSibling.data : null,
+      preview: previewText,
+      previewChildren: preview ? [...preview.children].map((e) => e.tagName).join(' ') : '',
+    };
+  });
+  const tags = [...new Set([...document.querySelectorAll('*')].map((e) => e.tagName.toLowerCase()))];
+  return {
+    charset: document.characterSet,
+    title: document.title,
+    heading: document.querySelector('h1')?.textContent ?? null,
+    tags,
+    items,
+    flags: { fromName: window.fromName ?? null, fromText: window.fromText ?? null },
+  };
+}
+
+// A file: URL's path as the bytes it names.
+function pathBytes(url) {
+  const bytes = [];
+  const text = url.pathname;
+  for (let i = 0; i < text.length; ) {
+    if (text[i] === '%' && /^[0-9A-Fa-f]{2}$/.test(text.slice(i + 1, i + 3))) {
+      bytes.push(parseInt(text.slice(i + 1, i + 3), 16));
+      i += 3;
+    } else {
+      const c = String.fromCodePoint(text.codePointAt(i));
+      bytes.push(...Buffer.from(c, 'utf8'));
+      i += c.length;
+    }
+  }
+  return Buffer.from(bytes);
+}
+
+// HTML reads a reference to a C1 control as the windows-1252 letter of that byte, and no
+// page but a UTF-8 one can hold the control itself: a non-UTF-8 page shows these letters.
+// (Node's own TextDecoder reads windows-1252 as ISO-8859-1, hence the table.)
+const WINDOWS_1252_C1 = [
+  0x20ac, 0x81, 0x201a, 0x192, 0x201e, 0x2026, 0x2020, 0x2021, 0x2c6, 0x2030, 0x160, 0x2039,
+  0x152, 0x8d, 0x17d, 0x8f, 0x90, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
+  0x2dc, 0x2122, 0x161, 0x203a, 0x153, 0x9d, 0x17e, 0x178,
+];
+function asHtmlReads(c1) {
+  return String.fromCodePoint(WINDOWS_1252_C1[c1.charCodeAt(0) - 0x80]);
+}
+
+function previewAsDom(lines) {
+  // The line after <p class="prev"> and the line before </p> leave their line breaks.
+  return `\n${lines.map((line) => `${line}\0`).join('')}\n`;
+}
+
+function sizeOf(target) {
+  const stat = fs.statSync(target);
+  return stat.isDirectory() ? 0 : stat.size;
+}
+
+// With `linksOnly`, for a page the browser may decode by a wrong guess: its links, its
+// sizes, and that nothing of a name or text acts as markup.
+function checkPage(page, entries, root, spec, { linksOnly = false } = {}) {
+  check(linksOnly || page.charset === spec.decoded, `the page decodes as ${page.charset}, not ${spec.decoded}`);
+  check(page.title === 'TEXT File index', `title ${JSON.stringify(page.title)}`);
+  check(page.heading === 'TEXT File Index.', `heading ${JSON.stringify(page.heading)}`);
+  const expectedTags = new Set(['html', 'head', 'title', 'style', 'body', 'h1', 'ul', 'li', 'a', 'p', 'br']);
+  const extra = page.tags.filter((tag) => !expectedTags.has(tag));
+  check(extra.length === 0, `elements that names or contents made: ${extra.join(' ')}`);
+  check(page.flags.fromName === null, `a script from a file name ran (${page.flags.fromName})`);
+  check(page.flags.fromText === null, `a script from a file's text ran (${page.flags.fromText})`);
+  check(page.items.length === entries.length, `${page.items.length} list items for ${entries.length} entries`);
+
+  const rootBytes = Buffer.from(`${root}/`);
+  const unlinked = new Map(entries.map((entry) => [entry.key, entry]));
+  for (const item of page.items) {
+    const label = `link ${JSON.stringify(item.rawHref)}`;
+    if (!check(item.href !== null, `a list item without a link: ${item.tags}`)) continue;
+    const url = new URL(item.href);
+    check(url.protocol === 'file:' && url.search === '' && url.hash === '', `${label} resolves to ${item.href}`);
+    check(item.linkAttributes === 'href' && item.linkChildren === 0, `${label} has markup: ${item.linkAttributes}`);
+    const target = pathBytes(url);
+    const relative = target.subarray(0, rootBytes.length).equals(rootBytes)
+      ? target.subarray(rootBytes.length)
+      : null;
+    const entry = relative && unlinked.get(relative.toString('latin1'));
+    if (!check(entry, `${label} resolves to ${item.href}, which is no entry of the tree`)) continue;
+    unlinked.delete(entry.key);
+    check(fs.existsSync(target), `${label} names ${target.toString('utf8')}, which does not exist`);
+    const what = `entry ${JSON.stringify(entry.relative.toString('utf8'))}`;
+    const name = spec.charset === 'UTF-8' ? entry.name : entry.name.replace(/[\u0080-\u009f]/g, asHtmlReads);
+    check(linksOnly || item.shown === ` ${name} `, `${what} shows the name ${JSON.stringify(item.shown)}`);
+    const size = ` -- size = ${sizeOf(target)}Byte\n`;
+    check(item.after === size, `${what} ends in ${JSON.stringify(item.after)}, not ${JSON.stringify(size)}`);
+    if (linksOnly) {
+      // names and previews are not checked
+    } else if (entry.preview === null) {
+      check(item.tags === 'A', `${what} has the elements ${item.tags}`);
+    } else {
+      check(item.tags === 'A P.prev', `${what} has the elements ${item.tags}`);
+      const expected = previewAsDom(entry.preview);
+      check(
+        item.preview === expected && /^(BR ?)*$/.test(item.previewChildren),
+        `${what} previews ${JSON.stringify(item.preview)}, not ${JSON.stringify(expected)}`,
+      );
+    }
+  }
+  for (const entry of unlinked.values()) {
+    failures.push(`no link leads to ${JSON.stringify(entry.relative.toString('utf8'))}`);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+
+async function main() {
+  const [cli, localeName] = process.argv.slice(2);
+  const spec = LOCALES[localeName];
+  if (!cli || !spec) fail(`usage: node index_page_test.mjs BRENFOLD_CLI ${Object.keys(LOCALES).join('|')}`);
+  const chromium = findChromium();
+  if (!chromium) {
+    skip(process.env.BRENFOLD_CHROMIUM
+      ? `BRENFOLD_CHROMIUM names ${process.env.BRENFOLD_CHROMIUM}, which does not exist`
+      : 'no chromium on PATH (./test.sh installs Debian\'s chromium package)');
+  }
+
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), `brenfold-browser-${localeName}-`));
+  try {
+    const env = localeEnvironment(spec, scratch);
+    const root = path.join(scratch, 'texts');
+    fs.mkdirSync(root);
+    const entries = makeFixture(root, spec);
+    const smallRoot = path.join(scratch, 'few texts');
+    fs.mkdirSync(smallRoot);
+    const smallEntries = makeSmallFixture(smallRoot, spec);
+
+    // The page goes next to the texts, where its relative links lead.
+    for (const folder of [root, smallRoot]) {
+      const run = spawnSync(cli, [folder, folder], { env, encoding: 'latin1' });
+      if (run.status !== 0) fail(`brenfold-cli: ${run.error ?? `exit ${run.status ?? run.signal}`}: ${run.stderr}`);
+    }
+
+    let browser;
+    try {
+      browser = await Browser.launch(chromium);
+    } catch (error) {
+      skip(`chromium (${chromium}) cannot start: ${error.message}`);
+    }
+    try {
+      const tab = await browser.newPage();
+
+      // Control: a page that does run a script sets the flag this test looks for.
+      const control = path.join(scratch, 'control.htm');
+      fs.writeFileSync(control, '<html><body><script>window.fromText = 1</script></body></html>');
+      await tab.goto(`file://${control}`);
+      if ((await tab.evaluate(readPage)).flags.fromText !== 1) fail('scripts do not run in this browser');
+
+      const open = async (folder) => {
+        await tab.goto(new URL(`file://${path.join(folder, 'mstext.htm')}`).href);
+        // Let error and load handlers of anything the page might have made run.
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        return tab.evaluate(readPage);
+      };
+      const page = await open(root);
+      checkPage(page, entries, root, spec);
+      console.log(`${localeName}: ${page.items.length} entries, page decoded as ${page.charset}`);
+      const small = await open(smallRoot);
+      checkPage(small, smallEntries, smallRoot, spec, { linksOnly: !spec.fewDecodes });
+      console.log(`${localeName}: a page of ${small.items.length} entries decoded as ${small.charset}`);
+    } finally {
+      await browser.close();
+    }
+  } finally {
+    if (failures.length === 0 || !process.env.BRENFOLD_KEEP) fs.rmSync(scratch, { recursive: true, force: true });
+    else console.error(`kept ${scratch}`);
+  }
+
+  if (failures.length > 0) {
+    for (const failure of failures) console.error(`FAILED: ${failure}`);
+    process.exitCode = 1;
+    return;
+  }
+  console.log('passed');
+}
+
+main().catch((error) => {
+  if (error instanceof Outcome) {
+    (error.code === SKIP ? console.log : console.error)(error.message);
+    process.exitCode = error.code;
+  } else {
+    console.error(`FAILED: ${error.stack ?? error}`);
+    process.exitCode = 1;
+  }
+});
