@@ -23,11 +23,15 @@ TEST(PageText, NamesAndAddressesInBrenfold) {
       // Not UTF-8: the link keeps the raw bytes so that it still leads to the file.
       {"UTF-8", "/\xFF\xFE.txt", "/\xEF\xBF\xBD\xEF\xBF\xBD.txt", "/%FF%FE.txt"},
       {"ISO-8859-1", "/\xFF.txt", "/&#65533;.txt", "/%FF.txt"},
-      // What ISO-8859-1 holds goes in as its byte; the rest as references or UTF-8 escapes.
-      {"ISO-8859-1", "/caf\xC3\xA9.txt", "/caf\xE9.txt", "/caf\xE9.txt"},
+      {"UTF-8", "/cr\r.txt", "/cr&#13;.txt", "/cr%0D.txt"},  // parsers read a raw CR as LF
+      // Shown text holds what the code page holds as its bytes, the rest as references.
+      // Links carry every non-ASCII character as UTF-8 escapes: the page names no character
+      // set, and a link in ASCII leads to its file whichever one the browser guesses.
+      {"ISO-8859-1", "/caf\xC3\xA9.txt", "/caf\xE9.txt", "/caf%C3%A9.txt"},
       {"ISO-8859-1", "/\xE3\x81\x82.txt", "/&#12354;.txt", "/%E3%81%82.txt"},
+      {"ISO-8859-1", "/c1\xC2\x85.txt", "/c1&#133;.txt", "/c1%C2%85.txt"},  // no byte for C1
       {"EUC-JP", "/\xE3\x81\x82\xED\x95\x9C.txt", "/\xA4\xA2&#54620;.txt",
-       "/\xA4\xA2%ED%95%9C.txt"},  // あ, then 한, which EUC-JP lacks
+       "/%E3%81%82%ED%95%9C.txt"},  // あ, then 한, which EUC-JP lacks
   };
   for (const TextCase& c : cases) {
     const CodePage code_page(c.charset);
