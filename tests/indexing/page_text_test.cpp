@@ -12,6 +12,20 @@ struct TextCase {
   std::string address;  // as a link address
 };
 
+template <std::size_t N>
+void ExpectPageTexts(const Variant& variant, const TextCase (&cases)[N]) {
+  for (const TextCase& c : cases) {
+    const CodePage code_page(c.charset);
+    const PageText text(variant, code_page);
+    std::string name;
+    std::string address;
+    text.AppendName(name, c.input);
+    text.AppendAddress(address, c.input);
+    EXPECT_EQ(name, c.name) << c.charset << " " << c.input;
+    EXPECT_EQ(address, c.address) << c.charset << " " << c.input;
+  }
+}
+
 TEST(PageText, NamesAndAddressesInBrenfold) {
   const TextCase cases[] = {
       {"UTF-8", "/a b.txt", "/a b.txt", "/a b.txt"},
@@ -33,16 +47,7 @@ TEST(PageText, NamesAndAddressesInBrenfold) {
       {"EUC-JP", "/\xE3\x81\x82\xED\x95\x9C.txt", "/\xA4\xA2&#54620;.txt",
        "/%E3%81%82%ED%95%9C.txt"},  // あ, then 한, which EUC-JP lacks
   };
-  for (const TextCase& c : cases) {
-    const CodePage code_page(c.charset);
-    const PageText text(kBrenfold, code_page);
-    std::string name;
-    std::string address;
-    text.AppendName(name, c.input);
-    text.AppendAddress(address, c.input);
-    EXPECT_EQ(name, c.name) << c.charset << " " << c.input;
-    EXPECT_EQ(address, c.address) << c.charset << " " << c.input;
-  }
+  ExpectPageTexts(kBrenfold, cases);
 }
 
 TEST(PageText, LegacyTakesBytesAsTheyAreButStillEscapes) {
@@ -53,16 +58,7 @@ TEST(PageText, LegacyTakesBytesAsTheyAreButStillEscapes) {
       // In EUC-JP, A4 A2 is one character; a lone A4 makes none.
       {"EUC-JP", "/\xA4\xA2\xA4.txt", "/\xA4\xA2\xA4.txt", "/\xA4\xA2%A4.txt"},
   };
-  for (const TextCase& c : cases) {
-    const CodePage code_page(c.charset);
-    const PageText text(kBrenfoldLegacy, code_page);
-    std::string name;
-    std::string address;
-    text.AppendName(name, c.input);
-    text.AppendAddress(address, c.input);
-    EXPECT_EQ(name, c.name) << c.charset << " " << c.input;
-    EXPECT_EQ(address, c.address) << c.charset << " " << c.input;
-  }
+  ExpectPageTexts(kBrenfoldLegacy, cases);
 }
 
 TEST(CodePage, ConvertsBothWaysAndMarksWhatItCannotHold) {
