@@ -1,6 +1,5 @@
 #include "main_dialog/pictures.h"
 
-#include <QBitmap>
 #include <QImage>
 #include <QPixmap>
 
@@ -13,10 +12,14 @@ namespace {
 
 // A glyph's background is whatever colour its bottom-left pixel has.
 QPixmap WithBottomLeftTransparent(const QImage& image) {
-  QPixmap pixmap = QPixmap::fromImage(image);
-  pixmap.setMask(QBitmap::fromImage(
-      image.createMaskFromColor(image.pixel(0, image.height() - 1), Qt::MaskOutColor)));
-  return pixmap;
+  QImage picture = image.convertToFormat(QImage::Format_ARGB32);
+  const QRgb background = picture.pixel(0, picture.height() - 1);
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if (picture.pixel(x, y) == background) picture.setPixel(x, y, qRgba(0, 0, 0, 0));
+    }
+  }
+  return QPixmap::fromImage(picture);
 }
 
 }  // namespace
