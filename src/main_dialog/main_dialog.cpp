@@ -1,6 +1,7 @@
 #include "main_dialog/main_dialog.h"
 
 #include <QFont>
+#include <QLabel>
 
 #include "indexing/code_page.h"
 #include "main_dialog/message_boxes.h"
@@ -34,6 +35,11 @@ TForm1::TForm1(const IndexingContext& context, QWidget* parent)
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowTitle(FromUtf8(context_.variant.window_caption));
   setFont(WindowFont());
+  // The labels size themselves to their text from their stored place, so that a fallback
+  // face a little wider than the original never cuts a caption short.
+  for (QLabel* label : {ui_->Label1, ui_->Label2}) {
+    label->resize(label->size().expandedTo(label->sizeHint()));
+  }
   setWindowIcon(MainIcon());
   ui_->SpeedButton1->setIcon(FolderGlyph());
   ui_->SpeedButton2->setIcon(FolderGlyph());

@@ -42,9 +42,16 @@ TEST(Form, ControlsArePlacedAndLabelledAsTheFormSays) {
     auto* control = window.form().findChild<QWidget*>(QString::fromLatin1(row.name));
     ASSERT_NE(control, nullptr);
     EXPECT_STREQ(control->metaObject()->className(), row.class_name);
-    EXPECT_EQ(control->geometry(), row.geometry);
     QString text;
-    if (auto* label = qobject_cast<QLabel*>(control)) text = label->text();
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+      // A label keeps its place and grows to its text when the face is wider.
+      text = label->text();
+      EXPECT_EQ(control->pos(), row.geometry.topLeft());
+      EXPECT_EQ(control->size(), row.geometry.size().expandedTo(label->sizeHint()));
+      EXPECT_GE(control->width(), label->fontMetrics().horizontalAdvance(text));
+    } else {
+      EXPECT_EQ(control->geometry(), row.geometry);
+    }
     if (auto* edit = qobject_cast<QLineEdit*>(control)) text = edit->text();
     if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) text = memo->toPlainText();
     if (auto* button = qobject_cast<QAbstractButton*>(control)) text = button->text();

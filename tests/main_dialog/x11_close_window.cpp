@@ -1,7 +1,9 @@
 // Waits until a top-level window with the given caption is shown on the X server of
-// DISPLAY, then asks it to close as the close box would (WM_DELETE_WINDOW).
+// DISPLAY, then asks it to close as the close box would (WM_DELETE_WINDOW), again every
+// half second until it has gone: a request that arrives while the program is still
+// setting its window up may be dropped.
 //   x11-close-window CAPTION TIMEOUT_SECONDS
-// Exit status 0 once asked, 1 when no such window showed in time.
+// Exit status 0 once the window has gone, 1 when it never showed or never went.
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -64,7 +66,10 @@ int main(int argc, char** argv) {
   const xcb_atom_t wm_protocols = Atom(connection, "WM_PROTOCOLS");
   const xcb_atom_t wm_delete_window = Atom(connection, "WM_DELETE_WINDOW");
 
+  bool asked = false;
+  auto next_request = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() < deadline) {
+    bool shown = false;
     Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr), &std::free);
     const int count = tree ? xcb_query_tree_children_length(tree.get()) : 0;
@@ -75,6 +80,8 @@ int main(int argc, char** argv) {
           !IsViewable(connection, window)) {
         continue;
       }
+      shown = true;
+      if (std::chrono::steady_clock::now() < next_request) continue;
       xcb_client_message_event_t message{};
       message.response_type = XCB_CLIENT_MESSAGE;
       message.format = 32;
@@ -85,12 +92,17 @@ int main(int argc, char** argv) {
       xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
                      reinterpret_cast<const char*>(&message));
       xcb_flush(connection);
+      asked = true;
+      next_request = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    }
+    if (asked && !shown) {
       xcb_disconnect(connection);
       return 0;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  std::fprintf(stderr, "x11-close-window: no window \"%s\" showed\n", caption.c_str());
+  std::fprintf(stderr, "x11-close-window: the window \"%s\" %s\n", caption.c_str(),
+               asked ? "did not close" : "never showed");
   xcb_disconnect(connection);
   return 1;
 }
