@@ -4,7 +4,7 @@
 
 #include <QStyle>
 
-#include "main_dialog/message_boxes.h"
+#include "main_dialog/default_error_handling.h"
 #include "main_dialog/pictures.h"
 
 namespace brenfold {
@@ -21,7 +21,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& error) {
-    ShowErrorBox(QString::fromUtf8(error.what()));
+    ShowUnhandledError(error);
   }
   return false;
 }

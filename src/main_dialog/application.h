@@ -11,9 +11,10 @@ class TApplication : public QApplication {
  public:
   TApplication(int& argc, char** argv);
 
-  // The default error handling. An exception that escapes an event handler ends the
-  // handling of that event and shows in the error box; the program goes on. This holds
-  // inside nested modal loops too, since every event of every loop passes through here.
+  // The default error handling for whatever an event handler lets through (see
+  // default_error_handling.h). An exception ends the handling of that event and shows in
+  // the error box; the program goes on. This holds inside nested modal loops too, since
+  // every event of every loop passes through here.
   bool notify(QObject* receiver, QEvent* event) override;
 };
 

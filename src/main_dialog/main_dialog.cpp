@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "indexing/code_page.h"
+#include "main_dialog/default_error_handling.h"
 #include "main_dialog/message_boxes.h"
 #include "main_dialog/pictures.h"
 #include "ui_main_dialog.h"
@@ -47,9 +48,9 @@ TForm1::TForm1(const IndexingContext& context, QWidget* parent)
     move(context_.variant.fixed_left, context_.variant.fixed_top);
   }
 
-  connect(ui_->SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
-  connect(ui_->SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
-  connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  ConnectHandler(ui_->SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
+  ConnectHandler(ui_->SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
+  ConnectHandler(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
   ui_->InputFolderEdit->setFocus();
 }
 

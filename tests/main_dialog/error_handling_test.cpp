@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "main_dialog/application_title.h"
+#include "main_dialog/default_error_handling.h"
 #include "main_dialog/message_boxes.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
@@ -95,24 +96,47 @@ TEST(DefaultErrorHandling, ExceptionInAHandlerShowsTheErrorBoxAndTheWindowGoesOn
   EXPECT_EQ(answerer.boxes[1].icon, QMessageBox::NoIcon);
 }
 
-TEST(DefaultErrorHandling, ExceptionInsideANestedModalLoopLeavesThatLoopRunning) {
-  // As a folder chooser's Help button does: it throws from inside the chooser's exec().
-  QDialog chooser;
-  auto* help = new QPushButton(QStringLiteral("Help"), &chooser);
-  QObject::connect(help, &QPushButton::clicked,
-                   [] { throw std::runtime_error("ヘルプがありません。"); });
-  bool open_after_error = false;
+// A dialog whose Help button throws, as a folder chooser's does, from inside its exec().
+class DialogWithFailingHelp : public QDialog {
+ public:
+  DialogWithFailingHelp() : help(new QPushButton(QStringLiteral("Help"), this)) {
+    ConnectHandler(help, &QPushButton::clicked, this, &DialogWithFailingHelp::HelpClick);
+  }
+  void HelpClick() { throw std::runtime_error("ヘルプがありません。"); }
+  QPushButton* help;
+};
+
+// An event handler that throws: what the application object catches.
+class FailingReceiver : public QObject {
+ public:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::User) throw std::runtime_error("壊れました");
+    return QObject::event(event);
+  }
+};
+
+TEST(DefaultErrorHandling, ExceptionsInsideANestedModalLoopLeaveThatLoopRunning) {
+  DialogWithFailingHelp chooser;
+  FailingReceiver receiver;
+  bool open_after_errors = false;
   BoxAnswerer answerer;
   QTimer::singleShot(0, [&] {
-    QTest::mouseClick(help, Qt::LeftButton);
-    open_after_error = chooser.isVisible();
-    chooser.accept();
+    QTest::mouseClick(chooser.help, Qt::LeftButton);
+    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+    QTimer::singleShot(0, [&] {
+      open_after_errors = chooser.isVisible();
+      chooser.accept();
+    });
   });
   EXPECT_EQ(chooser.exec(), QDialog::Accepted);
-  EXPECT_TRUE(open_after_error);
-  ASSERT_EQ(answerer.boxes.size(), 1u);
+  EXPECT_TRUE(open_after_errors);
+  ASSERT_EQ(answerer.boxes.size(), 2u);
   EXPECT_EQ(answerer.boxes[0].text, QStringLiteral("ヘルプがありません。."));
-  EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(answerer.boxes[1].text, QStringLiteral("壊れました."));
+  for (const ShownBox& box : answerer.boxes) {
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_EQ(box.title, ApplicationTitle());
+  }
 }
 
 }  // namespace
