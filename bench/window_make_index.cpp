@@ -3,9 +3,11 @@
 // is clicked, and the program ends once the window has painted the found files.
 //   bench-window TEXT_FOLDER OUTPUT_FOLDER
 // Exit status 0 when the page was written, 1 otherwise; a message box would wait for a
-// user, so one is answered at once and counts as a failure.
+// user, so one is answered at once and counts as a failure. The program ends without
+// taking the window down: tearing down a box of 200,000 lines is not part of Make Index.
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,5 +54,6 @@ int main(int argc, char** argv) {
     application.quit();
   });
   application.exec();
-  return status;
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
