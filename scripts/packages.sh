@@ -2,4 +2,4 @@
 # shellcheck disable=SC2034
 build_packages=(cmake ninja-build g++ pkg-config libicu-dev qt6-base-dev libgl-dev
                 fonts-ipafont-gothic)
-test_packages=(libgtest-dev xvfb xauth locales libxcb1-dev)
+test_packages=(libgtest-dev xvfb xauth locales libxcb1-dev appstream desktop-file-utils)
