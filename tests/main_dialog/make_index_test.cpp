@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
+#include <QTextDocument>
 
 #include "main_dialog/application_title.h"
 #include "support/temp_dir.h"
@@ -41,6 +42,20 @@ TEST_F(MakeIndexThroughWindow, ListsTheEntriesAndWritesThePageWithoutAMessage) {
   QTest::mouseClick(window.Button1(), Qt::LeftButton);
   EXPECT_EQ(window.Memo1()->toPlainText(), QStringLiteral("/sub/a.htm\n/A.TXT\n/b.txt"));
   EXPECT_TRUE(window.form().isVisible());
+}
+
+TEST_F(MakeIndexThroughWindow, TheBoxIsFilledInOneStepHoweverManyEntries) {
+  // Line-by-line appends would make a run of 200,000 files wait on the box.
+  for (int i = 0; i < 200; ++i) temp.Write("many/f" + std::to_string(i) + ".txt", "");
+  WindowUnderTest window(kBrenfold);
+  window.Show();
+  int changes = 0;
+  QObject::connect(window.Memo1()->document(), &QTextDocument::contentsChange,
+                   [&changes] { ++changes; });
+  BoxAnswerer answerer;
+  window.MakeIndex(Q(temp / "many"), Q(temp / "out"));
+  EXPECT_EQ(window.Memo1()->document()->blockCount(), 200);
+  EXPECT_LE(changes, 2);
 }
 
 TEST_F(MakeIndexThroughWindow, NothingFoundKeepsWhatTheUserTypedInTheBox) {
