@@ -16,6 +16,9 @@ fi
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   cmake --build "$root/build" --target brenfold
+  # build/ may hold ./test.sh's sanitizer build; the system libraries under Qt keep some
+  # memory to the end, which is not worth a leak report here.
+  export LSAN_OPTIONS="suppressions=$root/tests/main_dialog/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   exec "$root/build/brenfold"
 fi
 
