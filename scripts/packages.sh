@@ -2,6 +2,7 @@
 # shellcheck disable=SC2034
 build_packages=(cmake ninja-build g++ pkg-config libicu-dev qt6-base-dev libgl-dev
                 fonts-ipafont-gothic)
-test_packages=(libgtest-dev xvfb xauth locales chromium nodejs)
+test_packages=(libgtest-dev xvfb xauth locales libxcb1-dev appstream desktop-file-utils
+               chromium nodejs)
 # The benchmark under bench/ (not part of the tests).
 bench_packages=(hyperfine tree time python3)

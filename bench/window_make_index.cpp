@@ -1,0 +1,59 @@
+// A Make Index through the main window, as a user's click runs it: the window opens
+// (offscreen unless QT_QPA_PLATFORM says otherwise), both folder texts are set, Button1
+// is clicked, and the program ends once the window has painted the found files.
+//   bench-window TEXT_FOLDER OUTPUT_FOLDER
+// Exit status 0 when the page was written, 1 otherwise; a message box would wait for a
+// user, so one is answered at once and counts as a failure. The program ends without
+// taking the window down: tearing down a box of 200,000 lines is not part of Make Index.
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "indexing/code_page.h"
+#include "indexing/collation.h"
+#include "main_dialog/application.h"
+#include "main_dialog/main_dialog.h"
+#include "platform/file_system.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: bench-window TEXT_FOLDER OUTPUT_FOLDER\n");
+    return 64;
+  }
+  std::setlocale(LC_ALL, "");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qt_argc = 1;
+  brenfold::TApplication application(qt_argc, argv);
+
+  const brenfold::CodePage code_page = brenfold::CodePage::FromLocale();
+  const brenfold::Collation collation = brenfold::Collation::FromEnvironment();
+  const auto file_system = brenfold::platform::MakeNativeFileSystem();
+  const brenfold::IndexingContext context{brenfold::kBrenfold, *file_system, code_page,
+                                          collation};
+  brenfold::TForm1 form(context);
+  form.show();
+  form.findChild<QLineEdit*>(QStringLiteral("InputFolderEdit"))->setText(QString::fromLocal8Bit(argv[1]));
+  form.findChild<QLineEdit*>(QStringLiteral("OutputFolderEdit"))->setText(QString::fromLocal8Bit(argv[2]));
+
+  int status = 0;
+  QTimer answer_boxes;
+  QObject::connect(&answer_boxes, &QTimer::timeout, [&status] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      status = 1;
+      box->close();
+    }
+  });
+  answer_boxes.start(10);
+  QTimer::singleShot(0, [&] {
+    form.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    form.repaint();
+    application.quit();
+  });
+  application.exec();
+  std::fflush(nullptr);
+  std::_Exit(status);
+}

@@ -1,0 +1,41 @@
+// brenfold and brenfold-legacy: the main window. Both programs are built from this file;
+// BRENFOLD_LEGACY_BUILD, set by the build for brenfold-legacy only, picks the variant.
+#include <clocale>
+#include <memory>
+
+#include "indexing/code_page.h"
+#include "indexing/collation.h"
+#include "indexing/indexing_context.h"
+#include "indexing/variant.h"
+#include "main_dialog/application.h"
+#include "main_dialog/main_dialog.h"
+#include "platform/file_system.h"
+
+namespace {
+
+#ifdef BRENFOLD_LEGACY_BUILD
+constexpr const brenfold::Variant& kVariant = brenfold::kBrenfoldLegacy;
+#else
+constexpr const brenfold::Variant& kVariant = brenfold::kBrenfold;
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  // Sizes and places are screen pixels under any display setting.
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // The program reads no command-line argument, not even Qt's own (-style, -platform).
+  int qt_argc = argc > 0 ? 1 : 0;
+  brenfold::TApplication application(qt_argc, argv);
+
+  const brenfold::CodePage code_page = brenfold::CodePage::FromLocale();
+  const brenfold::Collation collation = brenfold::Collation::FromEnvironment();
+  const auto file_system = brenfold::platform::MakeNativeFileSystem();
+  const brenfold::IndexingContext context{kVariant, *file_system, code_page, collation};
+
+  brenfold::TForm1 Form1(context);
+  Form1.setObjectName(QStringLiteral("Form1"));
+  Form1.show();
+  return application.exec();
+}

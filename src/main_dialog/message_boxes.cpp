@@ -1,0 +1,34 @@
+#include "main_dialog/message_boxes.h"
+
+#include <QMessageBox>
+
+#include "main_dialog/application_title.h"
+
+namespace brenfold {
+
+namespace {
+
+// Without a parent the box is application modal and Qt centres it on the screen; it
+// wraps its text at about half the screen's width.
+void ShowBox(QMessageBox::Icon icon, const QString& text) {
+  QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.setEscapeButton(QMessageBox::Ok);
+  box.exec();
+}
+
+}  // namespace
+
+void ShowMessageBox(const QString& text) { ShowBox(QMessageBox::NoIcon, text); }
+
+void ShowErrorBox(const QString& message) {
+  ShowBox(QMessageBox::Critical, WithFullStop(message));
+}
+
+QString WithFullStop(const QString& message) {
+  if (!message.isEmpty() && message.back() > u'.') return message + u'.';
+  return message;
+}
+
+}  // namespace brenfold

@@ -1,0 +1,20 @@
+// The two boxes of the window: the plain message box through which Make Index reports,
+// and the error box of the default error handling. Both are captioned with the
+// application title and block the whole program until they are closed.
+#pragma once
+
+#include <QString>
+
+namespace brenfold {
+
+// Centred on the screen, no icon, one OK button that Enter, Esc and the close box press.
+void ShowMessageBox(const QString& text);
+
+// The stop icon, one OK button, and the message with WithFullStop applied.
+void ShowErrorBox(const QString& message);
+
+// An error's message as the error box shows it: a full stop is added when the last
+// character's code is greater than that of '.', so "...", "ok " and "done!" keep theirs.
+QString WithFullStop(const QString& message);
+
+}  // namespace brenfold

@@ -1,0 +1,143 @@
+// The default error handling and the application title.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include <QDialog>
+#include <QTest>
+
+#include "main_dialog/application_title.h"
+#include "main_dialog/default_error_handling.h"
+#include "main_dialog/message_boxes.h"
+#include "support/temp_dir.h"
+#include "window_fixture.h"
+
+namespace brenfold::testing {
+namespace {
+
+TEST(FullStopRule, AddedOnlyAfterACharacterAboveTheFullStop) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"Disk full", "Disk full."},
+      {"Done.", "Done."},
+      {"Wait...", "Wait..."},
+      {"trailing space ", "trailing space "},
+      {"Stop!", "Stop!"},
+      {"(see above)", "(see above)"},
+      {"a, b,", "a, b,"},
+      {"dash-", "dash-"},  // '-' is below '.'
+      {"slash/", "slash/."},
+      {"42", "42."},
+      {"", ""},
+      {"状況感知型ヘルプがインストールされていません。",
+       "状況感知型ヘルプがインストールされていません。."},
+      {"ディレクトリを作成できません", "ディレクトリを作成できません."},
+  };
+  for (const auto& [message, shown] : rows) {
+    EXPECT_EQ(WithFullStop(QString::fromUtf8(message)), QString::fromUtf8(shown)) << message;
+  }
+}
+
+TEST(ApplicationTitle, FileNameCutAtTheFirstDotRestInLowerCase) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"/work/build/brenfold", "brenfold"},
+      {"/work/build/brenfold-legacy", "brenfold-legacy"},
+      {"/opt/MYTOOL.EXE", "Mytool"},
+      {"MYTOOL.EXE", "Mytool"},
+      {"/a.b/LeafWick.tar.gz", "Leafwick"},
+      {"/opt/ÄRGER", "Ärger"},
+      {"/opt/.hidden", ""},
+  };
+  for (const auto& [path, title] : rows) {
+    EXPECT_EQ(TitleFromExecutable(QString::fromUtf8(path)), QString::fromUtf8(title)) << path;
+  }
+  EXPECT_EQ(ApplicationTitle(), QStringLiteral("main_dialog_tests"));
+}
+
+// Throws from the first listing only, then lists nothing.
+class FailingOnceFileSystem final : public platform::FileSystem {
+ public:
+  std::optional<platform::FolderListing> ListFolder(const std::string&) override {
+    if (!failed_) {
+      failed_ = true;
+      throw std::runtime_error("フォルダを読めません");
+    }
+    return std::nullopt;
+  }
+  std::optional<platform::EntryInfo> Stat(const std::string&) override { return {}; }
+  std::unique_ptr<platform::ReadableFile> OpenRegularFile(const std::string&) override {
+    return nullptr;
+  }
+  std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string&,
+                                                             platform::IoError*) override {
+    return nullptr;
+  }
+
+ private:
+  bool failed_ = false;
+};
+
+TEST(DefaultErrorHandling, ExceptionInAHandlerShowsTheErrorBoxAndTheWindowGoesOn) {
+  FailingOnceFileSystem file_system;
+  WindowUnderTest window(kBrenfold, file_system);
+  window.Show();
+  BoxAnswerer answerer;
+  window.MakeIndex(QStringLiteral("/x"), QStringLiteral("/y"));
+  ASSERT_EQ(answerer.boxes.size(), 1u);
+  EXPECT_EQ(answerer.boxes[0].title, ApplicationTitle());
+  EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(answerer.boxes[0].text, QStringLiteral("フォルダを読めません."));
+  EXPECT_EQ(answerer.boxes[0].buttons, QStringList{QStringLiteral("OK")});
+
+  // The window still answers: the next press runs to its own message.
+  EXPECT_TRUE(window.form().isVisible());
+  QTest::mouseClick(window.Button1(), Qt::LeftButton);
+  ASSERT_EQ(answerer.boxes.size(), 2u);
+  EXPECT_EQ(answerer.boxes[1].text, QStringLiteral("TEXT File not Found."));
+  EXPECT_EQ(answerer.boxes[1].icon, QMessageBox::NoIcon);
+}
+
+// A dialog whose Help button throws, as a folder chooser's does, from inside its exec().
+class DialogWithFailingHelp : public QDialog {
+ public:
+  DialogWithFailingHelp() : help(new QPushButton(QStringLiteral("Help"), this)) {
+    ConnectHandler(help, &QPushButton::clicked, this, &DialogWithFailingHelp::HelpClick);
+  }
+  void HelpClick() { throw std::runtime_error("ヘルプがありません。"); }
+  QPushButton* help;
+};
+
+// An event handler that throws: what the application object catches.
+class FailingReceiver : public QObject {
+ public:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::User) throw std::runtime_error("壊れました");
+    return QObject::event(event);
+  }
+};
+
+TEST(DefaultErrorHandling, ExceptionsInsideANestedModalLoopLeaveThatLoopRunning) {
+  DialogWithFailingHelp chooser;
+  FailingReceiver receiver;
+  bool open_after_errors = false;
+  BoxAnswerer answerer;
+  QTimer::singleShot(0, [&] {
+    QTest::mouseClick(chooser.help, Qt::LeftButton);
+    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+    QTimer::singleShot(0, [&] {
+      open_after_errors = chooser.isVisible();
+      chooser.accept();
+    });
+  });
+  EXPECT_EQ(chooser.exec(), QDialog::Accepted);
+  EXPECT_TRUE(open_after_errors);
+  ASSERT_EQ(answerer.boxes.size(), 2u);
+  EXPECT_EQ(answerer.boxes[0].text, QStringLiteral("ヘルプがありません。."));
+  EXPECT_EQ(answerer.boxes[1].text, QStringLiteral("壊れました."));
+  for (const ShownBox& box : answerer.boxes) {
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_EQ(box.title, ApplicationTitle());
+  }
+}
+
+}  // namespace
+}  // namespace brenfold::testing
