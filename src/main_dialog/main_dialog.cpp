@@ -7,6 +7,7 @@
 #include "main_dialog/default_error_handling.h"
 #include "main_dialog/message_boxes.h"
 #include "main_dialog/pictures.h"
+#include "main_dialog/select_dir_dlg.h"
 #include "ui_main_dialog.h"
 
 namespace brenfold {
@@ -101,10 +102,16 @@ void TForm1::ShowFoundFiles() {
   found_files_.shrink_to_fit();
 }
 
-// The folder choosers open here.
-void TForm1::SpeedButton1Click() {}
+void TForm1::SpeedButton1Click() {
+  const TChooserAnswer answer = SelectDirectory(TextFolderRequest(), context_.variant, this);
+  if (answer.confirmed) ui_->InputFolderEdit->setText(answer.folder);
+}
 
-void TForm1::SpeedButton2Click() {}
+// An empty name box confirmed throws before anything is answered, so the box keeps its text.
+void TForm1::SpeedButton2Click() {
+  const TChooserAnswer answer = SelectDirectory(OutputFolderRequest(), context_.variant, this);
+  if (answer.confirmed) ui_->OutputFolderEdit->setText(answer.folder);
+}
 
 void TForm1::Button1Click() {
   try {
