@@ -48,12 +48,17 @@ TEST(Keys, PictureButtonsActOnReleaseAndLeaveTheFocusAlone) {
   window.Show();
   for (QToolButton* button : {window.SpeedButton1(), window.SpeedButton2()}) {
     SCOPED_TRACE(button->objectName().toStdString());
+    // The chooser that the release opens is cancelled with Esc.
+    BoxAnswerer answerer([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
     QSignalSpy clicked(button, &QToolButton::clicked);
     QTest::mousePress(button, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 0);
+    EXPECT_TRUE(answerer.boxes.empty());
     QTest::mouseRelease(button, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);
-    EXPECT_EQ(QApplication::focusWidget(), window.InputFolderEdit());
+    EXPECT_EQ(answerer.boxes.size(), 1u);
+    // The window gets its activation back later; the focus it will give back stays put.
+    EXPECT_EQ(window.form().focusWidget(), window.InputFolderEdit());
   }
 }
 
