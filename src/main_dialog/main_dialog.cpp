@@ -23,6 +23,23 @@ QFont WindowFont() {
   return font;
 }
 
+// The text document makes a block for every paragraph, and 200,000 blocks take it half a
+// second. Inside a block of a hundred lines, U+2028 breaks the lines just as well: they
+// show and wrap the same, and toPlainText() and copying give '\n' for it.
+constexpr int kLinesPerBlock = 100;
+
+QString AsFewBlocks(QString lines) {
+  int in_block = 0;
+  for (QChar& c : lines) {
+    if (c == u'\n' && ++in_block < kLinesPerBlock) {
+      c = QChar::LineSeparator;
+    } else if (c == u'\n') {
+      in_block = 0;
+    }
+  }
+  return lines;
+}
+
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -91,7 +108,7 @@ void TForm1::ShowMessage(std::string_view message) {
 void TForm1::ShowFoundFiles() {
   if (!clear_found_files_ && found_files_.empty()) return;
   if (!found_files_.empty()) found_files_.pop_back();
-  const QString lines = QString::fromUtf8(found_files_);
+  const QString lines = AsFewBlocks(QString::fromUtf8(found_files_));
   if (clear_found_files_) {
     ui_->Memo1->setPlainText(lines);
   } else {

@@ -54,7 +54,7 @@ TEST_F(MakeIndexThroughWindow, TheBoxIsFilledInOneStepHoweverManyEntries) {
                    [&changes] { ++changes; });
   BoxAnswerer answerer;
   window.MakeIndex(Q(temp / "many"), Q(temp / "out"));
-  EXPECT_EQ(window.Memo1()->document()->blockCount(), 200);
+  EXPECT_EQ(window.Memo1()->toPlainText().split(u'\n').size(), 200);
   EXPECT_LE(changes, 2);
 }
 
