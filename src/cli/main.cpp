@@ -1,8 +1,11 @@
 // brenfold-cli: the Make Index command for scripts, servers and benchmarks.
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "cli/command_line.h"
@@ -15,7 +18,8 @@ namespace {
 constexpr int kExitWritten = 0;
 constexpr int kExitNotFound = 1;
 constexpr int kExitOutputError = 2;
-constexpr int kExitUsage = 64;  // EX_USAGE
+constexpr int kExitLinesLost = 3;  // the page was written, the found files not all printed
+constexpr int kExitUsage = 64;     // EX_USAGE
 
 constexpr const char* kHelp =
     "Makes mstext.htm in OUTPUT_FOLDER: an index page that links every .txt, .htm, .html\n"
@@ -27,12 +31,14 @@ constexpr const char* kHelp =
     "  --version  show the version\n"
     "\n"
     "Exit status: 0 page written, 1 no file found, 2 the page could not be written,\n"
-    "64 wrong usage.\n";
+    "3 the page was written but the found files could not all be printed, 64 wrong usage.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  // Standard output going away must not stop the page half way; writes report it instead.
+  std::signal(SIGPIPE, SIG_IGN);
   using brenfold::cli::CommandLine;
   const CommandLine command =
       brenfold::cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -62,10 +68,17 @@ int main(int argc, char** argv) {
                                        code_page, stdout, stderr, progress ? &*progress : nullptr);
   const brenfold::MakeIndexOutcome outcome =
       brenfold::MakeIndex(context, window, progress ? &*progress : nullptr);
-  if (std::fflush(stdout) != 0) std::perror("brenfold-cli: standard output");
+  // A reader that stops early (brenfold-cli ... | head) is no failure: the page is what
+  // counts. Any other lost line is.
+  const int output_error = window.FinishOutput();
+  const bool lines_lost = output_error != 0 && output_error != EPIPE;
+  if (lines_lost) {
+    std::fprintf(stderr, "brenfold-cli: standard output: %s\n", std::strerror(output_error));
+  }
 
   switch (outcome.result) {
-    case brenfold::MakeIndexOutcome::Result::kWritten: return kExitWritten;
+    case brenfold::MakeIndexOutcome::Result::kWritten:
+      return lines_lost ? kExitLinesLost : kExitWritten;
     case brenfold::MakeIndexOutcome::Result::kNotFound: return kExitNotFound;
     case brenfold::MakeIndexOutcome::Result::kOutputError:
       if (!outcome.reason.empty()) std::fprintf(stderr, "%s\n", outcome.reason.c_str());

@@ -34,7 +34,12 @@ class TerminalWindow final : public IndexWindow {
   void AddFoundFile(std::string_view entry_path) override;
   void ShowMessage(std::string_view message) override;
 
+  // Flushes the found lines; the errno of the first line that could not be printed, or 0.
+  int FinishOutput();
+
  private:
+  void Print(std::string_view bytes);
+
   std::string text_folder_;
   std::string output_folder_;
   const Variant& variant_;
@@ -42,6 +47,7 @@ class TerminalWindow final : public IndexWindow {
   std::FILE* out_;
   std::FILE* err_;
   ProgressLine* progress_;  // cleared before anything else is printed
+  int output_error_ = 0;
 };
 
 }  // namespace brenfold::cli

@@ -53,6 +53,8 @@ class PageWriter {
     line_ += text;
     EndLine();
   }
+  // False once a write has failed: the page is lost, and nothing more is worth working out.
+  bool ok() const { return ok_; }
   bool Finish() {
     Flush();
     return ok_ && file_.Commit();
@@ -90,7 +92,12 @@ std::string PreviewOf(const IndexingContext& context, platform::EntryProbe& prob
 }  // namespace
 
 std::int32_t GetFileSizeOf(platform::FileSystem& file_system, const std::string& path) {
-  return PrintedSize(file_system.Stat(path));
+  return PrintedSize(file_system.StartProbe()->Stat(path));
+}
+
+std::string GetPreviewText(const IndexingContext& context, const std::string& path) {
+  const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
+  return PreviewOf(context, *probe, path, probe->Stat(path));
 }
 
 bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string>& found,
@@ -110,6 +117,7 @@ bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string
   const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
   for (std::string_view line : kHeadLines) page.WriteLine(line);
   for (const std::string& entry : found) {
+    if (!page.ok()) break;
     const std::string source_path = text_folder + entry;
     const std::optional<platform::EntryInfo> info = probe->Stat(source_path);
     page.WriteLine("<li>");

@@ -4,15 +4,23 @@ namespace brenfold {
 
 namespace {
 
-// Appends the entity for & < > ", or the reference for CR, or nothing; true when it did.
-// A raw CR would reach the page's text as LF, since HTML parsers turn every CR into LF.
+// Appends the entity for & < > ", or nothing; true when it did.
 bool AppendEntity(std::string& out, char c) {
   switch (c) {
     case '&': out += "&amp;"; return true;
     case '<': out += "&lt;"; return true;
     case '>': out += "&gt;"; return true;
     case '"': out += "&quot;"; return true;
+    default: return false;
+  }
+}
+
+// A name stands inside one line of the page. Its line breaks go in as references: a raw
+// LF would break the page's CR LF lines, and HTML parsers read a raw CR as LF.
+bool AppendLineBreakReference(std::string& out, char c) {
+  switch (c) {
     case '\r': out += "&#13;"; return true;
+    case '\n': out += "&#10;"; return true;
     default: return false;
   }
 }
@@ -49,14 +57,16 @@ void PageText::AppendShown(std::string& out, std::string_view text, Source sourc
     const char c = text[pos];
     if (static_cast<unsigned char>(c) < 0x80 || !variant_.convert_text) {
       // The legacy build takes text as bytes; the second byte of a double-byte character
-      // is never one of & < > ".
-      if (!AppendEntity(out, c)) out += c;
+      // is never one of & < > " or a line break.
+      if (!AppendEntity(out, c) && !(source == Source::kName && AppendLineBreakReference(out, c))) {
+        out += c;
+      }
       ++pos;
       continue;
     }
     const CodePage::Char ch =
-        source == Source::kUtf8 ? NextUtf8(text, pos) : code_page_.Next(text, pos);
-    if (ch.code_point >= 0 && source == Source::kCodePage) {
+        source == Source::kName ? NextUtf8(text, pos) : code_page_.Next(text, pos);
+    if (ch.code_point >= 0 && source == Source::kFileText) {
       out.append(text, pos, ch.length);  // valid text of the page's own code page
     } else {
       AppendCharacter(out, ch.code_point < 0 ? U'\uFFFD' : static_cast<char32_t>(ch.code_point));
@@ -66,45 +76,41 @@ void PageText::AppendShown(std::string& out, std::string_view text, Source sourc
 }
 
 void PageText::AppendName(std::string& out, std::string_view name) const {
-  AppendShown(out, name, Source::kUtf8);
+  AppendShown(out, name, Source::kName);
 }
 
 void PageText::AppendFileText(std::string& out, std::string_view text) const {
-  AppendShown(out, text, Source::kCodePage);
+  AppendShown(out, text, Source::kFileText);
 }
 
 void PageText::AppendAddress(std::string& out, std::string_view entry_path) const {
+  // Browsers send the path of an address as UTF-8 whatever the page's code page, and guess
+  // the code page of a page that declares none. So outside a UTF-8 page every non-ASCII byte
+  // goes in as a percent escape of itself, which leads to the file byte for byte. In a UTF-8
+  // page a name's characters go in as they are, and only bytes that make none are escaped.
   for (std::size_t pos = 0; pos < entry_path.size();) {
     const char c = entry_path[pos];
     const auto byte = static_cast<unsigned char>(c);
+    std::size_t length = 1;
     if (byte < 0x80) {
       if (NeedsPercent(byte)) {
         AppendPercent(out, entry_path.substr(pos, 1));
       } else if (!AppendEntity(out, c)) {
         out += c;
       }
-      ++pos;
-      continue;
-    }
-    // Names are UTF-8 in brenfold and code page text in the legacy build. Bytes that make
-    // no character go in as percent escapes of themselves, which a browser hands to the
-    // file system unchanged.
-    const CodePage::Char ch =
-        variant_.convert_text ? NextUtf8(entry_path, pos) : code_page_.Next(entry_path, pos);
-    const std::string_view bytes = entry_path.substr(pos, ch.length);
-    if (ch.code_point < 0) {
-      AppendPercent(out, bytes);
-    } else if (!variant_.convert_text) {
-      out += bytes;
     } else if (!code_page_.is_utf8()) {
-      // Its UTF-8 bytes, as browsers escape addresses. The page declares no character set,
-      // so the browser guesses one, and a few names in EUC-JP are read as GBK or
-      // windows-1252; a link in ASCII leads to its file whatever the guess.
-      AppendPercent(out, bytes);
+      AppendPercent(out, entry_path.substr(pos, 1));
     } else {
-      out += bytes;
+      const CodePage::Char ch = NextUtf8(entry_path, pos);
+      length = ch.length;
+      const std::string_view bytes = entry_path.substr(pos, length);
+      if (ch.code_point < 0) {
+        AppendPercent(out, bytes);
+      } else {
+        out += bytes;
+      }
     }
-    pos += ch.length;
+    pos += length;
   }
 }
 

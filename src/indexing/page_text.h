@@ -1,8 +1,9 @@
 // How names and file text go into the index page. Names and contents come from outside,
 // so nothing of them may act as markup: & < > " become entities everywhere. A link must
-// also lead to its file: characters with a meaning in addresses, and those the page's code
-// page cannot hold, are percent-escaped there. In shown text, a character the code page
-// cannot hold becomes a numeric character reference instead of a substitute.
+// also lead to its file: characters with a meaning in addresses, bytes that make no
+// character, and outside a UTF-8 page every non-ASCII byte, are percent-escaped there. In
+// shown text, a character the code page cannot hold becomes a numeric character reference
+// instead of a substitute.
 #pragma once
 
 #include <string>
@@ -26,7 +27,7 @@ class PageText {
   void AppendAddress(std::string& out, std::string_view entry_path) const;
 
  private:
-  enum class Source { kUtf8, kCodePage };
+  enum class Source { kName, kFileText };  // names are UTF-8, file text is code page text
   void AppendShown(std::string& out, std::string_view text, Source source) const;
   void AppendCharacter(std::string& out, char32_t code_point) const;
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <optional>
 
-#include "indexing/index_page.h"
 #include "indexing/page_text.h"
 
 namespace brenfold {
@@ -88,11 +87,6 @@ std::string ReadPreview(const IndexingContext& context, platform::ReadableFile& 
   }
   if (reader.failed()) return {};
   return preview;
-}
-
-std::string GetPreviewText(const IndexingContext& context, const std::string& path) {
-  std::unique_ptr<platform::ReadableFile> file = context.file_system.OpenRegularFile(path);
-  return file ? ReadPreview(context, *file) : std::string();
 }
 
 }  // namespace brenfold

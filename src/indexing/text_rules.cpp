@@ -15,25 +15,33 @@ std::string_view ExtensionOf(std::string_view path) {
   return path.substr(dot);
 }
 
-std::string AsciiUpper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+namespace {
+
+// `text` upper-cased in the ASCII letters equals `upper`; compared in place, since the scan
+// asks this of every entry of the tree.
+bool EqualsAsciiUpper(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i]) return false;
   }
-  return result;
+  return true;
 }
 
+}  // namespace
+
 bool HasWantedExtension(std::string_view path) {
-  const std::string extension = AsciiUpper(ExtensionOf(path));
-  return extension == ".TXT" || extension == ".HTM" || extension == ".HTML" || extension == ".MHT";
+  const std::string_view extension = ExtensionOf(path);
+  return EqualsAsciiUpper(extension, ".TXT") || EqualsAsciiUpper(extension, ".HTM") ||
+         EqualsAsciiUpper(extension, ".HTML") || EqualsAsciiUpper(extension, ".MHT");
 }
 
 bool HasTextExtension(std::string_view path) {
-  return AsciiUpper(ExtensionOf(path)) == ".TXT";
+  return EqualsAsciiUpper(ExtensionOf(path), ".TXT");
 }
 
 bool IsIndexFileName(std::string_view name) {
-  return AsciiUpper(name) == "MSTEXT.HTM";
+  return EqualsAsciiUpper(name, "MSTEXT.HTM");
 }
 
 std::string_view ShownNameOf(std::string_view entry_path) {

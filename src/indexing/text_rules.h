@@ -19,10 +19,7 @@ std::string WithTrailingSeparator(std::string_view path);
 // The part from the last '.', the '.' included, provided no separator follows it.
 std::string_view ExtensionOf(std::string_view path);
 
-// Upper-cases the ASCII letters a to z only.
-std::string AsciiUpper(std::string_view text);
-
-// .TXT, .HTM, .HTML or .MHT in any ASCII letter case.
+// .TXT, .HTM, .HTML or .MHT after upper-casing the ASCII letters a to z only.
 bool HasWantedExtension(std::string_view path);
 bool HasTextExtension(std::string_view path);
 // The index page's own name in any ASCII letter case; it is never listed.

@@ -60,15 +60,17 @@ struct IoError {
   std::string reason;  // the system's wording, for those who show it
 };
 
-// Looks entries up one after another for one run of the page writer. The entries of one
+// Looks entries up one after another, for one run of the page writer. The entries of one
 // folder come together, so a platform may keep their folder open from one lookup to the
 // next and spare the kernel a walk of the whole path each time. Nothing is kept beyond the
 // probe's life, so a folder renamed between runs is never looked at through a stale handle.
 class EntryProbe {
  public:
   virtual ~EntryProbe() = default;
+  // Looks the entry up, following links; nothing when there is none.
   virtual std::optional<EntryInfo> Stat(const std::string& path) = 0;
-  // For a path that Stat() has just found to be a regular file; never blocks.
+  // Opens a path that Stat() has just found to be a regular file, for reading, without
+  // ever blocking: anything else is never opened.
   virtual std::unique_ptr<ReadableFile> OpenKnownRegularFile(const std::string& path) = 0;
 };
 
@@ -80,15 +82,8 @@ class FileSystem {
   // part way through keeps what was read up to it.
   virtual std::optional<FolderListing> ListFolder(const std::string& path) = 0;
 
-  // Looks the entry up, following links; nothing when there is none.
-  virtual std::optional<EntryInfo> Stat(const std::string& path) = 0;
-
-  // Opens a regular file for reading without ever blocking; nothing for anything else,
-  // which is never opened.
-  virtual std::unique_ptr<ReadableFile> OpenRegularFile(const std::string& path) = 0;
-
-  // Lookups for one run of the page writer (see EntryProbe).
-  virtual std::unique_ptr<class EntryProbe> StartProbe();
+  // Lookups of entries by path (see EntryProbe).
+  virtual std::unique_ptr<EntryProbe> StartProbe() = 0;
 
   // Starts a file that will replace `target` (which may not exist yet) when committed.
   // Fails when the folder is missing, when `target` is a folder or a read-only file.

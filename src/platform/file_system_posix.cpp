@@ -200,18 +200,6 @@ class PosixFileSystem final : public FileSystem {
     return listing;
   }
 
-  std::optional<EntryInfo> Stat(const std::string& path) override {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    return InfoOf(info);
-  }
-
-  std::unique_ptr<ReadableFile> OpenRegularFile(const std::string& path) override {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-    return OpenReadable(AT_FDCWD, path.c_str());
-  }
-
   std::unique_ptr<EntryProbe> StartProbe() override;
 
   std::unique_ptr<ReplacementFile> StartReplacement(const std::string& target,
@@ -227,7 +215,7 @@ class PosixFileSystem final : public FileSystem {
       if (S_ISREG(existing.st_mode)) {
         // A page without any write bit is read-only, for root too.
         if ((existing.st_mode & 0222) == 0) return fail(EACCES);
-        mode = existing.st_mode & 07777;
+        mode = existing.st_mode & 0777;
       }
     } else if (errno != ENOENT) {
       return fail(errno);

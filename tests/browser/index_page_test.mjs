@@ -81,24 +81,24 @@ function charmapOf(locale, env) {
 
 // The environment in which brenfold-cli runs in that locale. A locale the machine lacks is
 // compiled into a private LOCPATH, which needs no root.
-function localeEnvironment(spec, scratch) {
+function localeEnvironment(localeCase, scratch) {
   const env = { ...process.env };
   for (const name of Object.keys(env)) {
     if (name.startsWith('LC_') || name === 'LANG' || name === 'LANGUAGE') delete env[name];
   }
-  env.LC_ALL = spec.locale;
-  if (charmapOf(spec.locale, env) === spec.charset) return env;
-  if (!spec.source) fail(`the machine has no locale ${spec.locale}`);
+  env.LC_ALL = localeCase.locale;
+  if (charmapOf(localeCase.locale, env) === localeCase.charset) return env;
+  if (!localeCase.source) fail(`the machine has no locale ${localeCase.locale}`);
   const locpath = path.join(scratch, 'locales');
   fs.mkdirSync(locpath, { recursive: true });
   const made = spawnSync(
     'localedef',
-    ['-i', spec.source[0], '-f', spec.source[1], path.join(locpath, spec.locale)],
+    ['-i', localeCase.source[0], '-f', localeCase.source[1], path.join(locpath, localeCase.locale)],
     { encoding: 'utf8' },
   );
   env.LOCPATH = locpath;
-  if (charmapOf(spec.locale, env) !== spec.charset) {
-    fail(`could not make locale ${spec.locale} (localedef: ${made.stderr || made.error})`);
+  if (charmapOf(localeCase.locale, env) !== localeCase.charset) {
+    fail(`could not make locale ${localeCase.locale} (localedef: ${made.stderr || made.error})`);
   }
   return env;
 }
@@ -131,19 +131,19 @@ class Entry {
 }
 
 // A page with little text: a few names in the locale's letters.
-function makeSmallFixture(root, spec) {
-  const entries = spec.few.map(
+function makeSmallFixture(root, localeCase) {
+  const entries = localeCase.few.map(
     (name) => new Entry(name, { content: Buffer.from('x\r\n'), preview: /\.txt$/.test(name) ? ['x'] : null }),
   );
   for (const entry of entries) fs.writeFileSync(Buffer.concat([Buffer.from(`${root}/`), entry.relative]), entry.content);
   return entries;
 }
 
-function makeFixture(root, spec) {
+function makeFixture(root, localeCase) {
   const entries = [];
   const text = (relative, lines, { raw = null, preview = lines } = {}) => {
     const isTxt = /\.txt$/i.test(relative);
-    const content = raw ?? encode(lines.map((line) => `${line}\r\n`).join(''), spec.charset);
+    const content = raw ?? encode(lines.map((line) => `${line}\r\n`).join(''), localeCase.charset);
     entries.push(new Entry(relative, { content, preview: isTxt ? preview : null }));
   };
   const plain = (relative) => text(relative, [`the text of entry ${entries.length}`]);
@@ -214,7 +214,7 @@ function makeFixture(root, spec) {
     '</p></li></ul><script>window.fromText = 3</script>',
   ]);
   text('entities.txt', ['&copy &#65; &#x42; &quot;quoted&quot; "really"']);
-  text('local letters.txt', [spec.holds, `  indented ${spec.holds}\ttab  `]);
+  text('local letters.txt', [localeCase.holds, `  indented ${localeCase.holds}\ttab  `]);
   // The preview rules, in their simple cases.
   text('five lines.txt', ['L1', 'L2', 'L3', 'L4', 'L5'], { preview: ['L1', 'L2', 'L3', 'L4'] });
   text('paragraph.txt', ['first', 'second', '', 'after the gap'], { preview: ['first', 'second'] });
@@ -331,8 +331,8 @@ function sizeOf(target) {
 
 // With `linksOnly`, for a page the browser may decode by a wrong guess: its links, its
 // sizes, and that nothing of a name or text acts as markup.
-function checkPage(page, entries, root, spec, { linksOnly = false } = {}) {
-  check(linksOnly || page.charset === spec.decoded, `the page decodes as ${page.charset}, not ${spec.decoded}`);
+function checkPage(page, entries, root, localeCase, { linksOnly = false } = {}) {
+  check(linksOnly || page.charset === localeCase.decoded, `the page decodes as ${page.charset}, not ${localeCase.decoded}`);
   check(page.title === 'TEXT File index', `title ${JSON.stringify(page.title)}`);
   check(page.heading === 'TEXT File Index.', `heading ${JSON.stringify(page.heading)}`);
   const expectedTags = new Set(['html', 'head', 'title', 'style', 'body', 'h1', 'ul', 'li', 'a', 'p', 'br']);
@@ -359,7 +359,7 @@ function checkPage(page, entries, root, spec, { linksOnly = false } = {}) {
     unlinked.delete(entry.key);
     check(fs.existsSync(target), `${label} names ${target.toString('utf8')}, which does not exist`);
     const what = `entry ${JSON.stringify(entry.relative.toString('utf8'))}`;
-    const name = spec.charset === 'UTF-8' ? entry.name : entry.name.replace(/[\u0080-\u009f]/g, asHtmlReads);
+    const name = localeCase.charset === 'UTF-8' ? entry.name : entry.name.replace(/[\u0080-\u009f]/g, asHtmlReads);
     check(linksOnly || item.shown === ` ${name} `, `${what} shows the name ${JSON.stringify(item.shown)}`);
     const size = ` -- size = ${sizeOf(target)}Byte\n`;
     check(item.after === size, `${what} ends in ${JSON.stringify(item.after)}, not ${JSON.stringify(size)}`);
@@ -385,8 +385,8 @@ function checkPage(page, entries, root, spec, { linksOnly = false } = {}) {
 
 async function main() {
   const [cli, localeName] = process.argv.slice(2);
-  const spec = LOCALES[localeName];
-  if (!cli || !spec) fail(`usage: node index_page_test.mjs BRENFOLD_CLI ${Object.keys(LOCALES).join('|')}`);
+  const localeCase = LOCALES[localeName];
+  if (!cli || !localeCase) fail(`usage: node index_page_test.mjs BRENFOLD_CLI ${Object.keys(LOCALES).join('|')}`);
   const chromium = findChromium();
   if (!chromium) {
     skip(process.env.BRENFOLD_CHROMIUM
@@ -396,13 +396,13 @@ async function main() {
 
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), `brenfold-browser-${localeName}-`));
   try {
-    const env = localeEnvironment(spec, scratch);
+    const env = localeEnvironment(localeCase, scratch);
     const root = path.join(scratch, 'texts');
     fs.mkdirSync(root);
-    const entries = makeFixture(root, spec);
+    const entries = makeFixture(root, localeCase);
     const smallRoot = path.join(scratch, 'few texts');
     fs.mkdirSync(smallRoot);
-    const smallEntries = makeSmallFixture(smallRoot, spec);
+    const smallEntries = makeSmallFixture(smallRoot, localeCase);
 
     // The page goes next to the texts, where its relative links lead.
     for (const folder of [root, smallRoot]) {
@@ -432,10 +432,10 @@ async function main() {
         return tab.evaluate(readPage);
       };
       const page = await open(root);
-      checkPage(page, entries, root, spec);
+      checkPage(page, entries, root, localeCase);
       console.log(`${localeName}: ${page.items.length} entries, page decoded as ${page.charset}`);
       const small = await open(smallRoot);
-      checkPage(small, smallEntries, smallRoot, spec, { linksOnly: !spec.fewDecodes });
+      checkPage(small, smallEntries, smallRoot, localeCase, { linksOnly: !localeCase.fewDecodes });
       console.log(`${localeName}: a page of ${small.items.length} entries decoded as ${small.charset}`);
     } finally {
       await browser.close();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "support/temp_dir.h"
 
@@ -19,14 +20,26 @@ struct CliRun {
   std::string err;
 };
 
+// Where the found lines go.
+enum class Output { kFile, kClosedPipe, kFullDisk };
+
 // Runs brenfold-cli in `cwd` with a UTF-8 locale, standard error not a terminal.
-CliRun RunCli(const TempDir& dir, const std::string& cwd, std::vector<std::string> arguments) {
+CliRun RunCli(const TempDir& dir, const std::string& cwd, std::vector<std::string> arguments,
+              Output output = Output::kFile) {
   const std::string out_path = dir / "stdout";
   const std::string err_path = dir / "stderr";
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return {-1, {}, {}};
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(cwd.c_str()) != 0) ::_exit(127);
-    if (!std::freopen(out_path.c_str(), "w", stdout)) ::_exit(127);
+    ::close(pipe_ends[0]);  // nobody reads: a reader that went away
+    if (output == Output::kClosedPipe) {
+      ::dup2(pipe_ends[1], STDOUT_FILENO);
+    } else if (!std::freopen(output == Output::kFullDisk ? "/dev/full" : out_path.c_str(), "w",
+                             stdout)) {
+      ::_exit(127);
+    }
     if (!std::freopen(err_path.c_str(), "w", stderr)) ::_exit(127);
     ::setenv("LC_ALL", "C.UTF-8", 1);
     std::vector<char*> argv{const_cast<char*>(BRENFOLD_CLI_PATH)};
@@ -35,6 +48,8 @@ CliRun RunCli(const TempDir& dir, const std::string& cwd, std::vector<std::strin
     ::execv(BRENFOLD_CLI_PATH, argv.data());
     ::_exit(127);
   }
+  ::close(pipe_ends[0]);
+  ::close(pipe_ends[1]);
   int status = 0;
   ::waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out_path), ReadFile(err_path)};
@@ -115,6 +130,20 @@ TEST_F(BrenfoldCli, ExitStatusAndMessageForEachOutcome) {
   }
   // The found files were printed before the output error.
   EXPECT_EQ(Lines(RunCli(dir, dir.path(), {"t", "missing"}).out).size(), 6u);
+}
+
+TEST_F(BrenfoldCli, AReaderThatStopsEarlyDoesNotStopThePageButAFullDiskIsReported) {
+  for (int i = 0; i < 3000; ++i) dir.Write("t/many/f" + std::to_string(i) + ".txt", "");
+  const CliRun closed = RunCli(dir, dir.path(), {"t", "out"}, Output::kClosedPipe);
+  EXPECT_EQ(closed.status, 0);
+  EXPECT_EQ(closed.err, "");
+  EXPECT_NE(ReadFile(dir / "out/mstext.htm").find("f2999.txt"), std::string::npos);
+
+  std::filesystem::remove(dir / "out/mstext.htm");
+  const CliRun full = RunCli(dir, dir.path(), {"t", "out"}, Output::kFullDisk);
+  EXPECT_EQ(full.status, 3);
+  EXPECT_EQ(full.err, "brenfold-cli: standard output: No space left on device\n");
+  EXPECT_TRUE(std::filesystem::exists(dir / "out/mstext.htm"));
 }
 
 TEST_F(BrenfoldCli, HelpAndVersion) {

@@ -248,6 +248,31 @@ TEST_F(IndexPage, AFailedWriteIsNeverCommitted) {
   EXPECT_TRUE(fake.committed.empty());
 }
 
+TEST_F(IndexPage, AfterAFailedWriteNothingMoreIsLookedUpOrRead) {
+  FakeFileSystem fake;
+  fake.AddFolder("/out");
+  std::vector<std::string> found;
+  for (int i = 0; i < 20000; ++i) {
+    found.push_back("/f" + std::to_string(i) + ".txt");
+    fake.AddFile("/t" + found.back(), "xyz\r\n");
+  }
+  fake.fail_writes_after = 0;  // the first block that reaches the file fails
+  const Core fake_core(kBrenfold, fake);
+  EXPECT_FALSE(MakeIndexFile(fake_core, found, "/t", "/out"));
+  EXPECT_LT(fake.bytes_read, 20000 * 5 / 2);  // the previews after the failure were not read
+}
+
+TEST_F(IndexPage, OddEntriesNamedLikeTextFilesNeverBlockTheWriter) {
+  dir.MakeFolder("t/folder.txt");
+  ASSERT_EQ(::mkfifo((dir / "t/pipe.txt").c_str(), 0644), 0);  // opening it would wait
+  ASSERT_TRUE(Write(Entries({"/pipe.txt", "/folder.txt"}), dir / "t"));
+  const std::string page = ReadFile(page_path);
+  EXPECT_NE(page.find(" pipe.txt </a> -- size = 0Byte\r\n<p class=\"prev\">\r\n\r\n</p>"),
+            std::string::npos);
+  EXPECT_NE(page.find(" folder.txt </a> -- size = 0Byte\r\n<p class=\"prev\">\r\n\r\n</p>"),
+            std::string::npos);
+}
+
 TEST_F(IndexPage, AnEmptyOutputFolderTextWritesToTheRoot) {
   FakeFileSystem fake;
   fake.AddFile("/t/a.htm");

@@ -32,12 +32,13 @@ TEST(PageText, NamesAndAddressesInBrenfold) {
       {"UTF-8", "/<i>&\"'.txt", "/&lt;i&gt;&amp;&quot;'.txt", "/&lt;i&gt;&amp;&quot;'.txt"},
       {"UTF-8", "/100%#1?.txt", "/100%#1?.txt", "/100%25%231%3F.txt"},
       {"UTF-8", "/back\\slash.txt", "/back\\slash.txt", "/back%5Cslash.txt"},
-      {"UTF-8", "/tab\there\n.txt", "/tab\there\n.txt", "/tab%09here%0A.txt"},
+      {"UTF-8", "/tab\there\n.txt", "/tab\there&#10;.txt", "/tab%09here%0A.txt"},
       {"UTF-8", "/\xE3\x81\x82.txt", "/\xE3\x81\x82.txt", "/\xE3\x81\x82.txt"},
       // Not UTF-8: the link keeps the raw bytes so that it still leads to the file.
       {"UTF-8", "/\xFF\xFE.txt", "/\xEF\xBF\xBD\xEF\xBF\xBD.txt", "/%FF%FE.txt"},
       {"ISO-8859-1", "/\xFF.txt", "/&#65533;.txt", "/%FF.txt"},
       {"UTF-8", "/cr\r.txt", "/cr&#13;.txt", "/cr%0D.txt"},  // parsers read a raw CR as LF
+      {"UTF-8", "/lf\n.txt", "/lf&#10;.txt", "/lf%0A.txt"},  // the page's lines stay whole
       // Shown text holds what the code page holds as its bytes, the rest as references.
       // Links carry every non-ASCII character as UTF-8 escapes: the page names no character
       // set, and a link in ASCII leads to its file whichever one the browser guesses.
@@ -55,8 +56,10 @@ TEST(PageText, LegacyTakesBytesAsTheyAreButStillEscapes) {
       {"UTF-8", "/\xE3\x81\x82<&>.txt", "/\xE3\x81\x82&lt;&amp;&gt;.txt",
        "/\xE3\x81\x82&lt;&amp;&gt;.txt"},
       {"UTF-8", "/\xFF%.txt", "/\xFF%.txt", "/%FF%25.txt"},
-      // In EUC-JP, A4 A2 is one character; a lone A4 makes none.
-      {"EUC-JP", "/\xA4\xA2\xA4.txt", "/\xA4\xA2\xA4.txt", "/\xA4\xA2%A4.txt"},
+      // Outside a UTF-8 page the link holds every byte as an escape of itself: browsers
+      // would send the characters as UTF-8, which the legacy build's names are not.
+      {"EUC-JP", "/\xA4\xA2\xA4\n.txt", "/\xA4\xA2\xA4&#10;.txt", "/%A4%A2%A4%0A.txt"},
+      {"Shift_JIS", "/\x95\x5C.txt", "/\x95\x5C.txt", "/%95%5C.txt"},  // 5C: a second byte
   };
   ExpectPageTexts(kBrenfoldLegacy, cases);
 }

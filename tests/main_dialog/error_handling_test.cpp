@@ -63,10 +63,8 @@ class FailingOnceFileSystem final : public platform::FileSystem {
     }
     return std::nullopt;
   }
-  std::optional<platform::EntryInfo> Stat(const std::string&) override { return {}; }
-  std::unique_ptr<platform::ReadableFile> OpenRegularFile(const std::string&) override {
-    return nullptr;
-  }
+  // Nothing is ever found, so nothing is ever looked up or written.
+  std::unique_ptr<platform::EntryProbe> StartProbe() override { return nullptr; }
   std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string&,
                                                              platform::IoError*) override {
     return nullptr;

@@ -66,7 +66,25 @@ class FakeReplacement final : public platform::ReplacementFile {
   FakeFileSystem& owner_;
 };
 
+class FakeProbe final : public platform::EntryProbe {
+ public:
+  explicit FakeProbe(FakeFileSystem& owner) : owner_(owner) {}
+  std::optional<platform::EntryInfo> Stat(const std::string& path) override {
+    return owner_.Stat(path);
+  }
+  std::unique_ptr<platform::ReadableFile> OpenKnownRegularFile(const std::string& path) override {
+    return owner_.OpenRegularFile(path);
+  }
+
+ private:
+  FakeFileSystem& owner_;
+};
+
 }  // namespace
+
+std::unique_ptr<platform::EntryProbe> FakeFileSystem::StartProbe() {
+  return std::make_unique<FakeProbe>(*this);
+}
 
 FakeFileSystem::Node& FakeFileSystem::Ensure(const std::string& raw_path, bool is_folder) {
   const std::string path = Normalize(raw_path);

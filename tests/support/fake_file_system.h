@@ -22,8 +22,10 @@ class FakeFileSystem final : public platform::FileSystem {
   void AddFolderLink(const std::string& path, const std::string& target);
 
   std::optional<platform::FolderListing> ListFolder(const std::string& path) override;
-  std::optional<platform::EntryInfo> Stat(const std::string& path) override;
-  std::unique_ptr<platform::ReadableFile> OpenRegularFile(const std::string& path) override;
+  std::unique_ptr<platform::EntryProbe> StartProbe() override;
+  // What a probe finds.
+  std::optional<platform::EntryInfo> Stat(const std::string& path);
+  std::unique_ptr<platform::ReadableFile> OpenRegularFile(const std::string& path);
   std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
                                                               platform::IoError* error) override;
 
