@@ -1,19 +1,21 @@
 #include "indexing/collation.h"
 
+#include <unicode/ucasemap.h>
 #include <unicode/ucol.h>
-#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
 
-#include "indexing/code_page.h"
-
 namespace brenfold {
 
 struct Collation::Collator {
   UCollator* handle = nullptr;
-  ~Collator() { ucol_close(handle); }
+  UCaseMap* case_map = nullptr;
+  ~Collator() {
+    ucol_close(handle);
+    ucasemap_close(case_map);
+  }
 };
 
 namespace {
@@ -23,36 +25,6 @@ std::string IcuLocaleName(std::string_view posix_locale) {
   std::string name(posix_locale.substr(0, posix_locale.find_first_of(".@")));
   if (name == "C" || name == "POSIX") return "";
   return name;
-}
-
-std::u16string FoldedUtf16(std::string_view utf8) {
-  std::u16string units;
-  units.reserve(utf8.size());
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const CodePage::Char c = NextUtf8(utf8, pos);
-    const auto code_point = static_cast<UChar32>(c.code_point < 0 ? 0xFFFD : c.code_point);
-    if (code_point <= 0xFFFF) {
-      units += static_cast<char16_t>(code_point);
-    } else {
-      units += static_cast<char16_t>(U16_LEAD(code_point));
-      units += static_cast<char16_t>(U16_TRAIL(code_point));
-    }
-    pos += c.length;
-  }
-  std::u16string folded(units.size() + 8, u'\0');
-  for (;;) {
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t length =
-        u_strFoldCase(folded.data(), static_cast<int32_t>(folded.size()), units.data(),
-                      static_cast<int32_t>(units.size()), U_FOLD_CASE_DEFAULT, &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-      folded.resize(static_cast<std::size_t>(length));
-      continue;
-    }
-    if (U_FAILURE(status)) return units;
-    folded.resize(static_cast<std::size_t>(length));
-    return folded;
-  }
 }
 
 }  // namespace
@@ -80,6 +52,8 @@ Collation Collation::ForLocale(std::string_view posix_locale) {
   ucol_setStrength(handle, UCOL_IDENTICAL);
   auto collator = std::make_unique<Collator>();
   collator->handle = handle;
+  status = U_ZERO_ERROR;
+  collator->case_map = ucasemap_open("", U_FOLD_CASE_DEFAULT, &status);
   return Collation(std::move(collator));
 }
 
@@ -88,39 +62,47 @@ Collation::~Collation() = default;
 Collation::Collation(Collation&&) noexcept = default;
 Collation& Collation::operator=(Collation&&) noexcept = default;
 
-int Collation::Compare(std::string_view a, std::string_view b) const {
-  const std::u16string left = FoldedUtf16(a);
-  const std::u16string right = FoldedUtf16(b);
-  return ucol_strcoll(collator_->handle, left.data(), static_cast<int32_t>(left.size()),
-                      right.data(), static_cast<int32_t>(right.size()));
+std::string Collation::Folded(std::string_view name) const {
+  std::string folded(name.size() + 8, '\0');
+  for (;;) {
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = ucasemap_utf8FoldCase(collator_->case_map, folded.data(),
+                                                 static_cast<int32_t>(folded.size()), name.data(),
+                                                 static_cast<int32_t>(name.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      folded.resize(static_cast<std::size_t>(length));
+      continue;
+    }
+    if (U_FAILURE(status)) return std::string(name);
+    folded.resize(static_cast<std::size_t>(length));
+    return folded;
+  }
 }
 
-std::string Collation::SortKey(std::string_view name) const {
-  const std::u16string folded = FoldedUtf16(name);
-  std::string key(folded.size() * 4 + 16, '\0');
-  for (;;) {
-    const int32_t length =
-        ucol_getSortKey(collator_->handle, folded.data(), static_cast<int32_t>(folded.size()),
-                        reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
-    if (length <= static_cast<int32_t>(key.size())) {
-      key.resize(static_cast<std::size_t>(length));
-      return key;
-    }
-    key.resize(static_cast<std::size_t>(length));
-  }
+int Collation::CompareFolded(std::string_view a, std::string_view b) const {
+  UErrorCode status = U_ZERO_ERROR;
+  // Bytes that are not valid UTF-8 compare as U+FFFD.
+  return ucol_strcollUTF8(collator_->handle, a.data(), static_cast<int32_t>(a.size()), b.data(),
+                          static_cast<int32_t>(b.size()), &status);
+}
+
+int Collation::Compare(std::string_view a, std::string_view b) const {
+  return CompareFolded(Folded(a), Folded(b));
 }
 
 void Collation::Sort(std::vector<std::string>& names, std::size_t skip) const {
   if (names.size() < 2) return;
-  // One key per name instead of a conversion per comparison.
-  std::vector<std::string> keys;
-  keys.reserve(names.size());
+  // Each name is folded once; comparing stops at the first difference, which for names
+  // is mostly at the first level.
+  std::vector<std::string> folded;
+  folded.reserve(names.size());
   for (const std::string& name : names)
-    keys.push_back(SortKey(std::string_view(name).substr(skip)));
+    folded.push_back(Folded(std::string_view(name).substr(skip)));
   std::vector<std::size_t> order(names.size());
   std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(),
-            [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  std::sort(order.begin(), order.end(), [this, &folded](std::size_t a, std::size_t b) {
+    return CompareFolded(folded[a], folded[b]) < 0;
+  });
   std::vector<std::string> sorted;
   sorted.reserve(names.size());
   for (std::size_t i : order) sorted.push_back(std::move(names[i]));

@@ -29,7 +29,8 @@ class Collation {
  private:
   struct Collator;
   explicit Collation(std::unique_ptr<Collator> collator);
-  std::string SortKey(std::string_view name) const;
+  std::string Folded(std::string_view name) const;
+  int CompareFolded(std::string_view a, std::string_view b) const;
   std::unique_ptr<Collator> collator_;
 };
 

@@ -82,11 +82,12 @@ std::int32_t PrintedSize(const std::optional<platform::EntryInfo>& info) {
 }
 
 // One lookup of the entry serves its size and tells whether it can be previewed.
-std::string PreviewOf(const IndexingContext& context, platform::EntryProbe& probe,
-                      const std::string& path, const std::optional<platform::EntryInfo>& info) {
+std::string PreviewOf(const IndexingContext& context, const PageText& page_text,
+                      platform::EntryProbe& probe, const std::string& path,
+                      const std::optional<platform::EntryInfo>& info) {
   if (!info || info->kind != platform::EntryKind::kFile) return {};
   std::unique_ptr<platform::ReadableFile> file = probe.OpenKnownRegularFile(path);
-  return file ? ReadPreview(context, *file) : std::string();
+  return file ? ReadPreview(page_text, context.variant.preview_line_end, *file) : std::string();
 }
 
 }  // namespace
@@ -97,7 +98,8 @@ std::int32_t GetFileSizeOf(platform::FileSystem& file_system, const std::string&
 
 std::string GetPreviewText(const IndexingContext& context, const std::string& path) {
   const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
-  return PreviewOf(context, *probe, path, probe->Stat(path));
+  const PageText page_text(context.variant, context.code_page);
+  return PreviewOf(context, page_text, *probe, path, probe->Stat(path));
 }
 
 bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string>& found,
@@ -132,7 +134,7 @@ bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string
     page.EndLine();
     if (HasTextExtension(entry)) {
       page.WriteLine("<p class=\"prev\">");
-      page.WriteLine(PreviewOf(context, *probe, source_path, info));
+      page.WriteLine(PreviewOf(context, page_text, *probe, source_path, info));
       page.WriteLine("</p>");
     }
     page.WriteLine("</li>");

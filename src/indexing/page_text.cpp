@@ -52,8 +52,26 @@ void PageText::AppendCharacter(std::string& out, char32_t code_point) const {
   }
 }
 
+PageText::PageText(const Variant& variant, const CodePage& code_page)
+    : variant_(variant), code_page_(code_page) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const bool plain =
+        c != '&' && c != '<' && c != '>' && c != '"' && (byte < 0x80 || !variant_.convert_text);
+    unchanged_[static_cast<int>(Source::kFileText)][byte] = plain;
+    unchanged_[static_cast<int>(Source::kName)][byte] = plain && c != '\r' && c != '\n';
+  }
+}
+
 void PageText::AppendShown(std::string& out, std::string_view text, Source source) const {
   for (std::size_t pos = 0; pos < text.size();) {
+    // Most text goes in unchanged, a run at a time.
+    std::size_t run = pos;
+    const auto& unchanged = unchanged_[static_cast<int>(source)];
+    while (run < text.size() && unchanged[static_cast<unsigned char>(text[run])]) ++run;
+    out.append(text, pos, run - pos);
+    pos = run;
+    if (pos == text.size()) break;
     const char c = text[pos];
     if (static_cast<unsigned char>(c) < 0x80 || !variant_.convert_text) {
       // The legacy build takes text as bytes; the second byte of a double-byte character

@@ -6,6 +6,7 @@
 // instead of a substitute.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -16,8 +17,7 @@ namespace brenfold {
 
 class PageText {
  public:
-  PageText(const Variant& variant, const CodePage& code_page)
-      : variant_(variant), code_page_(code_page) {}
+  PageText(const Variant& variant, const CodePage& code_page);
 
   // A file name (native bytes) as shown text.
   void AppendName(std::string& out, std::string_view name) const;
@@ -33,6 +33,8 @@ class PageText {
 
   const Variant& variant_;
   const CodePage& code_page_;
+  // Bytes that go into shown text as they are, for names and for file text.
+  std::array<std::array<bool, 256>, 2> unchanged_;
 };
 
 }  // namespace brenfold

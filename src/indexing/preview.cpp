@@ -28,6 +28,13 @@ class ByteReader {
     return buffer_[pos_];
   }
   void Take() { ++pos_; }
+  // The bytes read but not yet taken, after reading more if there are none; empty at the
+  // end of the file.
+  std::string_view Buffered() {
+    if (pos_ == end_ && !Fill()) return {};
+    return std::string_view(buffer_.data() + pos_, end_ - pos_);
+  }
+  void Take(std::size_t count) { pos_ += count; }
   bool failed() const { return failed_; }
 
  private:
@@ -52,37 +59,47 @@ class ByteReader {
   bool failed_ = false;
 };
 
-// One line by the build's rules; its line end is taken, a ^Z is not.
+bool IsLineControl(char byte) {
+  return byte == kCr || byte == kLf || byte == kEndOfText;
+}
+
+// One line by the build's rules; its line end is taken, a ^Z is not. Ordinary bytes are
+// taken a run at a time.
 std::string ReadLine(ByteReader& reader, LineEnd line_end) {
   std::string line;
-  while (std::optional<char> byte = reader.Peek()) {
-    if (*byte == kEndOfText) break;
+  for (;;) {
+    const std::string_view buffered = reader.Buffered();
+    if (buffered.empty()) return line;
+    std::size_t run = 0;
+    while (run < buffered.size() && !IsLineControl(buffered[run])) ++run;
+    line.append(buffered.data(), run);
+    reader.Take(run);
+    if (run == buffered.size()) continue;
+    const char byte = buffered[run];
+    if (byte == kEndOfText) return line;
     reader.Take();
     if (line_end == LineEnd::kLf) {
-      if (*byte == kLf) break;
-      if (*byte != kCr) line += *byte;  // a CR never shows
+      if (byte == kLf) return line;
+      // A CR never shows.
+    } else if (byte == kCr) {
+      if (reader.Peek() == kLf) reader.Take();
+      return line;
     } else {
-      if (*byte == kCr) {
-        if (reader.Peek() == kLf) reader.Take();
-        break;
-      }
-      line += *byte;
+      line += byte;  // a lone LF is text
     }
   }
-  return line;
 }
 
 }  // namespace
 
-std::string ReadPreview(const IndexingContext& context, platform::ReadableFile& file) {
-  const PageText page_text(context.variant, context.code_page);
+std::string ReadPreview(const PageText& page_text, LineEnd line_end, platform::ReadableFile& file) {
   ByteReader reader(file);
   std::string preview;
   for (int taken = 0; taken < kPreviewLines; ++taken) {
     const std::optional<char> next = reader.Peek();
     if (!next || *next == kCr || *next == kEndOfText) break;
     // A whole line is decoded at once, so a multi-byte character is never split.
-    page_text.AppendFileText(preview, ReadLine(reader, context.variant.preview_line_end));
+    page_text.AppendFileText(preview, ReadLine(reader, line_end));
     preview += "<br>";
   }
   if (reader.failed()) return {};

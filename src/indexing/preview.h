@@ -4,10 +4,11 @@
 
 #include <string>
 
-#include "indexing/indexing_context.h"
+#include "indexing/page_text.h"
+#include "platform/file_system.h"
 
 namespace brenfold {
 
-std::string ReadPreview(const IndexingContext& context, platform::ReadableFile& file);
+std::string ReadPreview(const PageText& page_text, LineEnd line_end, platform::ReadableFile& file);
 
 }  // namespace brenfold
