@@ -81,13 +81,14 @@ std::int32_t PrintedSize(const std::optional<platform::EntryInfo>& info) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(info->size));
 }
 
-// One lookup of the entry serves its size and tells whether it can be previewed.
-std::string PreviewOf(const IndexingContext& context, const PageText& page_text,
-                      platform::EntryProbe& probe, const std::string& path,
-                      const std::optional<platform::EntryInfo>& info) {
-  if (!info || info->kind != platform::EntryKind::kFile) return {};
+// Appends the entry's preview to `out`. One lookup of the entry serves its size and tells
+// whether it can be previewed.
+void AppendPreviewOf(const IndexingContext& context, const PageText& page_text,
+                     platform::EntryProbe& probe, const std::string& path,
+                     const std::optional<platform::EntryInfo>& info, std::string& out) {
+  if (!info || info->kind != platform::EntryKind::kFile) return;
   std::unique_ptr<platform::ReadableFile> file = probe.OpenKnownRegularFile(path);
-  return file ? ReadPreview(page_text, context.variant.preview_line_end, *file) : std::string();
+  if (file) AppendPreview(page_text, context.variant.preview_line_end, *file, out);
 }
 
 }  // namespace
@@ -99,7 +100,9 @@ std::int32_t GetFileSizeOf(platform::FileSystem& file_system, const std::string&
 std::string GetPreviewText(const IndexingContext& context, const std::string& path) {
   const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
   const PageText page_text(context.variant, context.code_page);
-  return PreviewOf(context, page_text, *probe, path, probe->Stat(path));
+  std::string preview;
+  AppendPreviewOf(context, page_text, *probe, path, probe->Stat(path), preview);
+  return preview;
 }
 
 bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string>& found,
@@ -118,9 +121,10 @@ bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string
   PageWriter page(*file);
   const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
   for (std::string_view line : kHeadLines) page.WriteLine(line);
+  std::string source_path;
   for (const std::string& entry : found) {
     if (!page.ok()) break;
-    const std::string source_path = text_folder + entry;
+    source_path.assign(text_folder).append(entry);
     const std::optional<platform::EntryInfo> info = probe->Stat(source_path);
     page.WriteLine("<li>");
     std::string& line = page.line();
@@ -134,7 +138,8 @@ bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string
     page.EndLine();
     if (HasTextExtension(entry)) {
       page.WriteLine("<p class=\"prev\">");
-      page.WriteLine(PreviewOf(context, page_text, *probe, source_path, info));
+      AppendPreviewOf(context, page_text, *probe, source_path, info, page.line());
+      page.EndLine();
       page.WriteLine("</p>");
     }
     page.WriteLine("</li>");

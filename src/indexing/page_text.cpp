@@ -60,6 +60,8 @@ PageText::PageText(const Variant& variant, const CodePage& code_page)
         c != '&' && c != '<' && c != '>' && c != '"' && (byte < 0x80 || !variant_.convert_text);
     unchanged_[static_cast<int>(Source::kFileText)][byte] = plain;
     unchanged_[static_cast<int>(Source::kName)][byte] = plain && c != '\r' && c != '\n';
+    address_unchanged_[byte] = byte < 0x80 && !NeedsPercent(static_cast<unsigned char>(byte)) &&
+                               c != '&' && c != '<' && c != '>' && c != '"';
   }
 }
 
@@ -107,6 +109,14 @@ void PageText::AppendAddress(std::string& out, std::string_view entry_path) cons
   // goes in as a percent escape of itself, which leads to the file byte for byte. In a UTF-8
   // page a name's characters go in as they are, and only bytes that make none are escaped.
   for (std::size_t pos = 0; pos < entry_path.size();) {
+    std::size_t run = pos;  // most of an address goes in unchanged, a run at a time
+    while (run < entry_path.size() &&
+           address_unchanged_[static_cast<unsigned char>(entry_path[run])]) {
+      ++run;
+    }
+    out.append(entry_path, pos, run - pos);
+    pos = run;
+    if (pos == entry_path.size()) break;
     const char c = entry_path[pos];
     const auto byte = static_cast<unsigned char>(c);
     std::size_t length = 1;

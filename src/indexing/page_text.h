@@ -35,6 +35,7 @@ class PageText {
   const CodePage& code_page_;
   // Bytes that go into shown text as they are, for names and for file text.
   std::array<std::array<bool, 256>, 2> unchanged_;
+  std::array<bool, 256> address_unchanged_;  // ASCII that means nothing in an address
 };
 
 }  // namespace brenfold

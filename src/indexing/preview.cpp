@@ -63,27 +63,27 @@ bool IsLineControl(char byte) {
   return byte == kCr || byte == kLf || byte == kEndOfText;
 }
 
-// One line by the build's rules; its line end is taken, a ^Z is not. Ordinary bytes are
-// taken a run at a time.
-std::string ReadLine(ByteReader& reader, LineEnd line_end) {
-  std::string line;
+// One line by the build's rules into `line`; its line end is taken, a ^Z is not.
+// Ordinary bytes are taken a run at a time.
+void ReadLine(ByteReader& reader, LineEnd line_end, std::string& line) {
+  line.clear();
   for (;;) {
     const std::string_view buffered = reader.Buffered();
-    if (buffered.empty()) return line;
+    if (buffered.empty()) return;
     std::size_t run = 0;
     while (run < buffered.size() && !IsLineControl(buffered[run])) ++run;
     line.append(buffered.data(), run);
     reader.Take(run);
     if (run == buffered.size()) continue;
     const char byte = buffered[run];
-    if (byte == kEndOfText) return line;
+    if (byte == kEndOfText) return;
     reader.Take();
     if (line_end == LineEnd::kLf) {
-      if (byte == kLf) return line;
+      if (byte == kLf) return;
       // A CR never shows.
     } else if (byte == kCr) {
       if (reader.Peek() == kLf) reader.Take();
-      return line;
+      return;
     } else {
       line += byte;  // a lone LF is text
     }
@@ -92,18 +92,22 @@ std::string ReadLine(ByteReader& reader, LineEnd line_end) {
 
 }  // namespace
 
-std::string ReadPreview(const PageText& page_text, LineEnd line_end, platform::ReadableFile& file) {
+bool AppendPreview(const PageText& page_text, LineEnd line_end, platform::ReadableFile& file,
+                   std::string& out) {
+  const std::size_t start = out.size();
   ByteReader reader(file);
-  std::string preview;
+  std::string line;
   for (int taken = 0; taken < kPreviewLines; ++taken) {
     const std::optional<char> next = reader.Peek();
     if (!next || *next == kCr || *next == kEndOfText) break;
     // A whole line is decoded at once, so a multi-byte character is never split.
-    page_text.AppendFileText(preview, ReadLine(reader, line_end));
-    preview += "<br>";
+    ReadLine(reader, line_end, line);
+    page_text.AppendFileText(out, line);
+    out += "<br>";
   }
-  if (reader.failed()) return {};
-  return preview;
+  if (!reader.failed()) return true;
+  out.resize(start);  // nothing of a file that could not be read
+  return false;
 }
 
 }  // namespace brenfold

@@ -9,6 +9,9 @@
 
 namespace brenfold {
 
-std::string ReadPreview(const PageText& page_text, LineEnd line_end, platform::ReadableFile& file);
+// Appends the preview of an open file to `out`; on a read error appends nothing and
+// answers false.
+bool AppendPreview(const PageText& page_text, LineEnd line_end, platform::ReadableFile& file,
+                   std::string& out);
 
 }  // namespace brenfold
