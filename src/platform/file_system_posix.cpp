@@ -173,30 +173,30 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::optional<FolderListing> ListFolder(const std::string& path) override {
-    DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) return std::nullopt;
-    const int fd = ::dirfd(dir);
+    // getdents64() rather than opendir(), which looks the open folder up once more than the
+    // folder's identity needs; a tree of 17,000 folders spares as many system calls.
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat folder_stat;
-    if (::fstat(fd, &folder_stat) != 0) {
-      ::closedir(dir);
-      return std::nullopt;
-    }
+    if (fd.get() < 0 || ::fstat(fd.get(), &folder_stat) != 0) return std::nullopt;
     FolderListing listing;
     listing.id = {static_cast<std::uint64_t>(folder_stat.st_dev),
                   static_cast<std::uint64_t>(folder_stat.st_ino)};
-    // readdir() ends with nullptr both at the end and on an error; either way what was
-    // read so far stays.
-    while (const dirent* entry = ::readdir(dir)) {
-      const char* name = entry->d_name;
-      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-      bool is_folder = entry->d_type == DT_DIR;
-      if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-        struct stat target;  // links to folders count as folders
-        is_folder = ::fstatat(fd, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+    alignas(struct dirent64) char buffer[32 * 1024];
+    // An error part way ends the listing like its end does; what was read so far stays.
+    for (ssize_t count; (count = ::getdents64(fd.get(), buffer, sizeof buffer)) > 0;) {
+      for (ssize_t offset = 0; offset < count;) {
+        const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + offset);
+        offset += entry->d_reclen;
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        bool is_folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+          struct stat target;  // links to folders count as folders
+          is_folder = ::fstatat(fd.get(), name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+        }
+        listing.entries.push_back({name, is_folder});
       }
-      listing.entries.push_back({name, is_folder});
     }
-    ::closedir(dir);
     return listing;
   }
 
