@@ -1,23 +1,29 @@
-// A live count of the scan on a terminal's standard error, redrawn a few times a second
-// and cleared at the end.
+// A live count on a terminal's standard error: folders scanned and entries found, then the
+// entries written to the page; redrawn a few times a second and cleared at the end.
 #pragma once
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 
-#include "indexing/find_text_files.h"
+#include "indexing/progress.h"
 
 namespace brenfold::cli {
 
-class ProgressLine final : public ScanProgress {
+class ProgressLine final : public IndexProgress {
  public:
   explicit ProgressLine(std::FILE* terminal) : terminal_(terminal) {}
   ~ProgressLine() override { Clear(); }
 
   void FolderScanned(std::size_t folders_scanned, std::size_t entries_found) override;
+  void EntryWritten(std::size_t entries_written, std::size_t entries_total) override;
   void Clear();
 
  private:
+  // A few redraws a second are enough to see it move.
+  bool Due();
+  void Show(const std::string& text);
+
   std::FILE* terminal_;
   std::chrono::steady_clock::time_point next_draw_ =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(200);

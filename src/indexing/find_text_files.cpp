@@ -11,7 +11,7 @@ namespace {
 class FolderScan {
  public:
   FolderScan(const IndexingContext& context, std::vector<std::string>& found,
-             ScanProgress* progress)
+             IndexProgress* progress)
       : context_(context), found_(found), progress_(progress) {}
 
   void Scan(const std::string& folder_text, const std::string& prefix_text) {
@@ -46,7 +46,7 @@ class FolderScan {
  private:
   const IndexingContext& context_;
   std::vector<std::string>& found_;
-  ScanProgress* progress_;
+  IndexProgress* progress_;
   std::vector<platform::FolderId> descent_;
   std::size_t folders_scanned_ = 0;
 };
@@ -55,7 +55,7 @@ class FolderScan {
 
 void FindTextFiles(const IndexingContext& context, const std::string& folder_path,
                    const std::string& relative_prefix, std::vector<std::string>& found,
-                   ScanProgress* progress) {
+                   IndexProgress* progress) {
   FolderScan(context, found, progress).Scan(folder_path, relative_prefix);
 }
 

@@ -7,21 +7,15 @@
 #include <vector>
 
 #include "indexing/indexing_context.h"
+#include "indexing/progress.h"
 
 namespace brenfold {
-
-// Told after each folder is listed; a front end may show it as progress.
-class ScanProgress {
- public:
-  virtual ~ScanProgress() = default;
-  virtual void FolderScanned(std::size_t folders_scanned, std::size_t entries_found) = 0;
-};
 
 // Lists `folder_path` and every folder below it and appends the entry paths ("/sub/a.txt")
 // of the files with a wanted extension to `found`. A folder that cannot be listed
 // contributes nothing; the scan itself never fails.
 void FindTextFiles(const IndexingContext& context, const std::string& folder_path,
                    const std::string& relative_prefix, std::vector<std::string>& found,
-                   ScanProgress* progress = nullptr);
+                   IndexProgress* progress = nullptr);
 
 }  // namespace brenfold

@@ -107,7 +107,7 @@ std::string GetPreviewText(const IndexingContext& context, const std::string& pa
 
 bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string>& found,
                    const std::string& text_folder, const std::string& output_folder,
-                   std::string* reason) {
+                   std::string* reason, IndexProgress* progress) {
   const std::string index_path = WithTrailingSeparator(output_folder) + std::string(kIndexFileName);
   platform::IoError error;
   std::unique_ptr<platform::ReplacementFile> file =
@@ -122,6 +122,7 @@ bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string
   const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
   for (std::string_view line : kHeadLines) page.WriteLine(line);
   std::string source_path;
+  std::size_t written = 0;
   for (const std::string& entry : found) {
     if (!page.ok()) break;
     source_path.assign(text_folder).append(entry);
@@ -143,6 +144,8 @@ bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string
       page.WriteLine("</p>");
     }
     page.WriteLine("</li>");
+    if (progress != nullptr) progress->EntryWritten(written + 1, found.size());
+    ++written;
   }
   for (std::string_view line : kTailLines) page.WriteLine(line);
   if (!page.Finish()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "indexing/indexing_context.h"
+#include "indexing/progress.h"
 
 namespace brenfold {
 
@@ -15,7 +16,7 @@ namespace brenfold {
 // any file operation failed; `reason`, when given, receives the system's wording.
 bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string>& found,
                    const std::string& text_folder, const std::string& output_folder,
-                   std::string* reason = nullptr);
+                   std::string* reason = nullptr, IndexProgress* progress = nullptr);
 
 // The low 32 bits of the entry's length read as signed; 0 for a folder or no entry.
 std::int32_t GetFileSizeOf(platform::FileSystem& file_system, const std::string& path);

@@ -7,7 +7,7 @@
 namespace brenfold {
 
 MakeIndexOutcome MakeIndex(const IndexingContext& context, IndexWindow& window,
-                           ScanProgress* progress) {
+                           IndexProgress* progress) {
   std::vector<std::string> found;
   const std::string text_folder = window.TextFolderText();
   FindTextFiles(context, text_folder, "", found, progress);
@@ -19,7 +19,7 @@ MakeIndexOutcome MakeIndex(const IndexingContext& context, IndexWindow& window,
   for (const std::string& entry : found) window.AddFoundFile(entry);
 
   std::string reason;
-  if (!MakeIndexFile(context, found, text_folder, window.OutputFolderText(), &reason)) {
+  if (!MakeIndexFile(context, found, text_folder, window.OutputFolderText(), &reason, progress)) {
     window.ShowMessage(kOutputErrorMessage);
     return {MakeIndexOutcome::Result::kOutputError, std::move(reason)};
   }

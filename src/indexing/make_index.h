@@ -34,6 +34,6 @@ struct MakeIndexOutcome {
 };
 
 MakeIndexOutcome MakeIndex(const IndexingContext& context, IndexWindow& window,
-                           ScanProgress* progress = nullptr);
+                           IndexProgress* progress = nullptr);
 
 }  // namespace brenfold

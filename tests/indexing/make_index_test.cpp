@@ -77,6 +77,38 @@ TEST(MakeIndex, RefillsTheBoxThenWritesThePageAndSaysNothing) {
   EXPECT_NE(file_system.committed["/out/mstext.htm"].find("hello<br>"), std::string::npos);
 }
 
+// Keeps the last report of each kind.
+class LastProgress final : public IndexProgress {
+ public:
+  std::size_t folders = 0, found = 0, written = 0, total = 0;
+  void FolderScanned(std::size_t folders_scanned, std::size_t entries_found) override {
+    folders = folders_scanned;
+    found = entries_found;
+  }
+  void EntryWritten(std::size_t entries_written, std::size_t entries_total) override {
+    written = entries_written;
+    total = entries_total;
+  }
+};
+
+TEST(MakeIndex, ReportsHowFarTheScanAndThePageHaveCome) {
+  FakeFileSystem file_system;
+  file_system.AddFile("/t/a/1.txt");
+  file_system.AddFile("/t/b/2.htm");
+  file_system.AddFile("/t/3.mht");
+  file_system.AddFolder("/out");
+  const Core core(kBrenfold, file_system);
+  RecordingWindow window;
+  window.text_folder = "/t";
+  window.output_folder = "/out";
+  LastProgress progress;
+  EXPECT_EQ(MakeIndex(core, window, &progress).result, MakeIndexOutcome::Result::kWritten);
+  EXPECT_EQ(progress.folders, 3u);
+  EXPECT_EQ(progress.found, 3u);
+  EXPECT_EQ(progress.written, 3u);
+  EXPECT_EQ(progress.total, 3u);
+}
+
 TEST(MakeIndex, AnOutputErrorComesAfterTheBoxWasRefilled) {
   FakeFileSystem file_system;
   file_system.AddFile("/t/a.htm");
