@@ -72,10 +72,6 @@ class PageWriter {
   bool ok_ = true;
 };
 
-}  // namespace
-
-namespace {
-
 std::int32_t PrintedSize(const std::optional<platform::EntryInfo>& info) {
   if (!info || info->kind == platform::EntryKind::kFolder) return 0;
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(info->size));

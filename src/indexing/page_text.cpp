@@ -4,25 +4,38 @@ namespace brenfold {
 
 namespace {
 
-// Appends the entity for & < > ", or nothing; true when it did.
-bool AppendEntity(std::string& out, char c) {
+// The entity for & < > ", or nothing.
+const char* EntityFor(char c) {
   switch (c) {
-    case '&': out += "&amp;"; return true;
-    case '<': out += "&lt;"; return true;
-    case '>': out += "&gt;"; return true;
-    case '"': out += "&quot;"; return true;
-    default: return false;
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    default: return nullptr;
   }
 }
 
 // A name stands inside one line of the page. Its line breaks go in as references: a raw
 // LF would break the page's CR LF lines, and HTML parsers read a raw CR as LF.
-bool AppendLineBreakReference(std::string& out, char c) {
+const char* LineBreakReferenceFor(char c) {
   switch (c) {
-    case '\r': out += "&#13;"; return true;
-    case '\n': out += "&#10;"; return true;
-    default: return false;
+    case '\r': return "&#13;";
+    case '\n': return "&#10;";
+    default: return nullptr;
   }
+}
+
+// Appends the entity for & < > ", or nothing; true when it did.
+bool AppendEntity(std::string& out, char c) {
+  const char* entity = EntityFor(c);
+  if (entity != nullptr) out += entity;
+  return entity != nullptr;
+}
+
+bool AppendLineBreakReference(std::string& out, char c) {
+  const char* reference = LineBreakReferenceFor(c);
+  if (reference != nullptr) out += reference;
+  return reference != nullptr;
 }
 
 void AppendPercent(std::string& out, std::string_view bytes) {
@@ -56,12 +69,13 @@ PageText::PageText(const Variant& variant, const CodePage& code_page)
     : variant_(variant), code_page_(code_page) {
   for (int byte = 0; byte < 256; ++byte) {
     const char c = static_cast<char>(byte);
-    const bool plain =
-        c != '&' && c != '<' && c != '>' && c != '"' && (byte < 0x80 || !variant_.convert_text);
+    const bool no_entity = EntityFor(c) == nullptr;
+    const bool plain = no_entity && (byte < 0x80 || !variant_.convert_text);
     unchanged_[static_cast<int>(Source::kFileText)][byte] = plain;
-    unchanged_[static_cast<int>(Source::kName)][byte] = plain && c != '\r' && c != '\n';
-    address_unchanged_[byte] = byte < 0x80 && !NeedsPercent(static_cast<unsigned char>(byte)) &&
-                               c != '&' && c != '<' && c != '>' && c != '"';
+    unchanged_[static_cast<int>(Source::kName)][byte] =
+        plain && LineBreakReferenceFor(c) == nullptr;
+    address_unchanged_[byte] =
+        no_entity && byte < 0x80 && !NeedsPercent(static_cast<unsigned char>(byte));
   }
 }
 
