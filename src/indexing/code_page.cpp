@@ -24,6 +24,37 @@ bool NamesUtf8(std::string_view charset) {
   return folded == "UTF8";
 }
 
+bool IsNameToken(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    const bool letter_or_digit =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!letter_or_digit && c != '-' && c != '_' && c != '.' && c != ':') return false;
+  }
+  return true;
+}
+
+// The preferred MIME name where there is one (IANA's first name for EUC-JP is
+// Extended_UNIX_Code_Packed_Format_for_Japanese, which not every browser knows), then
+// the IANA name; the locale's own name or ICU's for a character set IANA lacks.
+std::string IanaNameOf(const std::string& charset, UConverter* handle) {
+  UErrorCode status = U_ZERO_ERROR;
+  const char* canonical = ucnv_getName(handle, &status);
+  if (U_FAILURE(status)) canonical = nullptr;
+  for (const char* standard : {"MIME", "IANA"}) {
+    // The locale's own alias first: some (TIS-620) are known only by it.
+    for (const char* name : {charset.c_str(), canonical}) {
+      if (name == nullptr) continue;
+      status = U_ZERO_ERROR;
+      const char* found = ucnv_getStandardName(name, standard, &status);
+      if (U_SUCCESS(status) && found != nullptr) return found;
+    }
+  }
+  // Only a plain name goes into the page's markup.
+  if (IsNameToken(charset)) return charset;
+  return canonical != nullptr ? canonical : "";
+}
+
 }  // namespace
 
 CodePage CodePage::FromLocale() {
@@ -36,15 +67,16 @@ CodePage CodePage::FromLocale() {
 
 CodePage::CodePage(std::string_view charset) : charset_(charset) {
   if (NamesUtf8(charset)) {
-    charset_ = "UTF-8";
+    charset_ = iana_name_ = "UTF-8";
     return;
   }
   UErrorCode status = U_ZERO_ERROR;
   UConverter* handle = ucnv_open(charset_.c_str(), &status);
   if (U_FAILURE(status) || handle == nullptr) {
-    charset_ = "UTF-8";
+    charset_ = iana_name_ = "UTF-8";
     return;
   }
+  iana_name_ = IanaNameOf(charset_, handle);
   // Stop at what cannot be converted, so that the caller decides what stands for it
   // (a numeric character reference, a percent escape) instead of a silent substitute.
   status = U_ZERO_ERROR;

@@ -20,6 +20,9 @@ class CodePage {
   CodePage& operator=(CodePage&&) noexcept;
 
   const std::string& charset() const { return charset_; }
+  // The name a page declares for this code page, as browsers know it: "UTF-8", "EUC-JP",
+  // "ISO-8859-1", "Shift_JIS".
+  const std::string& iana_name() const { return iana_name_; }
   bool is_utf8() const { return converter_ == nullptr; }
 
   // One character of text in this code page, starting at `pos`: its code point, or -1
@@ -36,6 +39,7 @@ class CodePage {
 
  private:
   std::string charset_;
+  std::string iana_name_;
   struct Converter;
   std::unique_ptr<Converter> converter_;  // none for UTF-8
 };

@@ -11,9 +11,10 @@ namespace brenfold {
 
 namespace {
 
-constexpr std::array<std::string_view, 22> kHeadLines = {
-    "<html>",
-    "<head>",
+constexpr std::array<std::string_view, 2> kPageOpening = {"<html>", "<head>"};
+
+// The head after the line that declares the character set.
+constexpr std::array<std::string_view, 20> kHeadLines = {
     "<title>TEXT File index</title>",
     "<style type=\"text/css\">",
     "<!--",
@@ -116,6 +117,12 @@ bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string
   const PageText page_text(context.variant, context.code_page);
   PageWriter page(*file);
   const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
+  for (std::string_view line : kPageOpening) page.WriteLine(line);
+  // Declared, so that browsers read the page as written instead of guessing from its text.
+  page.line() += "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=";
+  page.line() += context.code_page.iana_name();
+  page.line() += "\">";
+  page.EndLine();
   for (std::string_view line : kHeadLines) page.WriteLine(line);
   std::string source_path;
   std::size_t written = 0;

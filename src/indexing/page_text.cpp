@@ -118,10 +118,9 @@ void PageText::AppendFileText(std::string& out, std::string_view text) const {
 }
 
 void PageText::AppendAddress(std::string& out, std::string_view entry_path) const {
-  // Browsers send the path of an address as UTF-8 whatever the page's code page, and guess
-  // the code page of a page that declares none. So outside a UTF-8 page every non-ASCII byte
-  // goes in as a percent escape of itself, which leads to the file byte for byte. In a UTF-8
-  // page a name's characters go in as they are, and only bytes that make none are escaped.
+  // Every non-ASCII byte goes in as a percent escape of itself, which leads to the file
+  // byte for byte: browsers send the path of an address as UTF-8 whatever the page's code
+  // page, and a server or viewer may read the page in another character set than it names.
   for (std::size_t pos = 0; pos < entry_path.size();) {
     std::size_t run = pos;  // most of an address goes in unchanged, a run at a time
     while (run < entry_path.size() &&
@@ -133,26 +132,12 @@ void PageText::AppendAddress(std::string& out, std::string_view entry_path) cons
     if (pos == entry_path.size()) break;
     const char c = entry_path[pos];
     const auto byte = static_cast<unsigned char>(c);
-    std::size_t length = 1;
-    if (byte < 0x80) {
-      if (NeedsPercent(byte)) {
-        AppendPercent(out, entry_path.substr(pos, 1));
-      } else if (!AppendEntity(out, c)) {
-        out += c;
-      }
-    } else if (!code_page_.is_utf8()) {
+    if (byte >= 0x80 || NeedsPercent(byte)) {
       AppendPercent(out, entry_path.substr(pos, 1));
-    } else {
-      const CodePage::Char ch = NextUtf8(entry_path, pos);
-      length = ch.length;
-      const std::string_view bytes = entry_path.substr(pos, length);
-      if (ch.code_point < 0) {
-        AppendPercent(out, bytes);
-      } else {
-        out += bytes;
-      }
+    } else if (!AppendEntity(out, c)) {
+      out += c;
     }
-    pos += length;
+    ++pos;
   }
 }
 

@@ -1,9 +1,8 @@
 // How names and file text go into the index page. Names and contents come from outside,
 // so nothing of them may act as markup: & < > " become entities everywhere. A link must
-// also lead to its file: characters with a meaning in addresses, bytes that make no
-// character, and outside a UTF-8 page every non-ASCII byte, are percent-escaped there. In
-// shown text, a character the code page cannot hold becomes a numeric character reference
-// instead of a substitute.
+// also lead to its file: characters with a meaning in addresses and every non-ASCII byte
+// are percent-escaped there, so that links hold ASCII only. In shown text, a character
+// the code page cannot hold becomes a numeric character reference instead of a substitute.
 #pragma once
 
 #include <array>

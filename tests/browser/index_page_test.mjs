@@ -1,11 +1,13 @@
 // The index page as its users see it: brenfold-cli indexes a fixture tree of awkward
 // names and contents in one locale, headless Chromium opens the page from disk, and the
 // DOM must show every link leading to its file, every name and preview as plain text, and
-// no script from a name or a file's contents running.
+// no script from a name or a file's contents running. Pages with only a few names beyond
+// ASCII, which give a browser too little text to guess a character set from, must read
+// right too, from brenfold and, in UTF-8 locales, from brenfold-legacy.
 //
 //   node index_page_test.mjs BRENFOLD_CLI LOCALE
 //
-// LOCALE is utf8, latin1 or eucjp. Exit 0 passed, 1 failed, 77 skipped (no Chromium).
+// LOCALE is one of the keys of LOCALES. Exit 0 passed, 1 failed, 77 skipped (no Chromium).
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -14,17 +16,16 @@ import { Browser, findChromium } from './chromium.mjs';
 
 const SKIP = 77;
 
-// locale: what LC_ALL names; charset: as iconv and localedef name it; decoded: the name
-// the browser gives the page's encoding; holds: a line of text the code page holds.
+// locale: what LC_ALL names; charset: the page's, as iconv and localedef name it and as the
+// page declares it; charmap: what `locale charmap` says, when not the charset; decoded: the
+// name the browser gives the page's encoding; holds: a line of text the code page holds;
+// few: a few names in the locale's letters.
+const UTF8 = { charset: 'UTF-8', decoded: 'UTF-8', holds: 'café 日本語 📄 €', few: ['メモ.txt'] };
 const LOCALES = {
-  utf8: {
-    locale: 'C.UTF-8',
-    charset: 'UTF-8',
-    decoded: 'UTF-8',
-    holds: 'café 日本語 📄 €',
-    few: ['メモ.txt'],
-    fewDecodes: true,
-  },
+  utf8: { ...UTF8, locale: 'C.UTF-8' },
+  c: { ...UTF8, locale: 'C', charmap: 'ANSI_X3.4-1968' }, // the tool takes C as UTF-8
+  en_utf8: { ...UTF8, locale: 'en_US.UTF-8', source: ['en_US', 'UTF-8'] },
+  ja_utf8: { ...UTF8, locale: 'ja_JP.UTF-8', source: ['ja_JP', 'UTF-8'] },
   latin1: {
     locale: 'en_US.ISO-8859-1',
     source: ['en_US', 'ISO-8859-1'],
@@ -32,7 +33,6 @@ const LOCALES = {
     decoded: 'windows-1252', // browsers read ISO-8859-1 as its superset
     holds: 'café crème, Ünïcödé ÿ ß',
     few: ['Müller.txt'],
-    fewDecodes: true,
   },
   eucjp: {
     locale: 'ja_JP.EUC-JP',
@@ -40,15 +40,50 @@ const LOCALES = {
     charset: 'EUC-JP',
     decoded: 'EUC-JP',
     holds: '日本語のメモ、カタカナ・ひらがな',
-    // Too little text for the browser to tell EUC-JP: it guesses windows-1252 or GBK.
     few: ['メモ.txt', '日本語.htm', '議事録 2024年.txt'],
-    fewDecodes: false,
   },
 };
 
+// Pages with little text and a few names beyond ASCII, from which a browser that had to
+// guess took UTF-8 for ISO-8859-10, windows-1252 or macintosh. Each file: its name, its
+// content, and for a .TXT file the preview lines the page must show.
+function fewText(name, lines) {
+  return { name, content: Buffer.from(lines.map((line) => `${line}\r\n`).join(''), 'utf8'), preview: lines };
+}
+const FEW_NAMES = [
+  { title: 'accented Latin alone', files: () => [fewText('café.txt', ['café au lait, crème'])] },
+  {
+    title: 'one accented name among 200 ASCII ones',
+    files: () => [
+      ...Array.from({ length: 200 }, (_, i) => fewText(`report ${String(i).padStart(3, '0')}.txt`, [`report ${i}`])),
+      fewText('Müller Bericht.txt', ['Bericht von Müller']),
+    ],
+  },
+  {
+    title: 'a UTF-16 file beside a CJK name',
+    files: () => {
+      // No byte of it is a line break or ^Z: one line, the same in both builds. Each byte
+      // that makes no UTF-8 shows as U+FFFD, and HTML drops the NULs.
+      const content = Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from('Notiz über 日本', 'utf16le')]);
+      const shown = new TextDecoder('utf-8').decode(content).replace(/\0/g, '');
+      return [
+        { name: 'notes.txt', content, preview: [shown] },
+        { name: '日本語.htm', content: Buffer.from('<p>日本語</p>\r\n'), preview: null },
+      ];
+    },
+  },
+  { title: 'a sharp s', files: () => [fewText('Straße.txt', ['Straße und Gasse'])] },
+];
+
+const VARIANTS = [
+  { title: 'brenfold', args: [] },
+  { title: 'brenfold-legacy', args: ['--legacy'] },
+];
+
 const failures = [];
+let checking = ''; // the page being checked, before each failure
 function check(ok, what) {
-  if (!ok) failures.push(what);
+  if (!ok) failures.push(`${checking}${what}`);
   return ok;
 }
 
@@ -87,7 +122,8 @@ function localeEnvironment(localeCase, scratch) {
     if (name.startsWith('LC_') || name === 'LANG' || name === 'LANGUAGE') delete env[name];
   }
   env.LC_ALL = localeCase.locale;
-  if (charmapOf(localeCase.locale, env) === localeCase.charset) return env;
+  const charmap = localeCase.charmap ?? localeCase.charset;
+  if (charmapOf(localeCase.locale, env) === charmap) return env;
   if (!localeCase.source) fail(`the machine has no locale ${localeCase.locale}`);
   const locpath = path.join(scratch, 'locales');
   fs.mkdirSync(locpath, { recursive: true });
@@ -97,7 +133,7 @@ function localeEnvironment(localeCase, scratch) {
     { encoding: 'utf8' },
   );
   env.LOCPATH = locpath;
-  if (charmapOf(localeCase.locale, env) !== localeCase.charset) {
+  if (charmapOf(localeCase.locale, env) !== charmap) {
     fail(`could not make locale ${localeCase.locale} (localedef: ${made.stderr || made.error})`);
   }
   return env;
@@ -130,13 +166,25 @@ class Entry {
   }
 }
 
-// A page with little text: a few names in the locale's letters.
-function makeSmallFixture(root, localeCase) {
-  const entries = localeCase.few.map(
-    (name) => new Entry(name, { content: Buffer.from('x\r\n'), preview: /\.txt$/.test(name) ? ['x'] : null }),
-  );
+// A page with little text: the files of one folder.
+function makeFewFixture(root, files) {
+  fs.mkdirSync(root);
+  const entries = files.map(({ name, content, preview }) => new Entry(name, { content, preview }));
   for (const entry of entries) fs.writeFileSync(Buffer.concat([Buffer.from(`${root}/`), entry.relative]), entry.content);
   return entries;
+}
+
+// The few-names pages of a locale: in UTF-8 all of FEW_NAMES from both builds, elsewhere
+// the locale's own letters from brenfold (the legacy build writes the UTF-8 names of these
+// fixtures as bytes, which are not the locale's letters).
+function fewPages(localeCase) {
+  const own = {
+    title: "the locale's own letters",
+    files: () =>
+      localeCase.few.map((name) => ({ name, content: Buffer.from('x\r\n'), preview: /\.txt$/.test(name) ? ['x'] : null })),
+  };
+  if (localeCase.charset !== 'UTF-8') return [{ fixture: own, variant: VARIANTS[0] }];
+  return [own, ...FEW_NAMES].flatMap((fixture) => VARIANTS.map((variant) => ({ fixture, variant })));
 }
 
 function makeFixture(root, localeCase) {
@@ -329,13 +377,27 @@ function sizeOf(target) {
   return stat.isDirectory() ? 0 : stat.size;
 }
 
-// With `linksOnly`, for a page the browser may decode by a wrong guess: its links, its
-// sizes, and that nothing of a name or text acts as markup.
-function checkPage(page, entries, root, localeCase, { linksOnly = false } = {}) {
-  check(linksOnly || page.charset === localeCase.decoded, `the page decodes as ${page.charset}, not ${localeCase.decoded}`);
+// The page's first lines as written: the head opens by naming the page's character set.
+function checkHead(pagePath, localeCase) {
+  const lines = fs.readFileSync(pagePath).toString('latin1').split('\r\n');
+  const expected = [
+    '<html>',
+    '<head>',
+    `<meta http-equiv="Content-Type" content="text/html; charset=${localeCase.charset}">`,
+    '<title>TEXT File index</title>',
+  ];
+  check(
+    expected.every((line, i) => lines[i] === line),
+    `the page begins ${JSON.stringify(lines.slice(0, 4))}, not ${JSON.stringify(expected)}`,
+  );
+  check(lines[22] === '<ul type="square">', `line 23 is ${JSON.stringify(lines[22])}, not the list's opening`);
+}
+
+function checkPage(page, entries, root, localeCase) {
+  check(page.charset === localeCase.decoded, `the page decodes as ${page.charset}, not ${localeCase.decoded}`);
   check(page.title === 'TEXT File index', `title ${JSON.stringify(page.title)}`);
   check(page.heading === 'TEXT File Index.', `heading ${JSON.stringify(page.heading)}`);
-  const expectedTags = new Set(['html', 'head', 'title', 'style', 'body', 'h1', 'ul', 'li', 'a', 'p', 'br']);
+  const expectedTags = new Set(['html', 'head', 'meta', 'title', 'style', 'body', 'h1', 'ul', 'li', 'a', 'p', 'br']);
   const extra = page.tags.filter((tag) => !expectedTags.has(tag));
   check(extra.length === 0, `elements that names or contents made: ${extra.join(' ')}`);
   check(page.flags.fromName === null, `a script from a file name ran (${page.flags.fromName})`);
@@ -350,6 +412,8 @@ function checkPage(page, entries, root, localeCase, { linksOnly = false } = {}) 
     const url = new URL(item.href);
     check(url.protocol === 'file:' && url.search === '' && url.hash === '', `${label} resolves to ${item.href}`);
     check(item.linkAttributes === 'href' && item.linkChildren === 0, `${label} has markup: ${item.linkAttributes}`);
+    // So that it leads to its file in whatever character set the page is read.
+    check(/^[\x20-\x7e]*$/.test(item.rawHref), `${label} holds more than printable ASCII`);
     const target = pathBytes(url);
     const relative = target.subarray(0, rootBytes.length).equals(rootBytes)
       ? target.subarray(rootBytes.length)
@@ -360,12 +424,10 @@ function checkPage(page, entries, root, localeCase, { linksOnly = false } = {}) 
     check(fs.existsSync(target), `${label} names ${target.toString('utf8')}, which does not exist`);
     const what = `entry ${JSON.stringify(entry.relative.toString('utf8'))}`;
     const name = localeCase.charset === 'UTF-8' ? entry.name : entry.name.replace(/[\u0080-\u009f]/g, asHtmlReads);
-    check(linksOnly || item.shown === ` ${name} `, `${what} shows the name ${JSON.stringify(item.shown)}`);
+    check(item.shown === ` ${name} `, `${what} shows the name ${JSON.stringify(item.shown)}`);
     const size = ` -- size = ${sizeOf(target)}Byte\n`;
     check(item.after === size, `${what} ends in ${JSON.stringify(item.after)}, not ${JSON.stringify(size)}`);
-    if (linksOnly) {
-      // names and previews are not checked
-    } else if (entry.preview === null) {
+    if (entry.preview === null) {
       check(item.tags === 'A', `${what} has the elements ${item.tags}`);
     } else {
       check(item.tags === 'A P.prev', `${what} has the elements ${item.tags}`);
@@ -377,7 +439,7 @@ function checkPage(page, entries, root, localeCase, { linksOnly = false } = {}) 
     }
   }
   for (const entry of unlinked.values()) {
-    failures.push(`no link leads to ${JSON.stringify(entry.relative.toString('utf8'))}`);
+    check(false, `no link leads to ${JSON.stringify(entry.relative.toString('utf8'))}`);
   }
 }
 
@@ -400,13 +462,14 @@ async function main() {
     const root = path.join(scratch, 'texts');
     fs.mkdirSync(root);
     const entries = makeFixture(root, localeCase);
-    const smallRoot = path.join(scratch, 'few texts');
-    fs.mkdirSync(smallRoot);
-    const smallEntries = makeSmallFixture(smallRoot, localeCase);
+    const few = fewPages(localeCase).map(({ fixture, variant }, i) => {
+      const folder = path.join(scratch, `few ${i}`);
+      return { label: `${fixture.title}, ${variant.title}: `, variant, folder, entries: makeFewFixture(folder, fixture.files()) };
+    });
 
     // The page goes next to the texts, where its relative links lead.
-    for (const folder of [root, smallRoot]) {
-      const run = spawnSync(cli, [folder, folder], { env, encoding: 'latin1' });
+    for (const { folder, args } of [{ folder: root, args: [] }, ...few.map((f) => ({ folder: f.folder, args: f.variant.args }))]) {
+      const run = spawnSync(cli, [...args, folder, folder], { env, encoding: 'latin1' });
       if (run.status !== 0) fail(`brenfold-cli: ${run.error ?? `exit ${run.status ?? run.signal}`}: ${run.stderr}`);
     }
 
@@ -432,11 +495,17 @@ async function main() {
         return tab.evaluate(readPage);
       };
       const page = await open(root);
+      checkHead(path.join(root, 'mstext.htm'), localeCase);
       checkPage(page, entries, root, localeCase);
       console.log(`${localeName}: ${page.items.length} entries, page decoded as ${page.charset}`);
-      const small = await open(smallRoot);
-      checkPage(small, smallEntries, smallRoot, localeCase, { linksOnly: !localeCase.fewDecodes });
-      console.log(`${localeName}: a page of ${small.items.length} entries decoded as ${small.charset}`);
+      for (const { label, folder, entries: fewEntries } of few) {
+        checking = label;
+        const small = await open(folder);
+        checkHead(path.join(folder, 'mstext.htm'), localeCase);
+        checkPage(small, fewEntries, folder, localeCase);
+        console.log(`${localeName}: ${label}${small.items.length} entries, decoded as ${small.charset}`);
+      }
+      checking = '';
     } finally {
       await browser.close();
     }

@@ -24,6 +24,7 @@ using testing::TempDir;
 const char kHead[] =
     "<html>\r\n"
     "<head>\r\n"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\r\n"
     "<title>TEXT File index</title>\r\n"
     "<style type=\"text/css\">\r\n"
     "<!--\r\n"
@@ -72,7 +73,7 @@ class IndexPage : public ::testing::Test {
   }
 };
 
-TEST_F(IndexPage, OneHtmEntryMakesTwentyEightLinesExactly) {
+TEST_F(IndexPage, OneHtmEntryMakesTwentyNineLinesExactly) {
   dir.Write("t/sub/a.htm", "0123456789");
   ASSERT_TRUE(Write(Entries({"/sub/a.htm"}), dir / "t"));
   const std::string page = ReadFile(page_path);
@@ -83,7 +84,35 @@ TEST_F(IndexPage, OneHtmEntryMakesTwentyEightLinesExactly) {
                       kTail);
   std::size_t lines = 0;
   for (char c : page) lines += c == '\n';
-  EXPECT_EQ(lines, 28u);
+  EXPECT_EQ(lines, 29u);
+}
+
+TEST_F(IndexPage, ThePageDeclaresItsCodePageInBothBuilds) {
+  FakeFileSystem fake;
+  fake.AddFolder("/out");
+  fake.AddFile("/t/a.htm");
+  const struct {
+    const Variant& variant;
+    const char* charset;
+    const char* declared;
+  } cases[] = {
+      {kBrenfold, "UTF-8", "UTF-8"},
+      {kBrenfold, "eucJP", "EUC-JP"},
+      {kBrenfold, "ISO-8859-1", "ISO-8859-1"},
+      {kBrenfoldLegacy, "UTF-8", "UTF-8"},  // the legacy build writes the locale's bytes too
+      {kBrenfoldLegacy, "EUC-JP", "EUC-JP"},
+      {kBrenfoldLegacy, "SJIS", "Shift_JIS"},
+  };
+  for (const auto& c : cases) {
+    const Core fake_core(c.variant, fake, c.charset);
+    ASSERT_TRUE(MakeIndexFile(fake_core, Entries({"/a.htm"}), "/t", "/out"));
+    const std::string expected_head =
+        std::string(kHead).replace(std::string_view(kHead).find("UTF-8"), 5, c.declared);
+    EXPECT_EQ(fake.committed["/out/mstext.htm"],
+              expected_head +
+                  "<li>\r\n<a href=\"./a.htm\"> a.htm </a> -- size = 0Byte\r\n</li>\r\n" + kTail)
+        << c.variant.program_name << " " << c.charset;
+  }
 }
 
 TEST_F(IndexPage, TxtEntriesGetAPreviewBlockAndOthersNone) {

@@ -33,15 +33,26 @@ TEST(PageText, NamesAndAddressesInBrenfold) {
       {"UTF-8", "/100%#1?.txt", "/100%#1?.txt", "/100%25%231%3F.txt"},
       {"UTF-8", "/back\\slash.txt", "/back\\slash.txt", "/back%5Cslash.txt"},
       {"UTF-8", "/tab\there\n.txt", "/tab\there&#10;.txt", "/tab%09here%0A.txt"},
-      {"UTF-8", "/\xE3\x81\x82.txt", "/\xE3\x81\x82.txt", "/\xE3\x81\x82.txt"},
+      // Links hold ASCII only, so that they lead to their files even when a server or a
+      // viewer reads the page in another character set than it declares.
+      {"UTF-8", "/\xE3\x81\x82.txt", "/\xE3\x81\x82.txt", "/%E3%81%82.txt"},
+      {"UTF-8", "/M\xC3\xBCller Bericht.txt", "/M\xC3\xBCller Bericht.txt",
+       "/M%C3%BCller Bericht.txt"},
+      {"UTF-8",
+       "/Stra\xC3\x9F"
+       "e.txt",
+       "/Stra\xC3\x9F"
+       "e.txt",
+       "/Stra%C3%9F"
+       "e.txt"},
       // Not UTF-8: the link keeps the raw bytes so that it still leads to the file.
       {"UTF-8", "/\xFF\xFE.txt", "/\xEF\xBF\xBD\xEF\xBF\xBD.txt", "/%FF%FE.txt"},
       {"ISO-8859-1", "/\xFF.txt", "/&#65533;.txt", "/%FF.txt"},
       {"UTF-8", "/cr\r.txt", "/cr&#13;.txt", "/cr%0D.txt"},  // parsers read a raw CR as LF
       {"UTF-8", "/lf\n.txt", "/lf&#10;.txt", "/lf%0A.txt"},  // the page's lines stay whole
       // Shown text holds what the code page holds as its bytes, the rest as references.
-      // Links carry every non-ASCII character as UTF-8 escapes: the page names no character
-      // set, and a link in ASCII leads to its file whichever one the browser guesses.
+      // Links carry every non-ASCII character as escapes of its UTF-8 bytes, as browsers
+      // send them, whatever the page's character set.
       {"ISO-8859-1", "/caf\xC3\xA9.txt", "/caf\xE9.txt", "/caf%C3%A9.txt"},
       {"ISO-8859-1", "/\xE3\x81\x82.txt", "/&#12354;.txt", "/%E3%81%82.txt"},
       {"ISO-8859-1", "/c1\xC2\x85.txt", "/c1&#133;.txt", "/c1%C2%85.txt"},  // no byte for C1
@@ -54,10 +65,10 @@ TEST(PageText, NamesAndAddressesInBrenfold) {
 TEST(PageText, LegacyTakesBytesAsTheyAreButStillEscapes) {
   const TextCase cases[] = {
       {"UTF-8", "/\xE3\x81\x82<&>.txt", "/\xE3\x81\x82&lt;&amp;&gt;.txt",
-       "/\xE3\x81\x82&lt;&amp;&gt;.txt"},
+       "/%E3%81%82&lt;&amp;&gt;.txt"},
       {"UTF-8", "/\xFF%.txt", "/\xFF%.txt", "/%FF%25.txt"},
-      // Outside a UTF-8 page the link holds every byte as an escape of itself: browsers
-      // would send the characters as UTF-8, which the legacy build's names are not.
+      // The link holds every non-ASCII byte as an escape of itself: browsers would send
+      // the characters as UTF-8, which the legacy build's names need not be.
       {"EUC-JP", "/\xA4\xA2\xA4\n.txt", "/\xA4\xA2\xA4&#10;.txt", "/%A4%A2%A4%0A.txt"},
       {"Shift_JIS", "/\x95\x5C.txt", "/\x95\x5C.txt", "/%95%5C.txt"},  // 5C: a second byte
   };
@@ -73,6 +84,36 @@ TEST(CodePage, ConvertsBothWaysAndMarksWhatItCannotHold) {
   EXPECT_TRUE(utf8.is_utf8());
   EXPECT_EQ(CodePageToUtf8(utf8, "a\xFF"), "a\xEF\xBF\xBD");
   EXPECT_TRUE(CodePage("no such charset").is_utf8());
+}
+
+TEST(CodePage, IsNamedAsBrowsersKnowIt) {
+  const struct {
+    const char* charset;  // as the locale names it
+    const char* iana_name;
+  } cases[] = {
+      {"UTF-8", "UTF-8"},
+      {"utf8", "UTF-8"},
+      {"EUC-JP", "EUC-JP"},  // not IANA's Extended_UNIX_Code_Packed_Format_for_Japanese
+      {"eucJP", "EUC-JP"},
+      {"ISO-8859-1", "ISO-8859-1"},  // not ISO_8859-1:1987
+      {"iso88591", "ISO-8859-1"},
+      {"ISO-8859-15", "ISO-8859-15"},
+      {"SHIFT_JIS", "Shift_JIS"},
+      {"SJIS", "Shift_JIS"},
+      {"EUC-KR", "EUC-KR"},
+      {"GB18030", "GB18030"},
+      {"GBK", "GBK"},  // an IANA name with no MIME one
+      {"BIG5", "Big5"},
+      {"KOI8-R", "KOI8-R"},
+      {"CP1251", "windows-1251"},
+      {"TIS-620", "TIS-620"},  // known by the locale's alias only
+      {"ANSI_X3.4-1968", "US-ASCII"},
+      {"EUC-TW", "EUC-TW"},          // IANA lacks it: the locale's own name
+      {"no such charset", "UTF-8"},  // which the page then is
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CodePage(c.charset).iana_name(), c.iana_name) << c.charset;
+  }
 }
 
 }  // namespace
