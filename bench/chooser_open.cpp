@@ -6,17 +6,16 @@
 // without taking the chooser down: that is not part of opening it.
 #include <sys/resource.h>
 
-#include <chrono>
-#include <clocale>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QScrollBar>
 #include <QTest>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "indexing/variant.h"
 #include "main_dialog/select_dir_dlg.h"
