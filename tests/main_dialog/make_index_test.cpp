@@ -16,9 +16,7 @@
 namespace brenfold::testing {
 namespace {
 
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
+QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 class MakeIndexThroughWindow : public ::testing::Test {
  protected:
@@ -118,10 +116,7 @@ TEST_F(MakeIndexThroughWindow, MessageBoxIsTitledCentredWithoutIconAndOkCloses) 
 TEST_F(MakeIndexThroughWindow, LegacyPassesBoxTextsThroughTheNarrowCodePage) {
   // In ISO-8859-1 the folder typed as "日本" reaches the core as "??", and the name byte
   // 0xE9 shows in the box as "é".
-  temp.Write(
-      "latin/?"
-      "?/\xE9.txt",
-      "x\n");
+  temp.Write("latin/?" "?/\xE9.txt", "x\n");
   WindowUnderTest window(kBrenfoldLegacy, "ISO-8859-1");
   window.Show();
   BoxAnswerer answerer;
