@@ -1,14 +1,16 @@
 #include "main_dialog/select_dir_dlg.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -17,11 +19,16 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "main_dialog/mounted_roots.h"
+#include "platform/file_system.h"
 
 namespace brenfold {
 
@@ -84,17 +91,25 @@ QString NameOf(const QString& path) {
   return path == QStringLiteral("/") ? path : path.mid(path.lastIndexOf('/') + 1);
 }
 
-// The folder's entries of one kind in the order Make Index lists them.
-QStringList SortedEntries(const QString& folder, QDir::Filters kind, const Collation& collation) {
-  std::vector<std::string> names;
-  for (const QString& name :
-       QDir(folder).entryList(kind | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort)) {
-    names.push_back(name.toStdString());
+struct FolderEntries {
+  std::vector<std::string> folders;  // UTF-8, each kind in the order Make Index lists them
+  std::vector<std::string> files;    // everything that is not a folder
+};
+
+// One listing of the folder serves both lists; a link to a folder counts as a folder.
+FolderEntries SortedEntries(const QString& folder, const Collation& collation) {
+  FolderEntries entries;
+  const std::unique_ptr<platform::FileSystem> file_system = platform::MakeNativeFileSystem();
+  std::optional<platform::FolderListing> listing =
+      file_system->ListFolder(QFile::encodeName(folder).toStdString());
+  if (!listing) return entries;
+  for (platform::DirEntry& entry : listing->entries) {
+    (entry.is_folder ? entries.folders : entries.files).push_back(std::move(entry.name));
   }
-  collation.Sort(names);
-  QStringList sorted;
-  for (const std::string& name : names) sorted.push_back(QString::fromStdString(name));
-  return sorted;
+  listing.reset();
+  collation.Sort(entries.folders);
+  collation.Sort(entries.files);
+  return entries;
 }
 
 QString ChildPath(const QString& folder, const QString& name) {
@@ -102,6 +117,50 @@ QString ChildPath(const QString& folder, const QString& name) {
 }
 
 }  // namespace
+
+// The greyed file list's names. A folder may hold a million files: the names wait in one
+// block of UTF-8 and become text only for the rows the list paints, so a name costs its
+// bytes and one offset rather than an item and a string of its own.
+class FileNameModel : public QAbstractListModel {
+ public:
+  FileNameModel(QIcon icon, QObject* parent) : QAbstractListModel(parent), icon_(std::move(icon)) {}
+
+  void SetNames(const std::vector<std::string>& names) {
+    beginResetModel();
+    std::size_t bytes = 0;
+    for (const std::string& name : names) bytes += name.size();
+    text_.clear();
+    text_.shrink_to_fit();
+    text_.reserve(bytes);
+    ends_.clear();
+    ends_.shrink_to_fit();
+    ends_.reserve(names.size());
+    for (const std::string& name : names) {
+      text_ += name;
+      ends_.push_back(text_.size());
+    }
+    endResetModel();
+  }
+
+  int rowCount(const QModelIndex& parent = {}) const override {
+    if (parent.isValid()) return 0;
+    return static_cast<int>(std::min<std::size_t>(ends_.size(), std::numeric_limits<int>::max()));
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (role == Qt::DecorationRole) return icon_;
+    if (role != Qt::DisplayRole) return {};
+    const auto row = static_cast<std::size_t>(index.row());
+    const std::size_t begin = row == 0 ? 0 : ends_[row - 1];
+    return QString::fromUtf8(text_.data() + begin, static_cast<qsizetype>(ends_[row] - begin));
+  }
+
+ private:
+  QIcon icon_;
+  std::string text_;
+  std::vector<std::size_t> ends_;  // where each name ends in text_
+};
 
 TChooserRequest TextFolderRequest() {
   TChooserRequest request;
@@ -150,6 +209,8 @@ TSelectDirDlg::TSelectDirDlg(const TChooserRequest& request, const Variant& vari
   if (request_.allow_typing) {
     edit_box_ = new QLineEdit(this);
     edit_box_->setObjectName(QStringLiteral("EditBox"));
+    // A folder text may be of any length; the toolkit would cut it at 32,767 characters.
+    edit_box_->setMaxLength(std::numeric_limits<int>::max());
     auto* caption = new QLabel(QStringLiteral("ディレクトリ名(&N):"), this);
     caption->setBuddy(edit_box_);
     grid->addWidget(caption, 0, 0, 1, 2);
@@ -174,8 +235,13 @@ TSelectDirDlg::TSelectDirDlg(const TChooserRequest& request, const Variant& vari
   grid->addWidget(dir_list_, 4, 0, 2, 1);
 
   // Greyed: the files are there to recognise the folder by, not to be chosen.
-  file_list_ = new QListWidget(this);
+  file_list_ = new QListView(this);
   file_list_->setObjectName(QStringLiteral("FileList"));
+  // Every row is one line of the same height: the list lays out a million rows by
+  // arithmetic instead of measuring each.
+  file_list_->setUniformItemSizes(true);
+  file_names_ = new FileNameModel(style()->standardIcon(QStyle::SP_FileIcon), file_list_);
+  file_list_->setModel(file_names_);
   file_list_->setEnabled(false);
   file_list_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
   file_list_->setMinimumWidth(120);
@@ -278,12 +344,13 @@ void TSelectDirDlg::ShowFolder() {
     edit_box_->setText(directory_);
     edit_box_->selectAll();
   }
-  FillFolderList();
-  FillFileList();
+  FolderEntries entries = SortedEntries(directory_, collation_);
+  FillFolderList(entries.folders);
+  file_names_->SetNames(entries.files);
   SelectDriveOf(directory_);
 }
 
-void TSelectDirDlg::FillFolderList() {
+void TSelectDirDlg::FillFolderList(const std::vector<std::string>& folders) {
   dir_list_->clear();
   const QIcon open_icon = style()->standardIcon(QStyle::SP_DirOpenIcon);
   const QIcon closed_icon = style()->standardIcon(QStyle::SP_DirClosedIcon);
@@ -295,7 +362,8 @@ void TSelectDirDlg::FillFolderList() {
     item->setData(0, kPathRole, path);
     parent = item;
   }
-  for (const QString& name : SortedEntries(directory_, QDir::Dirs, collation_)) {
+  for (const std::string& utf8_name : folders) {
+    const QString name = QString::fromStdString(utf8_name);
     auto* item = new QTreeWidgetItem(parent);
     item->setText(0, name);
     item->setIcon(0, closed_icon);
@@ -304,14 +372,6 @@ void TSelectDirDlg::FillFolderList() {
   dir_list_->expandAll();
   dir_list_->setCurrentItem(parent);
   dir_list_->scrollToItem(parent, QAbstractItemView::PositionAtTop);
-}
-
-void TSelectDirDlg::FillFileList() {
-  file_list_->clear();
-  const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
-  for (const QString& name : SortedEntries(directory_, QDir::Files | QDir::System, collation_)) {
-    file_list_->addItem(new QListWidgetItem(icon, name));
-  }
 }
 
 // The drive of a folder is the mount root that holds it: the longest that is a prefix.

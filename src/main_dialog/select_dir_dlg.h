@@ -5,6 +5,8 @@
 
 #include <QDialog>
 #include <QString>
+#include <string>
+#include <vector>
 
 #include "indexing/collation.h"
 #include "indexing/variant.h"
@@ -12,10 +14,12 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QTreeWidget;
-class QListWidget;
 
 namespace brenfold {
+
+class FileNameModel;
 
 struct TChooserRequest {
   QString initial_folder;           // empty: the process's current directory
@@ -63,8 +67,7 @@ class TSelectDirDlg : public QDialog {
 
  private:
   void ShowFolder();
-  void FillFolderList();
-  void FillFileList();
+  void FillFolderList(const std::vector<std::string>& folders);
   void SelectDriveOf(const QString& folder);
   bool AskToCreate();
   void ShowHelp();
@@ -78,7 +81,8 @@ class TSelectDirDlg : public QDialog {
   QLineEdit* edit_box_ = nullptr;  // only when typing is allowed
   QLabel* dir_label_ = nullptr;
   QTreeWidget* dir_list_ = nullptr;
-  QListWidget* file_list_ = nullptr;
+  QListView* file_list_ = nullptr;
+  FileNameModel* file_names_ = nullptr;  // the open folder's files, greyed
   QComboBox* drive_list_ = nullptr;
 };
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QScreen>
 #include <QTest>
 #include <QTextDocument>
 
 #include "main_dialog/application_title.h"
+#include "support/fake_file_system.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 
@@ -132,6 +134,58 @@ TEST_F(MakeIndexThroughWindow, BrenfoldTakesBoxTextsAsUtf8) {
   window.MakeIndex(Q(temp / "text/日本"), Q(temp / "out"));
   EXPECT_TRUE(answerer.boxes.empty());
   EXPECT_EQ(window.Memo1()->toPlainText(), QStringLiteral("/メモ.txt"));
+}
+
+// Notes the paths Make Index hands the file system, which answers from a fake tree.
+class RecordingFileSystem final : public platform::FileSystem {
+ public:
+  explicit RecordingFileSystem(FakeFileSystem& fake) : fake_(fake) {}
+  std::optional<platform::FolderListing> ListFolder(const std::string& path) override {
+    listed.push_back(path);
+    return fake_.ListFolder(path);
+  }
+  std::unique_ptr<platform::EntryProbe> StartProbe() override { return fake_.StartProbe(); }
+  std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
+                                                              platform::IoError* error) override {
+    replaced.push_back(target);
+    return fake_.StartReplacement(target, error);
+  }
+  std::vector<std::string> listed;
+  std::vector<std::string> replaced;
+
+ private:
+  FakeFileSystem& fake_;
+};
+
+TEST(MakeIndexThroughWindowBoxes, APastedFolderTextOfAnyLengthReachesTheCommandWhole) {
+  // Far beyond the toolkit's default limit of 32,767 characters; the runs of slashes
+  // still name /t/in and /t/out, so the command can go all the way to the page.
+  constexpr int kLength = 100'000;
+  const QString text_folder = QString(kLength - 4, u'/') + QStringLiteral("t/in");
+  const QString output_folder = QString(kLength - 5, u'/') + QStringLiteral("t/out");
+  FakeFileSystem fake;
+  fake.AddFile("/t/in/a.txt", "line\n");
+  fake.AddFolder("/t/out");
+  RecordingFileSystem file_system(fake);
+  WindowUnderTest window(kBrenfold, file_system);
+  window.Show();
+  for (auto [box, text] : {std::pair{window.InputFolderEdit(), text_folder},
+                           std::pair{window.OutputFolderEdit(), output_folder}}) {
+    QApplication::clipboard()->setText(text);
+    box->setFocus();
+    QTest::keySequence(box, QKeySequence::Paste);
+    EXPECT_EQ(box->text().size(), kLength);
+    EXPECT_TRUE(box->text() == text);  // not printed: 100,000 characters
+  }
+  BoxAnswerer answerer;
+  QTest::mouseClick(window.Button1(), Qt::LeftButton);
+  EXPECT_TRUE(answerer.boxes.empty());
+  EXPECT_EQ(window.Memo1()->toPlainText(), QStringLiteral("/a.txt"));
+  ASSERT_FALSE(file_system.listed.empty());
+  EXPECT_TRUE(file_system.listed[0].starts_with(text_folder.toStdString()));
+  ASSERT_EQ(file_system.replaced.size(), 1u);
+  EXPECT_TRUE(file_system.replaced[0].starts_with(output_folder.toStdString()));
+  EXPECT_EQ(fake.committed.size(), 1u);  // the page was written
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 #include "main_dialog/select_dir_dlg.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -16,8 +18,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <stdexcept>
 
 #include "indexing/make_index.h"
@@ -88,9 +93,14 @@ QStringList FolderListTexts(QTreeWidget* list) {
   return texts;
 }
 
-QStringList FileListTexts(QListWidget* list) {
+// Every row of the greyed file list, as its model holds them, not only those in sight.
+QStringList FileListTexts(QAbstractItemView* list) {
+  QAbstractItemModel* model = list->model();
+  while (model->canFetchMore({})) model->fetchMore({});
   QStringList texts;
-  for (int row = 0; row < list->count(); ++row) texts.push_back(list->item(row)->text());
+  for (int row = 0; row < model->rowCount(); ++row) {
+    texts.push_back(model->data(model->index(row, 0)).toString());
+  }
   return texts;
 }
 
@@ -132,7 +142,7 @@ TEST_F(SelectDirDlgTest, OpensAtCurrentDirectoryShowingPathFoldersAndGreyedFiles
     EXPECT_EQ(Child<QLabel>(&dialog, "DirLabel")->toolTip(), root_);
     EXPECT_EQ(FolderListTexts(Child<QTreeWidget>(&dialog, "DirList")),
               (AncestorNames() + QStringList{"A", "b", "c"}));
-    auto* files = Child<QListWidget>(&dialog, "FileList");
+    auto* files = Child<QAbstractItemView>(&dialog, "FileList");
     EXPECT_EQ(FileListTexts(files), QStringList{"notes.txt"});
     EXPECT_FALSE(files->isEnabled());
     EXPECT_EQ(Child<QComboBox>(&dialog, "DriveList")->itemText(0), "/");
@@ -143,6 +153,57 @@ TEST_F(SelectDirDlgTest, OpensAtCurrentDirectoryShowingPathFoldersAndGreyedFiles
       EXPECT_EQ(edit_box->selectedText(), root_);
     }
   }
+}
+
+TEST_F(SelectDirDlgTest, FileListShowsEveryEntryButFoldersInNameOrder) {
+  // Of every kind but folders and links to folders, hidden ones too; letter case ignored,
+  // digits one at a time.
+  for (const char* name :
+       {"zeta.txt", "b.txt", "f2.txt", "A.txt", ".hidden.txt", "f10.txt", "c.TXT"}) {
+    tree_.Write(std::string("kinds/") + name, "");
+  }
+  tree_.MakeFolder("kinds/sub");
+  ASSERT_TRUE(QFile::link(Path("kinds/b.txt"), Path("kinds/link-to-file")));
+  ASSERT_TRUE(QFile::link(Path("kinds/nowhere"), Path("kinds/dangling")));
+  ASSERT_TRUE(QFile::link(Path("A"), Path("kinds/link-to-folder")));
+  ASSERT_EQ(mkfifo((tree_ / "kinds/pipe").c_str(), 0600), 0);
+  TChooserRequest request = TextFolderRequest();
+  request.initial_folder = Path("kinds");
+  {
+    TSelectDirDlg dialog(request, kBrenfold);
+    EXPECT_EQ(FileListTexts(Child<QAbstractItemView>(&dialog, "FileList")),
+              (QStringList{".hidden.txt", "A.txt", "b.txt", "c.TXT", "dangling", "f10.txt",
+                           "f2.txt", "link-to-file", "pipe", "zeta.txt"}));
+    EXPECT_EQ(FolderListTexts(Child<QTreeWidget>(&dialog, "DirList")),
+              (AncestorNames() + QStringList{"kinds", "link-to-folder", "sub"}));
+  }
+
+  // Far more names than the list shows at once, made in no order: all of them are there,
+  // sorted, the first at the top and the last in sight once scrolled to the end.
+  constexpr int kCount = 3000;
+  std::vector<int> numbers(kCount);
+  std::iota(numbers.begin(), numbers.end(), 0);
+  std::shuffle(numbers.begin(), numbers.end(), std::mt19937(7));
+  const auto name = [](int number) {
+    return QStringLiteral("n%1.txt").arg(number, 4, 10, QChar(u'0'));
+  };
+  for (int number : numbers) tree_.Write("many/" + name(number).toStdString(), "");
+  QStringList expected;
+  for (int number = 0; number < kCount; ++number) expected.push_back(name(number));
+  request.initial_folder = Path("many");
+  TSelectDirDlg dialog(request, kBrenfold);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  auto* files = Child<QAbstractItemView>(&dialog, "FileList");
+  EXPECT_EQ(FileListTexts(files), expected);
+  EXPECT_FALSE(files->isEnabled());
+  EXPECT_EQ(files->indexAt(QPoint(4, 4)).data().toString(), name(0));
+  files->scrollToBottom();
+  const QModelIndex last = files->model()->index(kCount - 1, 0);
+  EXPECT_TRUE(files->viewport()->rect().intersects(files->visualRect(last)));
+  // Opening another folder shows only its files.
+  ASSERT_TRUE(dialog.OpenFolder(Path("A")));
+  EXPECT_EQ(FileListTexts(files), QStringList{"a.txt"});
 }
 
 TEST_F(SelectDirDlgTest, DoubleClickOpensFolderAndMakesItCurrentDirectory) {
@@ -160,7 +221,7 @@ TEST_F(SelectDirDlgTest, DoubleClickOpensFolderAndMakesItCurrentDirectory) {
   EXPECT_EQ(edit_box->text(), Path("A"));
   EXPECT_EQ(edit_box->selectedText(), Path("A"));
   EXPECT_EQ(FolderListTexts(folders), (AncestorNames() + QStringList{"A", "inner"}));
-  EXPECT_EQ(FileListTexts(Child<QListWidget>(&dialog, "FileList")), QStringList{"a.txt"});
+  EXPECT_EQ(FileListTexts(Child<QAbstractItemView>(&dialog, "FileList")), QStringList{"a.txt"});
 
   // Up the path: the root itself.
   DoubleClick(folders, QStringLiteral("/"));
@@ -287,6 +348,28 @@ TEST_F(SelectDirDlgTest, OutputFolderChooserAnswersTextAsTypedAndCreatesAfterYes
     EXPECT_TRUE(RecordingApplication::Get().errors.empty());
     EXPECT_EQ(QDir::currentPath(), root_);
   }
+}
+
+TEST_F(SelectDirDlgTest, NameBoxTakesAPastedTextOfAnyLengthWhole) {
+  // Far beyond the toolkit's default limit of 32,767 characters. No folder can have such
+  // a name, so the chooser asks; after Yes the whole text is the answer.
+  constexpr int kLength = 100'000;
+  const QString typed = QString(kLength - root_.size() - 5, u'/') + root_ + QStringLiteral("/made");
+  OnModal<QMessageBox> question(
+      [](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton); });
+  OnModal<TSelectDirDlg> chooser([&](TSelectDirDlg* dialog) {
+    auto* edit_box = Child<QLineEdit>(dialog, "EditBox");
+    QApplication::clipboard()->setText(typed);
+    edit_box->clear();
+    QTest::keySequence(edit_box, QKeySequence::Paste);
+    EXPECT_EQ(edit_box->text().size(), kLength);
+    Click(dialog, "OKButton");
+  });
+  const TChooserAnswer answer = SelectDirectory(OutputFolderRequest(), kBrenfold, nullptr);
+  EXPECT_TRUE(question.acted());
+  EXPECT_TRUE(answer.confirmed);
+  EXPECT_EQ(answer.folder.size(), kLength);
+  EXPECT_TRUE(answer.folder == typed);  // not printed: 100,000 characters
 }
 
 TEST_F(SelectDirDlgTest, RelativeNameIsCreatedInsideOpenFolder) {
