@@ -79,12 +79,13 @@ struct NamedTemporary {
 };
 NamedTemporary named_temporary;
 
-extern "C" void RemoveNamedTemporaryAndStop(int signal) {
+extern "C" void RemoveNamedTemporaryAndStop(int number) {
   const int folder_fd = named_temporary.folder_fd.load();
   if (folder_fd >= 0) ::unlinkat(folder_fd, named_temporary.name, 0);
-  // Ends the program by the same signal, as its sender expects.
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);
+  // Ends the program by the same signal, as its sender expects: it is held until the
+  // handler returns, and then finds the default action.
+  ::signal(number, SIG_DFL);
+  ::raise(number);
 }
 
 // Holds the stop signals back in this thread while a name is given to the page or taken
