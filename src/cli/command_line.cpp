@@ -19,6 +19,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       return command;
     } else if (argument == "--legacy") {
       command.legacy = true;
+    } else if (argument == "-0" || argument == "--null") {
+      command.null_ended = true;
     } else {
       command.error = "unknown option: " + argument;
       return command;

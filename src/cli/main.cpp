@@ -1,32 +1,22 @@
 // brenfold-cli: the Make Index command for scripts, servers and benchmarks.
-#include <unistd.h>
-
-#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <optional>
 
 #include "cli/command_line.h"
-#include "cli/progress_line.h"
-#include "cli/terminal_window.h"
-#include "indexing/make_index.h"
+#include "cli/run_make_index.h"
 
 namespace {
-
-constexpr int kExitWritten = 0;
-constexpr int kExitNotFound = 1;
-constexpr int kExitOutputError = 2;
-constexpr int kExitLinesLost = 3;  // the page was written, the found files not all printed
-constexpr int kExitUsage = 64;     // EX_USAGE
 
 constexpr const char* kHelp =
     "Makes mstext.htm in OUTPUT_FOLDER: an index page that links every .txt, .htm, .html\n"
     "and .mht file below TEXT_FOLDER with its size, and shows the first lines of every\n"
-    ".txt file. The found files are printed one per line.\n"
+    ".txt file. The found files are printed one per line; on a terminal, control\n"
+    "characters in their names show as '?'.\n"
     "\n"
     "  --legacy   behave as brenfold-legacy: listing order, CR line ends, bytes as they are\n"
+    "  -0, --null end each found file with a NUL byte instead of a new line, and print\n"
+    "             names as they are (for xargs -0)\n"
     "  --help     show this help\n"
     "  --version  show the version\n"
     "\n"
@@ -45,44 +35,16 @@ int main(int argc, char** argv) {
   switch (command.action) {
     case CommandLine::Action::kHelp:
       std::printf("%s\n\n%s", brenfold::cli::kUsage, kHelp);
-      return kExitWritten;
+      return brenfold::cli::kExitWritten;
     case CommandLine::Action::kVersion:
       std::printf("brenfold-cli %s\n", brenfold::cli::kVersion);
-      return kExitWritten;
+      return brenfold::cli::kExitWritten;
     case CommandLine::Action::kUsageError:
       std::fprintf(stderr, "brenfold-cli: %s\n%s\n", command.error.c_str(), brenfold::cli::kUsage);
-      return kExitUsage;
+      return brenfold::cli::kExitUsage;
     case CommandLine::Action::kMakeIndex: break;
   }
 
-  const brenfold::Variant& variant =
-      command.legacy ? brenfold::kBrenfoldLegacy : brenfold::kBrenfold;
-  const brenfold::CodePage code_page = brenfold::CodePage::FromLocale();
-  const brenfold::Collation collation = brenfold::Collation::FromEnvironment();
   const auto file_system = brenfold::platform::MakeNativeFileSystem();
-  const brenfold::IndexingContext context{variant, *file_system, code_page, collation};
-
-  std::optional<brenfold::cli::ProgressLine> progress;
-  if (::isatty(STDERR_FILENO)) progress.emplace(stderr);
-  brenfold::cli::TerminalWindow window(command.text_folder, command.output_folder, variant,
-                                       code_page, stdout, stderr, progress ? &*progress : nullptr);
-  const brenfold::MakeIndexOutcome outcome =
-      brenfold::MakeIndex(context, window, progress ? &*progress : nullptr);
-  // A reader that stops early (brenfold-cli ... | head) is no failure: the page is what
-  // counts. Any other lost line is.
-  const int output_error = window.FinishOutput();
-  const bool lines_lost = output_error != 0 && output_error != EPIPE;
-  if (lines_lost) {
-    std::fprintf(stderr, "brenfold-cli: standard output: %s\n", std::strerror(output_error));
-  }
-
-  switch (outcome.result) {
-    case brenfold::MakeIndexOutcome::Result::kWritten:
-      return lines_lost ? kExitLinesLost : kExitWritten;
-    case brenfold::MakeIndexOutcome::Result::kNotFound: return kExitNotFound;
-    case brenfold::MakeIndexOutcome::Result::kOutputError:
-      if (!outcome.reason.empty()) std::fprintf(stderr, "%s\n", outcome.reason.c_str());
-      return kExitOutputError;
-  }
-  return kExitOutputError;
+  return brenfold::cli::RunMakeIndex(command, *file_system, stdout, stderr);
 }

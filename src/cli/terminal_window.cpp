@@ -10,17 +10,57 @@ void TerminalWindow::Print(std::string_view bytes) {
   }
 }
 
+namespace {
+
+bool IsControl(int code_point) {
+  return (code_point >= 0 && code_point < 0x20) || (code_point >= 0x7F && code_point <= 0x9F);
+}
+
+}  // namespace
+
+// C0 controls, DEL and the C1 controls, each as one '?'. Characters are taken in the
+// locale's character set, so that the bytes of a multi-byte character are never mistaken
+// for controls; bytes that start no valid character go out as they are, as off a terminal.
+void TerminalWindow::PrintShown(std::string_view bytes) {
+  std::size_t start = 0;  // of the bytes not printed yet
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const unsigned char byte = static_cast<unsigned char>(bytes[pos]);
+    if (byte >= 0x20 && byte < 0x7F) {
+      ++pos;
+      continue;
+    }
+    const CodePage::Char c = code_page_.Next(bytes, pos);
+    if (IsControl(c.code_point)) {
+      Print(bytes.substr(start, pos - start));
+      Print("?");
+      start = pos + c.length;
+    }
+    pos += c.length;
+  }
+  Print(bytes.substr(start));
+}
+
 void TerminalWindow::AddFoundFile(std::string_view entry_path) {
   if (progress_ != nullptr) progress_->Clear();
   // brenfold's names are UTF-8 and go out in the locale's character set; the legacy build's
   // are already bytes of it. On a UTF-8 locale a name goes out as it is, valid or not, as
   // ls and find print it.
+  std::string converted;
   if (variant_.convert_text && !code_page_.is_utf8()) {
-    Print(Utf8ToCodePage(code_page_, entry_path));
-  } else {
-    Print(entry_path);
+    converted = Utf8ToCodePage(code_page_, entry_path);
+    entry_path = converted;
   }
-  Print("\n");
+  if (found_lines_.null_ended) {
+    Print(entry_path);
+    Print(std::string_view("\0", 1));
+  } else {
+    if (found_lines_.on_terminal) {
+      PrintShown(entry_path);
+    } else {
+      Print(entry_path);
+    }
+    Print("\n");
+  }
 }
 
 int TerminalWindow::FinishOutput() {

@@ -13,17 +13,27 @@
 
 namespace brenfold::cli {
 
+// How the found lines are printed.
+struct FoundLines {
+  // Standard output is a terminal: control characters of names show as '?', as ls shows
+  // them there, so that a name can neither act on the terminal nor pass for two lines.
+  bool on_terminal = false;
+  // Each line ends with NUL instead of LF and names go out as they are, for xargs -0.
+  bool null_ended = false;
+};
+
 class TerminalWindow final : public IndexWindow {
  public:
   TerminalWindow(std::string text_folder, std::string output_folder, const Variant& variant,
                  const CodePage& code_page, std::FILE* out, std::FILE* err,
-                 ProgressLine* progress = nullptr)
+                 FoundLines found_lines = {}, ProgressLine* progress = nullptr)
       : text_folder_(std::move(text_folder)),
         output_folder_(std::move(output_folder)),
         variant_(variant),
         code_page_(code_page),
         out_(out),
         err_(err),
+        found_lines_(found_lines),
         progress_(progress) {}
 
   std::string TextFolderText() override { return text_folder_; }
@@ -39,6 +49,7 @@ class TerminalWindow final : public IndexWindow {
 
  private:
   void Print(std::string_view bytes);
+  void PrintShown(std::string_view bytes);
 
   std::string text_folder_;
   std::string output_folder_;
@@ -46,6 +57,7 @@ class TerminalWindow final : public IndexWindow {
   const CodePage& code_page_;
   std::FILE* out_;
   std::FILE* err_;
+  FoundLines found_lines_;
   ProgressLine* progress_;  // cleared before anything else is printed
   int output_error_ = 0;
 };

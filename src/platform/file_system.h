@@ -91,7 +91,13 @@ class FileSystem {
                                                             IoError* error) = 0;
 };
 
+// How a page is held until it is committed: as a file without a name where the file system
+// has them, so that nothing is left behind however the program ends, or always under a
+// hidden temporary name, as on file systems without them (for tests of that way).
+enum class TemporaryFiles { kUnnamedWherePossible, kNamed };
+
 // The platform's own file system.
-std::unique_ptr<FileSystem> MakeNativeFileSystem();
+std::unique_ptr<FileSystem> MakeNativeFileSystem(
+    TemporaryFiles temporary_files = TemporaryFiles::kUnnamedWherePossible);
 
 }  // namespace brenfold::platform

@@ -1,12 +1,18 @@
 // The file system on POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "platform/file_system.h"
@@ -58,16 +64,170 @@ class PosixReadableFile final : public ReadableFile {
   FileDescriptor fd_;
 };
 
+// The signals that stop a program from outside (a terminal's keys, a session that ends,
+// kill), whose default action ends it.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// While a page being written has a name of its own, a stop signal removes that name before
+// the program ends by the signal, so that no partial page is left behind. A program writes
+// one page at a time: one name is kept, in storage a signal handler may read.
+struct NamedTemporary {
+  std::atomic<int> folder_fd{-1};  // -1: no name to remove
+  char name[NAME_MAX + 1] = {};
+  bool installed[std::size(kStopSignals)] = {};
+  struct sigaction saved[std::size(kStopSignals)] = {};
+};
+NamedTemporary named_temporary;
+
+extern "C" void RemoveNamedTemporaryAndStop(int number) {
+  const int folder_fd = named_temporary.folder_fd.load();
+  if (folder_fd >= 0) ::unlinkat(folder_fd, named_temporary.name, 0);
+  // Ends the program by the same signal, as its sender expects: it is held until the
+  // handler returns, and then finds the default action.
+  ::signal(number, SIG_DFL);
+  ::raise(number);
+}
+
+// Holds the stop signals back in this thread while a name is given to the page or taken
+// from it, so that the two steps that belong together are never parted.
+class StopSignalsHeld {
+ public:
+  StopSignalsHeld() {
+    sigset_t held;
+    ::sigemptyset(&held);
+    for (int signal : kStopSignals) ::sigaddset(&held, signal);
+    ::pthread_sigmask(SIG_BLOCK, &held, &saved_);
+  }
+  ~StopSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  StopSignalsHeld(const StopSignalsHeld&) = delete;
+  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+// Makes a stop signal remove `name` in the folder; false when another page holds the one
+// place already. Signals the program ignores or handles itself are left as they are.
+bool RemoveOnStopSignals(int folder_fd, const std::string& name) {
+  if (named_temporary.folder_fd.load() >= 0 || name.size() >= sizeof named_temporary.name) {
+    return false;
+  }
+  std::memcpy(named_temporary.name, name.c_str(), name.size() + 1);
+  named_temporary.folder_fd.store(folder_fd);
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    struct sigaction current;
+    named_temporary.installed[i] = false;
+    if (::sigaction(kStopSignals[i], nullptr, &current) != 0 ||
+        (current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) {
+      continue;
+    }
+    struct sigaction removing = {};
+    removing.sa_handler = RemoveNamedTemporaryAndStop;
+    // One stop signal at a time: a second one waits until the first has removed the name.
+    ::sigemptyset(&removing.sa_mask);
+    for (int signal : kStopSignals) ::sigaddset(&removing.sa_mask, signal);
+    named_temporary.saved[i] = current;
+    named_temporary.installed[i] = ::sigaction(kStopSignals[i], &removing, nullptr) == 0;
+  }
+  return true;
+}
+
+void KeepOnStopSignals() {
+  named_temporary.folder_fd.store(-1);
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    if (!named_temporary.installed[i]) continue;
+    named_temporary.installed[i] = false;
+    struct sigaction current;
+    // A handler the program set meanwhile stays.
+    if (::sigaction(kStopSignals[i], nullptr, &current) == 0 &&
+        current.sa_handler == RemoveNamedTemporaryAndStop) {
+      ::sigaction(kStopSignals[i], &named_temporary.saved[i], nullptr);
+    }
+  }
+}
+
+// A hidden name beside the page, different from run to run.
+std::string TemporaryNameFor(const std::string& page_name) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6];
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    static std::atomic<unsigned> counter{0};
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    unsigned long mixed = static_cast<unsigned long>(now.tv_nsec) ^
+                          (static_cast<unsigned long>(::getpid()) << 20) ^
+                          (counter++ * 2654435761u);
+    for (unsigned char& byte : bytes) {
+      byte = static_cast<unsigned char>(mixed);
+      mixed = mixed * 6364136223846793005ul + 1442695040888963407ul;
+      byte ^= static_cast<unsigned char>(mixed >> 56);
+    }
+  }
+  std::string name = "." + page_name + ".";
+  for (unsigned char byte : bytes) name += kLetters[byte % (sizeof kLetters - 1)];
+  return name;
+}
+
+// The page is written into a file of the output folder that has no name (O_TMPFILE)
+// where the file system allows, so that a program ended half way, by a signal, a crash or
+// a power cut, leaves nothing behind; it gets a name only once complete. Elsewhere it is
+// written under a hidden temporary name, which a stop signal removes. Every step goes
+// through the open output folder, so that a folder renamed meanwhile takes the page along
+// and a path near the platform's limit works as far as the page's own path does.
 class PosixReplacementFile final : public ReplacementFile {
  public:
-  PosixReplacementFile(int fd, std::string temp_path, std::string target)
-      : fd_(fd), temp_path_(std::move(temp_path)), target_(std::move(target)) {}
+  // The file itself is made by OpenFolder and one of the Create calls.
+  explicit PosixReplacementFile(std::string page_name) : page_name_(std::move(page_name)) {}
+
+  // 0 or the error.
+  int OpenFolder(const std::string& path) {
+    folder_ = FileDescriptor(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return folder_.get() < 0 ? errno : 0;
+  }
+
+  // Makes the file without a name; 0 or the error. EOPNOTSUPP, EISDIR and EINVAL (or
+  // ENOENT for a missing /proc) tell that the file system or the kernel has no such files.
+  int CreateUnnamed(mode_t mode) {
+    const int fd = ::openat(folder_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0) return errno;
+    fd_ = FileDescriptor(fd);
+    // It is named through /proc at the end; without /proc it could not be.
+    if (::access(ProcPath().c_str(), F_OK) != 0) {
+      fd_.Close();
+      return ENOENT;
+    }
+    return 0;
+  }
+
+  // Makes the file under a hidden name that a stop signal removes; 0 or the error.
+  int CreateNamed() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = TemporaryNameFor(page_name_);
+      const StopSignalsHeld held;
+      const int fd = ::openat(folder_.get(), name.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        return errno;
+      }
+      fd_ = FileDescriptor(fd);
+      removed_on_signals_ = RemoveOnStopSignals(folder_.get(), name);
+      temp_name_ = std::move(name);
+      return 0;
+    }
+    return EEXIST;
+  }
+
+  int fd() const { return fd_.get(); }
 
   ~PosixReplacementFile() override {
-    if (!committed_) {
-      fd_.Close();
-      ::unlink(temp_path_.c_str());
-    }
+    if (committed_) return;
+    fd_.Close();
+    if (temp_name_.empty()) return;  // an unnamed file goes with its last descriptor
+    const StopSignalsHeld held;
+    ::unlinkat(folder_.get(), temp_name_.c_str(), 0);
+    if (removed_on_signals_) KeepOnStopSignals();
   }
 
   bool Write(const char* data, std::size_t size) override {
@@ -87,8 +247,13 @@ class PosixReplacementFile final : public ReplacementFile {
     // On the disk before it takes the old page's place, so that a crash leaves one of the
     // two pages whole.
     if (::fsync(fd_.get()) != 0) return Fail(errno);
+    if (temp_name_.empty() && !GiveTemporaryName()) return false;
     if (!fd_.Close()) return Fail(errno);
-    if (::rename(temp_path_.c_str(), target_.c_str()) != 0) return Fail(errno);
+    const StopSignalsHeld held;
+    if (::renameat(folder_.get(), temp_name_.c_str(), folder_.get(), page_name_.c_str()) != 0) {
+      return Fail(errno);
+    }
+    if (removed_on_signals_) KeepOnStopSignals();
     committed_ = true;
     return true;
   }
@@ -96,14 +261,37 @@ class PosixReplacementFile final : public ReplacementFile {
   std::string ErrorText() const override { return error_; }
 
  private:
+  // A file without a name cannot be renamed over the page: it is linked under a hidden
+  // name first. Through /proc, since linking the descriptor itself (AT_EMPTY_PATH) takes
+  // a capability.
+  bool GiveTemporaryName() {
+    const std::string fd_path = ProcPath();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = TemporaryNameFor(page_name_);
+      const StopSignalsHeld held;
+      if (::linkat(AT_FDCWD, fd_path.c_str(), folder_.get(), name.c_str(), AT_SYMLINK_FOLLOW) ==
+          0) {
+        removed_on_signals_ = RemoveOnStopSignals(folder_.get(), name);
+        temp_name_ = std::move(name);
+        return true;
+      }
+      if (errno != EEXIST) return Fail(errno);
+    }
+    return Fail(EEXIST);
+  }
+
+  std::string ProcPath() const { return "/proc/self/fd/" + std::to_string(fd_.get()); }
+
   bool Fail(int error) {
     error_ = ErrnoText(error);
     return false;
   }
 
+  FileDescriptor folder_;
   FileDescriptor fd_;
-  std::string temp_path_;
-  std::string target_;
+  std::string page_name_;
+  std::string temp_name_;  // empty while the file has no name
+  bool removed_on_signals_ = false;
   std::string error_;
   bool committed_ = false;
 };
@@ -166,7 +354,7 @@ class PosixEntryProbe final : public EntryProbe {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  PosixFileSystem() {
+  explicit PosixFileSystem(TemporaryFiles temporary_files) : temporary_files_(temporary_files) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     new_file_mode_ = 0666 & ~mask;
@@ -221,15 +409,24 @@ class PosixFileSystem final : public FileSystem {
       return fail(errno);
     }
     const std::size_t separator = target.find_last_of('/');
-    std::string temp_path = target.substr(0, separator + 1) + ".mstext.htm.XXXXXX";
-    const int fd = ::mkostemp(temp_path.data(), O_CLOEXEC);
-    if (fd < 0) return fail(errno);
-    auto file = std::make_unique<PosixReplacementFile>(fd, temp_path, target);
-    if (::fchmod(fd, mode) != 0) return fail(errno);  // the file removes itself
+    const std::string folder_path =
+        separator == std::string::npos ? "." : target.substr(0, separator + 1);
+    std::string page_name = target.substr(separator == std::string::npos ? 0 : separator + 1);
+    auto file = std::make_unique<PosixReplacementFile>(std::move(page_name));
+    if (const int code = file->OpenFolder(folder_path); code != 0) return fail(code);
+    int code = EOPNOTSUPP;
+    if (temporary_files_ == TemporaryFiles::kUnnamedWherePossible) code = file->CreateUnnamed(mode);
+    if (code == EOPNOTSUPP || code == EISDIR || code == EINVAL || code == ENOENT) {
+      code = file->CreateNamed();
+    }
+    if (code != 0) return fail(code);
+    // The old page's mode or the usual one, not the umask's or the private one it was made with.
+    if (::fchmod(file->fd(), mode) != 0) return fail(errno);  // the file removes itself
     return file;
   }
 
  private:
+  TemporaryFiles temporary_files_;
   mode_t new_file_mode_;
 };
 
@@ -239,8 +436,8 @@ std::unique_ptr<EntryProbe> PosixFileSystem::StartProbe() {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> MakeNativeFileSystem() {
-  return std::make_unique<PosixFileSystem>();
+std::unique_ptr<FileSystem> MakeNativeFileSystem(TemporaryFiles temporary_files) {
+  return std::make_unique<PosixFileSystem>(temporary_files);
 }
 
 }  // namespace brenfold::platform

@@ -1,9 +1,15 @@
 // brenfold-cli as scripts use it: arguments in, lines, messages and exit status out.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 
 #include "support/temp_dir.h"
@@ -152,7 +158,127 @@ TEST_F(BrenfoldCli, HelpAndVersion) {
   EXPECT_EQ(version.out, "brenfold-cli 1.3.0.0\n");
   const CliRun help = RunCli(dir, dir.path(), {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: brenfold-cli [--legacy] TEXT_FOLDER OUTPUT_FOLDER", 0), 0u);
+  EXPECT_EQ(help.out.rfind("usage: brenfold-cli [--legacy] [-0] TEXT_FOLDER OUTPUT_FOLDER", 0), 0u);
+  EXPECT_NE(help.out.find("-0, --null"), std::string::npos);
+}
+
+TEST_F(BrenfoldCli, NullEndedLinesHoldNamesWithLineBreaks) {
+  dir.Write("t/two\nlines.txt", "");
+  const CliRun run = RunCli(dir, dir.path(), {"-0", "t", "out"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\0'), 7);
+  EXPECT_NE(run.out.find(std::string("\0/two\nlines.txt\0", 16)), std::string::npos);
+  EXPECT_EQ(run.out.back(), '\0');
+}
+
+// The system call at which a traced brenfold-cli is stopped and sent a signal.
+enum class StopAt { kPageWrite, kNamingThePage, kRenamingThePage };
+
+struct StoppedRun {
+  bool stopped = false;  // the system call was reached
+  int status = 0;        // as waitpid() gives it
+};
+
+bool IsStopPoint(pid_t pid, const struct __ptrace_syscall_info& info, StopAt stop_at,
+                 const std::string& output_folder) {
+  const auto nr = static_cast<long>(info.entry.nr);
+  switch (stop_at) {
+    case StopAt::kPageWrite: {
+      if (nr != SYS_write) return false;
+      // The page file is the one open in the output folder (its name, if any, aside).
+      const std::string link = "/proc/" + std::to_string(pid) + "/fd/" +
+                               std::to_string(static_cast<int>(info.entry.args[0]));
+      char target[PATH_MAX];
+      const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+      return length > 0 &&
+             std::string(target, static_cast<std::size_t>(length)).rfind(output_folder + "/", 0) ==
+                 0;
+    }
+    case StopAt::kNamingThePage: return nr == SYS_linkat;
+    case StopAt::kRenamingThePage:
+      return nr == SYS_renameat || nr == SYS_renameat2 || nr == SYS_rename;
+  }
+  return false;
+}
+
+// Runs brenfold-cli traced, system call by system call, until it enters the one chosen;
+// there it is sent `signal` and let go, to end as it will.
+StoppedRun RunCliStopped(const TempDir& dir, std::vector<std::string> arguments, StopAt stop_at,
+                         int signal) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
+    if (!std::freopen((dir / "stdout").c_str(), "w", stdout)) ::_exit(127);
+    if (!std::freopen((dir / "stderr").c_str(), "w", stderr)) ::_exit(127);
+    const struct rlimit no_core = {0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    std::vector<char*> argv{const_cast<char*>(BRENFOLD_CLI_PATH)};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(126);
+    ::execv(BRENFOLD_CLI_PATH, argv.data());
+    ::_exit(127);
+  }
+  StoppedRun run;
+  if (::waitpid(pid, &run.status, 0) != pid || !WIFSTOPPED(run.status)) return run;  // at exec
+  ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  int passed_on = 0;  // a signal of its own, handed on
+  for (;;) {
+    if (::ptrace(PTRACE_SYSCALL, pid, nullptr, passed_on) != 0) break;
+    passed_on = 0;
+    if (::waitpid(pid, &run.status, 0) != pid || !WIFSTOPPED(run.status)) return run;
+    if (WSTOPSIG(run.status) != (SIGTRAP | 0x80)) {
+      passed_on = WSTOPSIG(run.status);
+      continue;
+    }
+    struct __ptrace_syscall_info info;
+    if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) break;
+    if (info.op == PTRACE_SYSCALL_INFO_ENTRY && IsStopPoint(pid, info, stop_at, dir / "out")) {
+      run.stopped = true;
+      ::kill(pid, signal);
+      ::ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+      break;
+    }
+  }
+  ::waitpid(pid, &run.status, 0);
+  return run;
+}
+
+TEST_F(BrenfoldCli, AStopSignalWhileThePageIsWrittenLeavesOneWholePageAndNothingElse) {
+  for (int i = 0; i < 50; ++i) dir.Write("t/f" + std::to_string(i) + ".txt", "some text\n");
+  const struct {
+    StopAt stop_at;
+    const char* name;
+    bool new_page;  // once the page is being renamed, the signal waits for it to be done
+  } stops[] = {
+      {StopAt::kPageWrite, "writing the page", false},
+      {StopAt::kNamingThePage, "naming the page", false},
+      {StopAt::kRenamingThePage, "renaming the page", true},
+  };
+  for (const auto& stop : stops) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+      SCOPED_TRACE(std::string(stop.name) + ", " + strsignal(signal));
+      dir.Write("out/mstext.htm", "old page");
+      const StoppedRun run = RunCliStopped(dir, {"t", "out"}, stop.stop_at, signal);
+      ASSERT_TRUE(run.stopped) << "never reached; status " << run.status;
+      // The shell sees 128 + the signal.
+      ASSERT_TRUE(WIFSIGNALED(run.status)) << "exit status " << WEXITSTATUS(run.status);
+      EXPECT_EQ(WTERMSIG(run.status), signal);
+      const std::string page = ReadFile(dir / "out/mstext.htm");
+      if (stop.new_page) {
+        EXPECT_NE(page.find("f49.txt"), std::string::npos);
+        EXPECT_EQ(page.substr(page.size() - 9), "</html>\r\n");
+      } else {
+        EXPECT_EQ(page, "old page");
+      }
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
+        names.push_back(entry.path().filename().string());
+      }
+      EXPECT_EQ(names, std::vector<std::string>{"mstext.htm"});
+    }
+  }
 }
 
 }  // namespace

@@ -26,6 +26,17 @@ TEST(CommandLine, LegacyOptionAndDoubleDash) {
   EXPECT_EQ(command.output_folder, "--legacy");
 }
 
+TEST(CommandLine, NullEndedLines) {
+  for (const char* option : {"-0", "--null"}) {
+    const CommandLine command = ParseCommandLine({"in", option, "out"});
+    EXPECT_EQ(command.action, Action::kMakeIndex);
+    EXPECT_TRUE(command.null_ended);
+    EXPECT_EQ(command.output_folder, "out");
+  }
+  EXPECT_FALSE(ParseCommandLine({"in", "out"}).null_ended);
+  EXPECT_EQ(ParseCommandLine({"--", "-0", "out"}).text_folder, "-0");
+}
+
 TEST(CommandLine, WrongUsage) {
   for (const auto& arguments : std::vector<std::vector<std::string>>{
            {}, {"in"}, {"a", "b", "c"}, {"--frob", "a", "b"}, {"--legacy", "a"}}) {

@@ -41,6 +41,73 @@ TEST(TerminalWindow, PrintsFoundLinesInTheLocalesCharacterSet) {
   }
 }
 
+TEST(TerminalWindow, OnATerminalControlCharactersShowAsQuestionMarksAndNullEndedLinesAreRaw) {
+  const struct {
+    FoundLines found_lines;
+    const Variant* variant;
+    const char* charset;
+    std::string entry;
+    std::string printed;
+  } cases[] = {
+      // A title, a screen cleared, a bell, a line break, DEL, a C1 control sequence introducer.
+      {{true, false},
+       &kBrenfold,
+       "UTF-8",
+       "/\x1B]0;x\x07\x1B[2J\nb\x7F.txt",
+       "/?]0;x??[2J?b?.txt\n"},
+      {{true, false},
+       &kBrenfold,
+       "UTF-8",
+       "/a\xC2\x9B"
+       "2J\xC2\x85.txt",
+       "/a?2J?.txt\n"},
+      // Characters stay, bytes of no character too, as they do off a terminal.
+      {{true, false},
+       &kBrenfold,
+       "UTF-8",
+       "/caf\xC3\xA9\xC2\xA0\xFF\t.txt",
+       "/caf\xC3\xA9\xC2\xA0\xFF?.txt\n"},
+      {{true, false},
+       &kBrenfoldLegacy,
+       "ISO-8859-1",
+       "/\x9B"
+       "2J\xE9.txt",
+       "/?2J\xE9.txt\n"},
+      // Multi-byte characters whose bytes fall among the C1 controls are characters.
+      {{true, false},
+       &kBrenfoldLegacy,
+       "Shift_JIS",
+       "/\x81\x40\x82\xA0\x1B.txt",
+       "/\x81\x40\x82\xA0?.txt\n"},
+      {{true, false},
+       &kBrenfoldLegacy,
+       "EUC-JP",
+       "/\x8E\xB1\xA4\xA2\r.txt",
+       "/\x8E\xB1\xA4\xA2?.txt\n"},
+      // Off a terminal, and with -0 anywhere, names go out as they are.
+      {{false, false}, &kBrenfold, "UTF-8", "/a\x1B[2J\nb.txt", "/a\x1B[2J\nb.txt\n"},
+      {{false, true}, &kBrenfold, "UTF-8", "/a\nb.txt", std::string("/a\nb.txt\0", 9)},
+      {{true, true}, &kBrenfold, "UTF-8", "/a\x1B\nb.txt", std::string("/a\x1B\nb.txt\0", 10)},
+      {{true, true},
+       &kBrenfold,
+       "ISO-8859-1",
+       "/caf\xC3\xA9.txt",
+       std::string("/caf\xE9.txt\0", 10)},
+  };
+  for (const auto& c : cases) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const CodePage code_page(c.charset);
+    TerminalWindow window("in", "out", *c.variant, code_page, out, err, c.found_lines);
+    window.AddFoundFile(c.entry);
+    window.AddFoundFile("/z.txt");
+    const std::string end = c.found_lines.null_ended ? std::string(1, '\0') : "\n";
+    EXPECT_EQ(Drain(out), c.printed + "/z.txt" + end) << c.charset << " " << c.entry;
+    std::fclose(out);
+    std::fclose(err);
+  }
+}
+
 TEST(TerminalWindow, MessagesGoToStandardErrorAndTextsAreAsGiven) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();

@@ -1,0 +1,67 @@
+#include "cli/run_make_index.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <optional>
+
+#include "cli/progress_line.h"
+#include "cli/terminal_window.h"
+#include "indexing/make_index.h"
+
+namespace brenfold::cli {
+
+namespace {
+
+int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE* out,
+        std::FILE* err) {
+  const Variant& variant = command.legacy ? kBrenfoldLegacy : kBrenfold;
+  const CodePage code_page = CodePage::FromLocale();
+  const Collation collation = Collation::FromEnvironment();
+  const IndexingContext context{variant, file_system, code_page, collation};
+
+  std::optional<ProgressLine> progress;
+  if (::isatty(::fileno(err))) progress.emplace(err);
+  const FoundLines found_lines{static_cast<bool>(::isatty(::fileno(out))), command.null_ended};
+  TerminalWindow window(command.text_folder, command.output_folder, variant, code_page, out, err,
+                        found_lines, progress ? &*progress : nullptr);
+  const MakeIndexOutcome outcome = MakeIndex(context, window, progress ? &*progress : nullptr);
+  // A reader that stops early (brenfold-cli ... | head) is no failure: the page is what
+  // counts. Any other lost line is.
+  const int output_error = window.FinishOutput();
+  const bool lines_lost = output_error != 0 && output_error != EPIPE;
+  if (lines_lost)
+    std::fprintf(err, "brenfold-cli: standard output: %s\n", std::strerror(output_error));
+
+  switch (outcome.result) {
+    case MakeIndexOutcome::Result::kWritten: return lines_lost ? kExitLinesLost : kExitWritten;
+    case MakeIndexOutcome::Result::kNotFound: return kExitNotFound;
+    case MakeIndexOutcome::Result::kOutputError:
+      if (!outcome.reason.empty()) std::fprintf(err, "%s\n", outcome.reason.c_str());
+      return kExitOutputError;
+  }
+  return kExitOutputError;
+}
+
+}  // namespace
+
+int RunMakeIndex(const CommandLine& command, platform::FileSystem& file_system, std::FILE* out,
+                 std::FILE* err) {
+  // The page is written last and committed in one step: anything thrown comes before that,
+  // and unwinding has removed the unfinished page (and cleared the live count) by the
+  // time the message is printed.
+  try {
+    return Run(command, file_system, out, err);
+  } catch (const std::exception& error) {
+    std::fflush(out);  // the found lines before the message
+    std::fprintf(err, "brenfold-cli: %s\n", error.what());
+  } catch (...) {
+    std::fflush(out);
+    std::fprintf(err, "brenfold-cli: unknown error\n");
+  }
+  return kExitOutputError;
+}
+
+}  // namespace brenfold::cli

@@ -1,0 +1,122 @@
+// What brenfold-cli does when something throws part way: the real page file beneath, an
+// exception put in where the scan or the page writer calls the file system.
+#include "cli/run_make_index.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <stdexcept>
+
+#include "support/temp_dir.h"
+
+namespace brenfold::cli {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+
+std::string Drain(std::FILE* file) {
+  std::rewind(file);
+  std::string text;
+  for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+  return text;
+}
+
+enum class Where { kScan, kPageWrite };
+
+// The native file system, with `thrown` thrown from a listing or from the page's first write.
+class ThrowingFileSystem final : public platform::FileSystem {
+ public:
+  ThrowingFileSystem(platform::TemporaryFiles way, Where where, std::function<void()> thrown)
+      : native_(platform::MakeNativeFileSystem(way)), where_(where), thrown_(std::move(thrown)) {}
+
+  std::optional<platform::FolderListing> ListFolder(const std::string& path) override {
+    if (where_ == Where::kScan) thrown_();
+    return native_->ListFolder(path);
+  }
+  std::unique_ptr<platform::EntryProbe> StartProbe() override { return native_->StartProbe(); }
+  std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
+                                                              platform::IoError* error) override {
+    auto file = native_->StartReplacement(target, error);
+    if (!file) return nullptr;
+    return std::make_unique<File>(std::move(file), thrown_);
+  }
+
+ private:
+  class File final : public platform::ReplacementFile {
+   public:
+    File(std::unique_ptr<platform::ReplacementFile> file, std::function<void()> thrown)
+        : file_(std::move(file)), thrown_(std::move(thrown)) {}
+    bool Write(const char* data, std::size_t size) override {
+      // Part of the page is on the disk when it throws.
+      if (!file_->Write(data, size)) return false;
+      thrown_();
+      return true;
+    }
+    bool Commit() override { return file_->Commit(); }
+    std::string ErrorText() const override { return file_->ErrorText(); }
+
+   private:
+    std::unique_ptr<platform::ReplacementFile> file_;
+    std::function<void()> thrown_;
+  };
+
+  std::unique_ptr<platform::FileSystem> native_;
+  Where where_;
+  std::function<void()> thrown_;
+};
+
+TEST(RunMakeIndex, AnExceptionEndsTheRunWithAMessageStatusTwoAndTheOldPage) {
+  const struct {
+    const char* name;
+    Where where;
+    std::function<void()> thrown;
+    const char* message;
+  } cases[] = {
+      {"out of memory writing", Where::kPageWrite, [] { throw std::bad_alloc(); },
+       "brenfold-cli: std::bad_alloc\n"},
+      {"out of memory scanning", Where::kScan, [] { throw std::bad_alloc(); },
+       "brenfold-cli: std::bad_alloc\n"},
+      {"another error", Where::kPageWrite, [] { throw std::runtime_error("broken"); },
+       "brenfold-cli: broken\n"},
+      {"not even an exception", Where::kPageWrite, [] { throw 42; },
+       "brenfold-cli: unknown error\n"},
+  };
+  for (const platform::TemporaryFiles way :
+       {platform::TemporaryFiles::kUnnamedWherePossible, platform::TemporaryFiles::kNamed}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (way == platform::TemporaryFiles::kNamed ? ", named" : ", unnamed"));
+      TempDir dir;
+      for (int i = 0; i < 20; ++i) dir.Write("t/f" + std::to_string(i) + ".txt", "text\n");
+      dir.Write("out/mstext.htm", "old page");
+      ThrowingFileSystem file_system(way, c.where, c.thrown);
+      CommandLine command;
+      command.action = CommandLine::Action::kMakeIndex;
+      command.text_folder = dir / "t";
+      command.output_folder = dir / "out";
+      std::FILE* out = std::tmpfile();
+      std::FILE* err = std::tmpfile();
+      EXPECT_EQ(RunMakeIndex(command, file_system, out, err), kExitOutputError);
+      EXPECT_EQ(Drain(err), c.message);
+      const std::string found = Drain(out);
+      // The found files were printed before the page was begun.
+      EXPECT_EQ(std::count(found.begin(), found.end(), '\n'), c.where == Where::kScan ? 0 : 20);
+      std::fclose(out);
+      std::fclose(err);
+      EXPECT_EQ(ReadFile(dir / "out/mstext.htm"), "old page");
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
+        names.push_back(entry.path().filename().string());
+      }
+      EXPECT_EQ(names, std::vector<std::string>{"mstext.htm"});
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brenfold::cli

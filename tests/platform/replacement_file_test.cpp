@@ -1,0 +1,224 @@
+// The page file on a real disk, both ways it is held until committed: unnamed, and under a
+// hidden name as on file systems without unnamed files.
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/file_system.h"
+#include "support/temp_dir.h"
+
+namespace brenfold::platform {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+
+constexpr TemporaryFiles kBothWays[] = {TemporaryFiles::kUnnamedWherePossible,
+                                        TemporaryFiles::kNamed};
+
+const char* NameOf(TemporaryFiles way) {
+  return way == TemporaryFiles::kNamed ? "named" : "unnamed";
+}
+
+// Every name in the folder, so that a stray temporary file shows.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ReplacementFileTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string out = dir.MakeFolder("out");
+  std::string page = out + "/mstext.htm";
+};
+
+TEST_F(ReplacementFileTest, CommittedOrDroppedEitherWayLeavesOnlyThePage) {
+  for (TemporaryFiles way : kBothWays) {
+    SCOPED_TRACE(NameOf(way));
+    dir.Write("out/mstext.htm", "old page");
+    ASSERT_EQ(::chmod(page.c_str(), 0640), 0);
+    const auto file_system = MakeNativeFileSystem(way);
+    {
+      const auto dropped = file_system->StartReplacement(page, nullptr);
+      ASSERT_NE(dropped, nullptr);
+      ASSERT_TRUE(dropped->Write("partial", 7));
+    }
+    EXPECT_EQ(ReadFile(page), "old page");
+    EXPECT_EQ(NamesIn(out), std::vector<std::string>{"mstext.htm"});
+
+    const auto file = file_system->StartReplacement(page, nullptr);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(file->Write("new page", 8));
+    ASSERT_TRUE(file->Commit());
+    EXPECT_EQ(ReadFile(page), "new page");
+    EXPECT_EQ(NamesIn(out), std::vector<std::string>{"mstext.htm"});
+    struct stat info;
+    ASSERT_EQ(::stat(page.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);  // the old page's mode
+  }
+}
+
+TEST_F(ReplacementFileTest, TheWaysFailAlikeAndLeaveTheFolderAsItWas) {
+  const struct {
+    const char* name;
+    void (*prepare)(const TempDir&);
+    const char* target;  // in the temporary folder
+    const char* reason;
+  } cases[] = {
+      {"read-only page",
+       [](const TempDir& d) {
+         d.Write("out/mstext.htm", "old page");
+         ::chmod((d / "out/mstext.htm").c_str(), 0444);
+       },
+       "out/mstext.htm", "Permission denied"},
+      {"folder named like the page", [](const TempDir& d) { d.MakeFolder("out/mstext.htm"); },
+       "out/mstext.htm", "Is a directory"},
+      {"missing folder", [](const TempDir&) {}, "nowhere/mstext.htm", "No such file or directory"},
+  };
+  for (TemporaryFiles way : kBothWays) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(NameOf(way)) + ", " + c.name);
+      TempDir d;
+      d.MakeFolder("out");
+      c.prepare(d);
+      const std::vector<std::string> before = NamesIn(d / "out");
+      IoError error;
+      EXPECT_EQ(MakeNativeFileSystem(way)->StartReplacement(d / c.target, &error), nullptr);
+      EXPECT_EQ(error.reason, c.reason);
+      EXPECT_EQ(NamesIn(d / "out"), before);
+    }
+  }
+}
+
+// A folder path made of long names, such that the page in it has a path of `length`.
+std::string FolderForPagePathOf(const TempDir& dir, std::size_t length) {
+  const std::size_t folder_length = length - std::strlen("/mstext.htm");
+  std::string folder = dir.path();
+  while (folder.size() < folder_length) {
+    const std::size_t left = folder_length - folder.size() - 1;  // after the separator
+    // No name of one character at the end: the last one takes what is left.
+    const std::size_t name_length = left > 250 ? std::min<std::size_t>(200, left - 50) : left;
+    folder += "/" + std::string(name_length, 'd');
+    if (::mkdir(folder.c_str(), 0755) != 0) return {};
+  }
+  return folder;
+}
+
+TEST_F(ReplacementFileTest, APagePathNearThePlatformsLimitWorksAsFarAsThePagesOwnPathDoes) {
+  for (TemporaryFiles way : kBothWays) {
+    for (const std::size_t length : {std::size_t{PATH_MAX - 1}, std::size_t{PATH_MAX}}) {
+      SCOPED_TRACE(std::string(NameOf(way)) + ", " + std::to_string(length));
+      TempDir d;
+      const std::string folder = FolderForPagePathOf(d, length);
+      ASSERT_EQ(folder.size() + std::strlen("/mstext.htm"), length);
+      IoError error;
+      const auto file = MakeNativeFileSystem(way)->StartReplacement(folder + "/mstext.htm", &error);
+      if (length < PATH_MAX) {
+        // Its temporary name is longer than the page's, but it is only ever used relative to
+        // the folder.
+        ASSERT_NE(file, nullptr) << error.reason;
+        ASSERT_TRUE(file->Write("page", 4));
+        ASSERT_TRUE(file->Commit()) << file->ErrorText();
+        EXPECT_EQ(ReadFile(folder + "/mstext.htm"), "page");
+      } else {
+        EXPECT_EQ(file, nullptr);
+        EXPECT_EQ(error.reason, "File name too long");
+      }
+      EXPECT_EQ(NamesIn(folder), length < PATH_MAX ? std::vector<std::string>{"mstext.htm"}
+                                                   : std::vector<std::string>{});
+    }
+  }
+}
+
+// Blocks in a read that never ends, so that a signal can find this thread instead.
+void* IdleThread(void* pipe_end) {
+  char byte;
+  while (::read(*static_cast<int*>(pipe_end), &byte, 1) < 0) {
+  }
+  return nullptr;
+}
+
+TEST_F(ReplacementFileTest, AStopSignalDuringTheWriteEndsTheProgramAndLeavesOnlyTheOldPage) {
+  for (TemporaryFiles way : kBothWays) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+      // As in the window program, the signal may also reach a thread other than the writer.
+      for (const bool other_thread : {false, true}) {
+        SCOPED_TRACE(std::string(NameOf(way)) + ", " + strsignal(signal) +
+                     (other_thread ? ", other thread" : ""));
+        dir.Write("out/mstext.htm", "old page");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+          const struct rlimit no_core = {0, 0};
+          ::setrlimit(RLIMIT_CORE, &no_core);
+          const auto file_system = MakeNativeFileSystem(way);
+          const auto file = file_system->StartReplacement(page, nullptr);
+          if (file == nullptr || !file->Write("partial", 7)) ::_exit(100);
+          int pipe_ends[2];
+          if (other_thread) {
+            pthread_t thread;
+            if (::pipe(pipe_ends) != 0 ||
+                ::pthread_create(&thread, nullptr, IdleThread, &pipe_ends[0]) != 0) {
+              ::_exit(101);
+            }
+            sigset_t stops;
+            ::sigemptyset(&stops);
+            for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaddset(&stops, s);
+            ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);  // only the idle thread takes it
+          }
+          ::kill(::getpid(), signal);
+          if (other_thread) ::pause();
+          ::_exit(102);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(ReadFile(page), "old page");
+        EXPECT_EQ(NamesIn(out), std::vector<std::string>{"mstext.htm"});
+      }
+    }
+  }
+}
+
+TEST_F(ReplacementFileTest, SignalsTheProgramIgnoresOrHandlesStayItsOwn) {
+  struct sigaction ignored = {};
+  ignored.sa_handler = SIG_IGN;
+  struct sigaction saved_hup;
+  ASSERT_EQ(::sigaction(SIGHUP, &ignored, &saved_hup), 0);  // as under nohup
+  const auto file_system = MakeNativeFileSystem(TemporaryFiles::kNamed);
+  {
+    const auto file = file_system->StartReplacement(page, nullptr);
+    ASSERT_NE(file, nullptr);
+    ::raise(SIGHUP);  // nothing happens
+    struct sigaction during;
+    ASSERT_EQ(::sigaction(SIGHUP, nullptr, &during), 0);
+    EXPECT_EQ(during.sa_handler, SIG_IGN);
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &during), 0);
+    EXPECT_NE(during.sa_handler, SIG_DFL);  // the name is removed on SIGTERM
+    ASSERT_TRUE(file->Write("page", 4));
+    ASSERT_TRUE(file->Commit());
+  }
+  ::sigaction(SIGHUP, &saved_hup, nullptr);
+  EXPECT_EQ(ReadFile(page), "page");
+  // Once the page has its name, the signals are as they were.
+  struct sigaction after;
+  ASSERT_EQ(::sigaction(SIGTERM, nullptr, &after), 0);
+  EXPECT_EQ(after.sa_handler, SIG_DFL);
+}
+
+}  // namespace
+}  // namespace brenfold::platform
