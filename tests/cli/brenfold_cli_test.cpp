@@ -175,8 +175,9 @@ TEST_F(BrenfoldCli, NullEndedLinesHoldNamesWithLineBreaks) {
 enum class StopAt { kPageWrite, kNamingThePage, kRenamingThePage };
 
 struct StoppedRun {
-  bool stopped = false;  // the system call was reached
-  int status = 0;        // as waitpid() gives it
+  bool traceable = true;  // false where this machine lets no process be traced
+  bool stopped = false;   // the system call was reached
+  int status = 0;         // as waitpid() gives it
 };
 
 bool IsStopPoint(pid_t pid, const struct __ptrace_syscall_info& info, StopAt stop_at,
@@ -221,7 +222,10 @@ StoppedRun RunCliStopped(const TempDir& dir, std::vector<std::string> arguments,
     ::_exit(127);
   }
   StoppedRun run;
-  if (::waitpid(pid, &run.status, 0) != pid || !WIFSTOPPED(run.status)) return run;  // at exec
+  if (::waitpid(pid, &run.status, 0) != pid || !WIFSTOPPED(run.status)) {  // at exec
+    run.traceable = !(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 126);
+    return run;
+  }
   ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
   int passed_on = 0;  // a signal of its own, handed on
   for (;;) {
@@ -233,7 +237,10 @@ StoppedRun RunCliStopped(const TempDir& dir, std::vector<std::string> arguments,
       continue;
     }
     struct __ptrace_syscall_info info;
-    if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) break;
+    if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) {
+      run.traceable = false;  // a kernel older than 5.3, or a sandbox that lacks it
+      break;
+    }
     if (info.op == PTRACE_SYSCALL_INFO_ENTRY && IsStopPoint(pid, info, stop_at, dir / "out")) {
       run.stopped = true;
       ::kill(pid, signal);
@@ -241,6 +248,8 @@ StoppedRun RunCliStopped(const TempDir& dir, std::vector<std::string> arguments,
       break;
     }
   }
+  // A run left in a tracing stop would wait for ever.
+  if (!run.stopped) ::kill(pid, SIGKILL);
   ::waitpid(pid, &run.status, 0);
   return run;
 }
@@ -261,6 +270,7 @@ TEST_F(BrenfoldCli, AStopSignalWhileThePageIsWrittenLeavesOneWholePageAndNothing
       SCOPED_TRACE(std::string(stop.name) + ", " + strsignal(signal));
       dir.Write("out/mstext.htm", "old page");
       const StoppedRun run = RunCliStopped(dir, {"t", "out"}, stop.stop_at, signal);
+      if (!run.traceable) GTEST_SKIP() << "this machine lets no process be traced";
       ASSERT_TRUE(run.stopped) << "never reached; status " << run.status;
       // The shell sees 128 + the signal.
       ASSERT_TRUE(WIFSIGNALED(run.status)) << "exit status " << WEXITSTATUS(run.status);
