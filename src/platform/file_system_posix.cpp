@@ -172,7 +172,8 @@ class PosixFileSystem final : public FileSystem {
     new_file_mode_ = 0666 & ~mask;
   }
 
-  std::optional<FolderListing> ListFolder(const std::string& path) override {
+  std::optional<FolderListing> ListFolder(const std::string& path,
+                                          const FolderIdSet& listed) override {
     // getdents64() rather than opendir(), which looks the open folder up once more than the
     // folder's identity needs; a tree of 17,000 folders spares as many system calls.
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -181,6 +182,7 @@ class PosixFileSystem final : public FileSystem {
     FolderListing listing;
     listing.id = {static_cast<std::uint64_t>(folder_stat.st_dev),
                   static_cast<std::uint64_t>(folder_stat.st_ino)};
+    if (listed.contains(listing.id)) return listing;
     alignas(struct dirent64) char buffer[32 * 1024];
     // An error part way ends the listing like its end does; what was read so far stays.
     for (ssize_t count; (count = ::getdents64(fd.get(), buffer, sizeof buffer)) > 0;) {

@@ -9,6 +9,11 @@ namespace {
 
 // "/t//a/" -> "/t/a"; the root stays "/".
 std::string Normalize(const std::string& path) {
+  // Most paths are normal already but for a trailing separator, and deep trees make them
+  // long.
+  if (path.size() > 1 && path.find("//") == std::string::npos) {
+    return path.back() == '/' ? path.substr(0, path.size() - 1) : path;
+  }
   std::string result;
   for (char c : path) {
     if (c == '/' && !result.empty() && result.back() == '/') continue;
@@ -96,7 +101,7 @@ FakeFileSystem::Node& FakeFileSystem::Ensure(const std::string& raw_path, bool i
   }
   Node& node = nodes_[path];
   node.is_folder = is_folder;
-  node.inode = next_inode_++;
+  node.id = {1, next_inode_++};
   return node;
 }
 
@@ -115,10 +120,16 @@ void FakeFileSystem::AddUnreadableFolder(const std::string& path) {
 void FakeFileSystem::AddFolderLink(const std::string& path, const std::string& target) {
   Node& node = Ensure(path, true);
   node.link_target = Normalize(target);
+  has_links_ = true;
+}
+
+void FakeFileSystem::SetFolderId(const std::string& path, platform::FolderId id) {
+  Ensure(path, true).id = id;
 }
 
 std::string FakeFileSystem::Resolve(const std::string& raw_path) const {
   std::string path = Normalize(raw_path);
+  if (!has_links_) return path;
   // Follow links component by component, a bounded number of times.
   for (int hops = 0; hops < 64; ++hops) {
     bool changed = false;
@@ -141,11 +152,14 @@ FakeFileSystem::Node* FakeFileSystem::Find(const std::string& path) {
   return found == nodes_.end() ? nullptr : &found->second;
 }
 
-std::optional<platform::FolderListing> FakeFileSystem::ListFolder(const std::string& path) {
+std::optional<platform::FolderListing> FakeFileSystem::ListFolder(
+    const std::string& path, const platform::FolderIdSet& listed) {
   Node* node = Find(path);
   if (node == nullptr || !node->is_folder || node->unreadable) return std::nullopt;
   platform::FolderListing listing;
-  listing.id = {1, node->inode};
+  listing.id = node->id;
+  if (listed.contains(listing.id)) return listing;
+  ++folders_read;
   const std::string base = Normalize(path);
   for (const std::string& name : node->children) {
     const Node* child = Find((base == "/" ? "" : base) + "/" + name);

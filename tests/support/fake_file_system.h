@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -18,10 +19,14 @@ class FakeFileSystem final : public platform::FileSystem {
   void AddFolder(const std::string& path);
   // A folder that cannot be listed.
   void AddUnreadableFolder(const std::string& path);
-  // A link to a folder: it lists as a folder and leads to `target`.
+  // A link to a folder: it lists as a folder and leads to `target`, whose identity it shares.
   void AddFolderLink(const std::string& path, const std::string& target);
+  // Gives a folder the identity of another one (a bind mount) or the same inode on another
+  // device; folders get identities of their own otherwise.
+  void SetFolderId(const std::string& path, platform::FolderId id);
 
-  std::optional<platform::FolderListing> ListFolder(const std::string& path) override;
+  std::optional<platform::FolderListing> ListFolder(const std::string& path,
+                                                    const platform::FolderIdSet& listed) override;
   std::unique_ptr<platform::EntryProbe> StartProbe() override;
   // What a probe finds.
   std::optional<platform::EntryInfo> Stat(const std::string& path);
@@ -34,6 +39,7 @@ class FakeFileSystem final : public platform::FileSystem {
   // Writes fail once this many bytes have been written to the page (-1: never).
   long fail_writes_after = -1;
   long bytes_read = 0;
+  long folders_read = 0;                         // listings that read a folder's entries
   std::map<std::string, std::string> committed;  // page path -> content
 
  private:
@@ -43,14 +49,15 @@ class FakeFileSystem final : public platform::FileSystem {
     std::string link_target;  // for links to folders
     std::string content;
     std::vector<std::string> children;  // names in listing order
-    std::uint64_t inode = 0;
+    platform::FolderId id;
   };
   std::string Resolve(const std::string& path) const;
   Node* Find(const std::string& path);
   Node& Ensure(const std::string& path, bool is_folder);
 
-  std::map<std::string, Node> nodes_;
+  std::unordered_map<std::string, Node> nodes_;
   std::uint64_t next_inode_ = 1;
+  bool has_links_ = false;  // spares the walk along a path in trees without links
 };
 
 }  // namespace brenfold::testing
