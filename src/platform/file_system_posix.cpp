@@ -117,10 +117,13 @@ std::optional<EntryInfo> InfoOf(const struct stat& info) {
 
 std::unique_ptr<ReadableFile> OpenReadable(int folder_fd, const char* name) {
   // O_NONBLOCK: should a FIFO have taken the file's place since it was looked at, opening
-  // and reading it return at once instead of waiting for a writer.
-  const int fd = ::openat(folder_fd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  return std::make_unique<PosixReadableFile>(fd);
+  // it returns at once instead of waiting for a writer.
+  FileDescriptor fd(::openat(folder_fd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  // What was opened need not be what was looked at: a link to a device that never ends
+  // (/dev/zero) or a folder may have taken the file's place in between.
+  struct stat info;
+  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  return std::make_unique<PosixReadableFile>(fd.release());
 }
 
 class PosixEntryProbe final : public EntryProbe {
