@@ -59,6 +59,9 @@ class ReplacementFile {
  public:
   virtual ~ReplacementFile() = default;
   virtual bool Write(const char* data, std::size_t size) = 0;
+  // Takes back all that was written after the first `size` bytes; writing goes on from
+  // there.
+  virtual bool TruncateTo(std::uint64_t size) = 0;
   // Flushes and closes the file, then moves it over the target in one step.
   virtual bool Commit() = 0;
   // The system's wording of the last failure of Write or Commit.

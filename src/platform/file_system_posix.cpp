@@ -83,6 +83,13 @@ class PosixReplacementFile final : public ReplacementFile {
     return true;
   }
 
+  bool TruncateTo(std::uint64_t size) override {
+    const auto length = static_cast<off_t>(size);
+    if (::ftruncate(fd_.get(), length) != 0) return Fail(errno);
+    if (::lseek(fd_.get(), length, SEEK_SET) != length) return Fail(errno);
+    return true;
+  }
+
   bool Commit() override {
     // On the disk before it takes the old page's place, so that a crash leaves one of the
     // two pages whole.

@@ -30,10 +30,11 @@ std::string ParentOf(const std::string& path) {
 
 class FakeReadable final : public platform::ReadableFile {
  public:
-  FakeReadable(const std::string& content, FakeFileSystem& owner)
-      : content_(content), owner_(owner) {}
+  FakeReadable(const std::string& content, long fail_after, FakeFileSystem& owner)
+      : content_(content), fail_after_(fail_after), owner_(owner) {}
   std::ptrdiff_t Read(char* buffer, std::size_t size) override {
     if (owner_.fail_reads_after >= 0 && owner_.bytes_read >= owner_.fail_reads_after) return -1;
+    if (fail_after_ >= 0 && pos_ >= static_cast<std::size_t>(fail_after_)) return -1;
     const std::size_t count = std::min(size, content_.size() - pos_);
     std::memcpy(buffer, content_.data() + pos_, count);
     pos_ += count;
@@ -44,6 +45,7 @@ class FakeReadable final : public platform::ReadableFile {
  private:
   std::string content_;
   std::size_t pos_ = 0;
+  long fail_after_;
   FakeFileSystem& owner_;
 };
 
@@ -57,6 +59,12 @@ class FakeReplacement final : public platform::ReplacementFile {
       return false;
     }
     content_.append(data, size);
+    owner_.largest_write = std::max(owner_.largest_write, size);
+    return true;
+  }
+  bool TruncateTo(std::uint64_t size) override {
+    content_.resize(size);
+    ++owner_.truncations;
     return true;
   }
   bool Commit() override {
@@ -107,6 +115,10 @@ FakeFileSystem::Node& FakeFileSystem::Ensure(const std::string& raw_path, bool i
 
 void FakeFileSystem::AddFile(const std::string& path, std::string content) {
   Ensure(path, false).content = std::move(content);
+}
+
+void FakeFileSystem::FailReadsAfter(const std::string& path, long bytes) {
+  Ensure(path, false).fail_reads_after = bytes;
 }
 
 void FakeFileSystem::AddFolder(const std::string& path) {
@@ -178,7 +190,7 @@ std::optional<platform::EntryInfo> FakeFileSystem::Stat(const std::string& path)
 std::unique_ptr<platform::ReadableFile> FakeFileSystem::OpenRegularFile(const std::string& path) {
   Node* node = Find(path);
   if (node == nullptr || node->is_folder) return nullptr;
-  return std::make_unique<FakeReadable>(node->content, *this);
+  return std::make_unique<FakeReadable>(node->content, node->fail_reads_after, *this);
 }
 
 std::unique_ptr<platform::ReplacementFile> FakeFileSystem::StartReplacement(

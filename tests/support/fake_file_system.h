@@ -16,6 +16,8 @@ class FakeFileSystem final : public platform::FileSystem {
   // Adds a file or folder at an absolute path such as "/t/a.txt", with its parent folders;
   // entries are listed in the order they were added.
   void AddFile(const std::string& path, std::string content = {});
+  // Reads of this one file fail once this many of its bytes have been read.
+  void FailReadsAfter(const std::string& path, long bytes);
   void AddFolder(const std::string& path);
   // A folder that cannot be listed.
   void AddUnreadableFolder(const std::string& path);
@@ -39,7 +41,10 @@ class FakeFileSystem final : public platform::FileSystem {
   // Writes fail once this many bytes have been written to the page (-1: never).
   long fail_writes_after = -1;
   long bytes_read = 0;
-  long folders_read = 0;                         // listings that read a folder's entries
+  long folders_read = 0;
+  std::size_t largest_write = 0;  // bytes of the largest write to a page
+  long truncations = 0;  // of a page, to take back what was written                         //
+                         // listings that read a folder's entries
   std::map<std::string, std::string> committed;  // page path -> content
 
  private:
@@ -48,6 +53,7 @@ class FakeFileSystem final : public platform::FileSystem {
     bool unreadable = false;
     std::string link_target;  // for links to folders
     std::string content;
+    long fail_reads_after = -1;
     std::vector<std::string> children;  // names in listing order
     platform::FolderId id;
   };
