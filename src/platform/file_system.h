@@ -64,7 +64,7 @@ class ReplacementFile {
   virtual bool TruncateTo(std::uint64_t size) = 0;
   // Flushes and closes the file, then moves it over the target in one step.
   virtual bool Commit() = 0;
-  // The system's wording of the last failure of Write or Commit.
+  // The system's wording of the last failure of Write, TruncateTo or Commit.
   virtual std::string ErrorText() const = 0;
   // A file that was not committed is removed when destroyed; the target stays untouched.
 };
