@@ -1,6 +1,6 @@
 #include "indexing/find_text_files.h"
 
-#include <algorithm>
+#include <iterator>
 
 #include "indexing/text_rules.h"
 
@@ -8,46 +8,83 @@ namespace brenfold {
 
 namespace {
 
+// The scan keeps its own stack of open folders rather than recursing, so that a tree of
+// any depth ends where its paths no longer fit, not where the thread's stack does.
 class FolderScan {
  public:
   FolderScan(const IndexingContext& context, std::vector<std::string>& found,
              IndexProgress* progress)
       : context_(context), found_(found), progress_(progress) {}
 
-  void Scan(const std::string& folder_text, const std::string& prefix_text) {
-    const std::string folder_path = WithTrailingSeparator(folder_text);
-    const std::string prefix = WithTrailingSeparator(prefix_text);
-    std::optional<platform::FolderListing> listing = context_.file_system.ListFolder(folder_path);
-    if (!listing) return;
-    // A folder already open further up this descent means a loop of links: entering it
-    // again would never end.
-    if (std::find(descent_.begin(), descent_.end(), listing->id) != descent_.end()) return;
-    descent_.push_back(listing->id);
-
-    const bool sorted = context_.variant.sort_folder_entries;
-    std::vector<std::string> folder_list;
-    for (const platform::DirEntry& entry : listing->entries) {
-      if (entry.is_folder) Scan(folder_path + entry.name, prefix + entry.name);
+  void Run(const std::string& folder_text, const std::string& prefix_text) {
+    path_ = WithTrailingSeparator(folder_text);
+    prefix_ = WithTrailingSeparator(prefix_text);
+    Enter();
+    while (!stack_.empty()) {
+      Folder& folder = stack_.back();
+      if (folder.next == folder.entries.size()) {
+        Leave();
+        continue;
+      }
+      const platform::DirEntry& entry = folder.entries[folder.next];
+      path_.resize(folder.path_size);
+      prefix_.resize(folder.prefix_size);
+      if (entry.is_folder && !folder.entered) {
+        // The subfolder's entries come first, while this folder is still being listed.
+        folder.entered = true;
+        path_ += entry.name;
+        path_ += kSeparator;
+        prefix_ += entry.name;
+        prefix_ += kSeparator;
+        Enter();  // `folder` may be gone now
+        continue;
+      }
+      folder.entered = false;
+      ++folder.next;
       if (!HasWantedExtension(entry.name)) continue;  // no separator follows a name's dot
       if (IsIndexFileName(entry.name)) continue;
-      (sorted ? folder_list : found_).push_back(prefix + entry.name);
+      (context_.variant.sort_folder_entries ? folder.own : found_).push_back(prefix_ + entry.name);
     }
-    descent_.pop_back();
+  }
 
-    if (sorted) {
-      context_.collation.Sort(folder_list, prefix.size());
-      found_.insert(found_.end(), std::make_move_iterator(folder_list.begin()),
-                    std::make_move_iterator(folder_list.end()));
+ private:
+  struct Folder {
+    std::vector<platform::DirEntry> entries;
+    std::size_t next = 0;   // the entry to take next
+    bool entered = false;   // the entry `next` is a folder already scanned
+    std::size_t path_size;  // path_ and prefix_ of this folder, with their separator
+    std::size_t prefix_size;
+    std::vector<std::string> own;  // this folder's matching entries, sorted at the end
+  };
+
+  // Starts on the folder at path_: one that cannot be listed, or that was listed already in
+  // this run by another way (links), contributes nothing.
+  void Enter() {
+    std::optional<platform::FolderListing> listing =
+        context_.file_system.ListFolder(path_, listed_);
+    if (!listing || !listed_.insert(listing->id).second) return;
+    stack_.push_back({std::move(listing->entries), 0, false, path_.size(), prefix_.size(), {}});
+  }
+
+  void Leave() {
+    Folder& folder = stack_.back();
+    if (context_.variant.sort_folder_entries) {
+      context_.collation.Sort(folder.own, folder.prefix_size);
+      found_.insert(found_.end(), std::make_move_iterator(folder.own.begin()),
+                    std::make_move_iterator(folder.own.end()));
     }
+    stack_.pop_back();
     ++folders_scanned_;
     if (progress_ != nullptr) progress_->FolderScanned(folders_scanned_, found_.size());
   }
 
- private:
   const IndexingContext& context_;
   std::vector<std::string>& found_;
   IndexProgress* progress_;
-  std::vector<platform::FolderId> descent_;
+  std::vector<Folder> stack_;
+  platform::FolderIdSet listed_;
+  std::string path_;    // of the folder being listed, or of the subfolder to enter
+  std::string prefix_;  // its entry path
   std::size_t folders_scanned_ = 0;
 };
 
@@ -56,7 +93,7 @@ class FolderScan {
 void FindTextFiles(const IndexingContext& context, const std::string& folder_path,
                    const std::string& relative_prefix, std::vector<std::string>& found,
                    IndexProgress* progress) {
-  FolderScan(context, found, progress).Scan(folder_path, relative_prefix);
+  FolderScan(context, found, progress).Run(folder_path, relative_prefix);
 }
 
 }  // namespace brenfold

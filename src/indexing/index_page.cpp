@@ -48,11 +48,27 @@ class PageWriter {
   std::string& line() { return line_; }
   void EndLine() {
     line_ += "\r\n";
-    if (line_.size() >= kBlockSize) Flush();
+    Spill();
   }
   void WriteLine(std::string_view text) {
     line_ += text;
     EndLine();
+  }
+  // Hands a full block on, even in the middle of a line: a line has no length limit.
+  void Spill() {
+    if (line_.size() >= kBlockSize) Flush();
+  }
+  // Where the next byte goes in the page.
+  std::uint64_t offset() const { return written_ + line_.size(); }
+  // Takes back every byte from `offset` on, whether still here or already in the file.
+  void RewindTo(std::uint64_t offset) {
+    if (offset >= written_) {
+      line_.resize(offset - written_);
+      return;
+    }
+    line_.clear();
+    if (ok_) ok_ = file_.TruncateTo(offset);
+    written_ = offset;
   }
   // False once a write has failed: the page is lost, and nothing more is worth working out.
   bool ok() const { return ok_; }
@@ -65,12 +81,38 @@ class PageWriter {
   static constexpr std::size_t kBlockSize = 256 * 1024;
   void Flush() {
     if (ok_ && !line_.empty()) ok_ = file_.Write(line_.data(), line_.size());
+    written_ += line_.size();
     line_.clear();
   }
 
   platform::ReplacementFile& file_;
   std::string line_;
+  std::uint64_t written_ = 0;  // bytes handed to the file
   bool ok_ = true;
+};
+
+// A preview on its way into the page.
+class PagePreview final : public PreviewSink {
+ public:
+  explicit PagePreview(PageWriter& page) : page_(page), start_(page.offset()) {}
+  std::string& text() override { return page_.line(); }
+  void Spill() override { page_.Spill(); }
+  void Discard() override { page_.RewindTo(start_); }
+
+ private:
+  PageWriter& page_;
+  std::uint64_t start_;
+};
+
+// A preview gathered whole, for those who ask for it as a string.
+class StringPreview final : public PreviewSink {
+ public:
+  std::string& text() override { return text_; }
+  void Spill() override {}
+  void Discard() override { text_.clear(); }
+
+ private:
+  std::string text_;
 };
 
 std::int32_t PrintedSize(const std::optional<platform::EntryInfo>& info) {
@@ -82,7 +124,7 @@ std::int32_t PrintedSize(const std::optional<platform::EntryInfo>& info) {
 // whether it can be previewed.
 void AppendPreviewOf(const IndexingContext& context, const PageText& page_text,
                      platform::EntryProbe& probe, const std::string& path,
-                     const std::optional<platform::EntryInfo>& info, std::string& out) {
+                     const std::optional<platform::EntryInfo>& info, PreviewSink& out) {
   if (!info || info->kind != platform::EntryKind::kFile) return;
   std::unique_ptr<platform::ReadableFile> file = probe.OpenKnownRegularFile(path);
   if (file) AppendPreview(page_text, context.variant.preview_line_end, *file, out);
@@ -97,9 +139,9 @@ std::int32_t GetFileSizeOf(platform::FileSystem& file_system, const std::string&
 std::string GetPreviewText(const IndexingContext& context, const std::string& path) {
   const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
   const PageText page_text(context.variant, context.code_page);
-  std::string preview;
+  StringPreview preview;
   AppendPreviewOf(context, page_text, *probe, path, probe->Stat(path), preview);
-  return preview;
+  return std::move(preview.text());
 }
 
 bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string>& found,
@@ -142,7 +184,8 @@ bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string
     page.EndLine();
     if (HasTextExtension(entry)) {
       page.WriteLine("<p class=\"prev\">");
-      AppendPreviewOf(context, page_text, *probe, source_path, info, page.line());
+      PagePreview preview(page);
+      AppendPreviewOf(context, page_text, *probe, source_path, info, preview);
       page.EndLine();
       page.WriteLine("</p>");
     }

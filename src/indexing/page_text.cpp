@@ -79,8 +79,13 @@ PageText::PageText(const Variant& variant, const CodePage& code_page)
   }
 }
 
-void PageText::AppendShown(std::string& out, std::string_view text, Source source) const {
-  for (std::size_t pos = 0; pos < text.size();) {
+std::size_t PageText::AppendShown(std::string& out, std::string_view text, Source source,
+                                  bool whole) const {
+  // No code page spells a character in more than four bytes; a character that starts
+  // closer to the end of a part than twice that may go on past it.
+  constexpr std::size_t kSafeCharacterBytes = 8;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
     // Most text goes in unchanged, a run at a time.
     std::size_t run = pos;
     const auto& unchanged = unchanged_[static_cast<int>(source)];
@@ -98,6 +103,7 @@ void PageText::AppendShown(std::string& out, std::string_view text, Source sourc
       ++pos;
       continue;
     }
+    if (!whole && text.size() - pos < kSafeCharacterBytes) break;
     const CodePage::Char ch =
         source == Source::kName ? NextUtf8(text, pos) : code_page_.Next(text, pos);
     if (ch.code_point >= 0 && source == Source::kFileText) {
@@ -107,14 +113,19 @@ void PageText::AppendShown(std::string& out, std::string_view text, Source sourc
     }
     pos += ch.length;
   }
+  return pos;
 }
 
 void PageText::AppendName(std::string& out, std::string_view name) const {
-  AppendShown(out, name, Source::kName);
+  AppendShown(out, name, Source::kName, true);
 }
 
 void PageText::AppendFileText(std::string& out, std::string_view text) const {
-  AppendShown(out, text, Source::kFileText);
+  AppendShown(out, text, Source::kFileText, true);
+}
+
+std::size_t PageText::AppendFileTextPart(std::string& out, std::string_view text) const {
+  return AppendShown(out, text, Source::kFileText, false);
 }
 
 void PageText::AppendAddress(std::string& out, std::string_view entry_path) const {

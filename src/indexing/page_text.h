@@ -22,12 +22,17 @@ class PageText {
   void AppendName(std::string& out, std::string_view name) const;
   // A line of file text, in the code page, as shown text.
   void AppendFileText(std::string& out, std::string_view text) const;
+  // The beginning of a line of file text that goes on after `text`: it stops before a
+  // character that may be split at the end of `text`, and answers the bytes it took. The
+  // rest belongs in front of what follows.
+  std::size_t AppendFileTextPart(std::string& out, std::string_view text) const;
   // An entry path as the address of a link.
   void AppendAddress(std::string& out, std::string_view entry_path) const;
 
  private:
   enum class Source { kName, kFileText };  // names are UTF-8, file text is code page text
-  void AppendShown(std::string& out, std::string_view text, Source source) const;
+  // Answers the bytes taken: all of `text` when `whole`.
+  std::size_t AppendShown(std::string& out, std::string_view text, Source source, bool whole) const;
   void AppendCharacter(std::string& out, char32_t code_point) const;
 
   const Variant& variant_;

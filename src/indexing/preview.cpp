@@ -63,16 +63,43 @@ bool IsLineControl(char byte) {
   return byte == kCr || byte == kLf || byte == kEndOfText;
 }
 
+// Moves the text of one line into the page as it is read. A character may be split
+// between two blocks, so the tail of a piece that might start one waits for the rest.
+class LineOut {
+ public:
+  LineOut(const PageText& page_text, PreviewSink& sink) : page_text_(page_text), sink_(sink) {}
+
+  void Append(std::string_view bytes) {
+    if (carry_.empty()) {
+      carry_.assign(bytes.substr(page_text_.AppendFileTextPart(sink_.text(), bytes)));
+    } else {
+      carry_.append(bytes);
+      carry_.erase(0, page_text_.AppendFileTextPart(sink_.text(), carry_));
+    }
+    sink_.Spill();
+  }
+  void End() {
+    page_text_.AppendFileText(sink_.text(), carry_);
+    carry_.clear();
+    sink_.text() += "<br>";
+    sink_.Spill();
+  }
+
+ private:
+  const PageText& page_text_;
+  PreviewSink& sink_;
+  std::string carry_;
+};
+
 // One line by the build's rules into `line`; its line end is taken, a ^Z is not.
 // Ordinary bytes are taken a run at a time.
-void ReadLine(ByteReader& reader, LineEnd line_end, std::string& line) {
-  line.clear();
+void ReadLine(ByteReader& reader, LineEnd line_end, LineOut& line) {
   for (;;) {
     const std::string_view buffered = reader.Buffered();
     if (buffered.empty()) return;
     std::size_t run = 0;
     while (run < buffered.size() && !IsLineControl(buffered[run])) ++run;
-    line.append(buffered.data(), run);
+    if (run > 0) line.Append(buffered.substr(0, run));
     reader.Take(run);
     if (run == buffered.size()) continue;
     const char byte = buffered[run];
@@ -85,7 +112,7 @@ void ReadLine(ByteReader& reader, LineEnd line_end, std::string& line) {
       if (reader.Peek() == kLf) reader.Take();
       return;
     } else {
-      line += byte;  // a lone LF is text
+      line.Append("\n");  // a lone LF is text
     }
   }
 }
@@ -93,20 +120,17 @@ void ReadLine(ByteReader& reader, LineEnd line_end, std::string& line) {
 }  // namespace
 
 bool AppendPreview(const PageText& page_text, LineEnd line_end, platform::ReadableFile& file,
-                   std::string& out) {
-  const std::size_t start = out.size();
+                   PreviewSink& sink) {
   ByteReader reader(file);
-  std::string line;
+  LineOut line(page_text, sink);
   for (int taken = 0; taken < kPreviewLines; ++taken) {
     const std::optional<char> next = reader.Peek();
     if (!next || *next == kCr || *next == kEndOfText) break;
-    // A whole line is decoded at once, so a multi-byte character is never split.
     ReadLine(reader, line_end, line);
-    page_text.AppendFileText(out, line);
-    out += "<br>";
+    line.End();
   }
   if (!reader.failed()) return true;
-  out.resize(start);  // nothing of a file that could not be read
+  sink.Discard();  // nothing of a file that could not be read
   return false;
 }
 

@@ -9,9 +9,21 @@
 
 namespace brenfold {
 
-// Appends the preview of an open file to `out`; on a read error appends nothing and
-// answers false.
+// Where a preview goes. A line has no length limit, so the preview does not gather it: it
+// appends to text() a piece at a time and calls Spill() after each piece, when what text()
+// holds may be handed on to the page's file.
+class PreviewSink {
+ public:
+  virtual ~PreviewSink() = default;
+  virtual std::string& text() = 0;
+  virtual void Spill() = 0;
+  // Takes back all that the preview has appended, spilled or not.
+  virtual void Discard() = 0;
+};
+
+// Appends the preview of an open file to `sink`; on a read error discards what it appended
+// and answers false.
 bool AppendPreview(const PageText& page_text, LineEnd line_end, platform::ReadableFile& file,
-                   std::string& out);
+                   PreviewSink& sink);
 
 }  // namespace brenfold

@@ -5,20 +5,30 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace brenfold::platform {
 
-// Identifies a folder on its file system (device and inode on POSIX), so that a descent
-// that loops through links can be recognised.
+// Identifies a folder on its file system (device and inode on POSIX), so that a folder
+// reached again through links can be recognised.
 struct FolderId {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   bool operator==(const FolderId&) const = default;
 };
+
+struct FolderIdHash {
+  std::size_t operator()(const FolderId& id) const {
+    return std::hash<std::uint64_t>()(id.inode ^ (id.device * 0x9E3779B97F4A7C15u));
+  }
+};
+
+using FolderIdSet = std::unordered_set<FolderId, FolderIdHash>;
 
 struct DirEntry {
   std::string name;        // native bytes, never "." or ".."
@@ -49,9 +59,12 @@ class ReplacementFile {
  public:
   virtual ~ReplacementFile() = default;
   virtual bool Write(const char* data, std::size_t size) = 0;
+  // Takes back all that was written after the first `size` bytes; writing goes on from
+  // there.
+  virtual bool TruncateTo(std::uint64_t size) = 0;
   // Flushes and closes the file, then moves it over the target in one step.
   virtual bool Commit() = 0;
-  // The system's wording of the last failure of Write or Commit.
+  // The system's wording of the last failure of Write, TruncateTo or Commit.
   virtual std::string ErrorText() const = 0;
   // A file that was not committed is removed when destroyed; the target stays untouched.
 };
@@ -79,8 +92,10 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Every entry of a folder but "." and ".."; nothing when it cannot be opened. An error
-  // part way through keeps what was read up to it.
-  virtual std::optional<FolderListing> ListFolder(const std::string& path) = 0;
+  // part way through keeps what was read up to it. A folder whose identity `listed` holds
+  // is not read again: its listing has the identity and no entries.
+  virtual std::optional<FolderListing> ListFolder(const std::string& path,
+                                                  const FolderIdSet& listed) = 0;
 
   // Lookups of entries by path (see EntryProbe).
   virtual std::unique_ptr<EntryProbe> StartProbe() = 0;

@@ -243,6 +243,13 @@ class PosixReplacementFile final : public ReplacementFile {
     return true;
   }
 
+  bool TruncateTo(std::uint64_t size) override {
+    const auto length = static_cast<off_t>(size);
+    if (::ftruncate(fd_.get(), length) != 0) return Fail(errno);
+    if (::lseek(fd_.get(), length, SEEK_SET) != length) return Fail(errno);
+    return true;
+  }
+
   bool Commit() override {
     // On the disk before it takes the old page's place, so that a crash leaves one of the
     // two pages whole.
@@ -305,10 +312,13 @@ std::optional<EntryInfo> InfoOf(const struct stat& info) {
 
 std::unique_ptr<ReadableFile> OpenReadable(int folder_fd, const char* name) {
   // O_NONBLOCK: should a FIFO have taken the file's place since it was looked at, opening
-  // and reading it return at once instead of waiting for a writer.
-  const int fd = ::openat(folder_fd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  return std::make_unique<PosixReadableFile>(fd);
+  // it returns at once instead of waiting for a writer.
+  FileDescriptor fd(::openat(folder_fd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  // What was opened need not be what was looked at: a link to a device that never ends
+  // (/dev/zero) or a folder may have taken the file's place in between.
+  struct stat info;
+  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  return std::make_unique<PosixReadableFile>(fd.release());
 }
 
 class PosixEntryProbe final : public EntryProbe {
@@ -360,7 +370,8 @@ class PosixFileSystem final : public FileSystem {
     new_file_mode_ = 0666 & ~mask;
   }
 
-  std::optional<FolderListing> ListFolder(const std::string& path) override {
+  std::optional<FolderListing> ListFolder(const std::string& path,
+                                          const FolderIdSet& listed) override {
     // getdents64() rather than opendir(), which looks the open folder up once more than the
     // folder's identity needs; a tree of 17,000 folders spares as many system calls.
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -369,6 +380,7 @@ class PosixFileSystem final : public FileSystem {
     FolderListing listing;
     listing.id = {static_cast<std::uint64_t>(folder_stat.st_dev),
                   static_cast<std::uint64_t>(folder_stat.st_ino)};
+    if (listed.contains(listing.id)) return listing;
     alignas(struct dirent64) char buffer[32 * 1024];
     // An error part way ends the listing like its end does; what was read so far stays.
     for (ssize_t count; (count = ::getdents64(fd.get(), buffer, sizeof buffer)) > 0;) {

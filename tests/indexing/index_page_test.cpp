@@ -291,6 +291,66 @@ TEST_F(IndexPage, AfterAFailedWriteNothingMoreIsLookedUpOrRead) {
   EXPECT_LT(fake.bytes_read, 20000 * 5 / 2);  // the previews after the failure were not read
 }
 
+// A line has no length limit, and none is held whole: it reaches the page's file in
+// blocks, and the page is the one the whole line gives.
+TEST(IndexPageHugeLine, GoesToThePageInBlocks) {
+  FakeFileSystem fake;
+  fake.AddFolder("/out");
+  std::string line(4 * 1024 * 1024, 'x');
+  std::string shown;
+  for (std::size_t i = 0; i < line.size(); i += 1000) line[i] = '&';
+  for (char c : line) shown += c == '&' ? "&amp;" : std::string(1, c);
+  fake.AddFile("/t/big.txt", line + "\r\nL2\r\n");
+  const Core core(kBrenfold, fake);
+  ASSERT_TRUE(MakeIndexFile(core, Entries({"/big.txt"}), "/t", "/out"));
+  const std::string& page = fake.committed["/out/mstext.htm"];
+  EXPECT_NE(page.find("<p class=\"prev\">\r\n" + shown + "<br>L2<br>\r\n</p>\r\n</li>\r\n"),
+            std::string::npos);
+  EXPECT_LE(fake.largest_write, 1024u * 1024u);
+}
+
+// A read that fails when much of a huge line has already gone to the page's file still
+// leaves the empty preview line: the page is the one a file that could not be read at all
+// gives, and the entries after it stand where they belong.
+TEST(IndexPageHugeLine, AReadFailingPartWayLeavesTheEmptyPreview) {
+  auto page_with = [](long fail_after, long* truncations) {
+    FakeFileSystem fake;
+    fake.AddFolder("/out");
+    fake.AddFile("/t/a.txt", "A\r\n");
+    fake.AddFile("/t/big.txt", std::string(4 * 1024 * 1024, 'x') + "\r\n");
+    fake.AddFile("/t/z.txt", "Z\r\n");
+    fake.FailReadsAfter("/t/big.txt", fail_after);
+    const Core core(kBrenfold, fake);
+    EXPECT_TRUE(MakeIndexFile(core, Entries({"/a.txt", "/big.txt", "/z.txt"}), "/t", "/out"));
+    if (truncations != nullptr) *truncations = fake.truncations;
+    return fake.committed["/out/mstext.htm"];
+  };
+  const std::string unreadable = page_with(0, nullptr);
+  EXPECT_NE(unreadable.find("big.txt </a> -- size = 4194306Byte\r\n<p class=\"prev\">\r\n\r\n</p>"
+                            "\r\n</li>\r\n<li>\r\n"),
+            std::string::npos);
+  EXPECT_NE(unreadable.find("<p class=\"prev\">\r\nZ<br>\r\n</p>"), std::string::npos);
+  for (long fail_after : {16 * 1024L, 100 * 1024L, 3 * 1024 * 1024L}) {
+    long truncations = 0;
+    EXPECT_EQ(page_with(fail_after, &truncations), unreadable) << fail_after;
+    if (fail_after > 1024 * 1024) {
+      EXPECT_GT(truncations, 0);  // it had gone to the file
+    }
+  }
+}
+
+TEST_F(IndexPage, AReplacementFileTakenBackGoesOnFromThere) {
+  platform::IoError error;
+  std::unique_ptr<platform::ReplacementFile> file =
+      file_system->StartReplacement(page_path, &error);
+  ASSERT_NE(file, nullptr) << error.reason;
+  ASSERT_TRUE(file->Write("0123456789", 10));
+  ASSERT_TRUE(file->TruncateTo(4));
+  ASSERT_TRUE(file->Write("ab", 2));
+  ASSERT_TRUE(file->Commit());
+  EXPECT_EQ(ReadFile(page_path), "0123ab");
+}
+
 TEST_F(IndexPage, OddEntriesNamedLikeTextFilesNeverBlockTheWriter) {
   dir.MakeFolder("t/folder.txt");
   ASSERT_EQ(::mkfifo((dir / "t/pipe.txt").c_str(), 0644), 0);  // opening it would wait

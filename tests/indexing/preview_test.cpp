@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 #include "indexing/index_page.h"
+#include "indexing/page_text.h"
 #include "support/core.h"
 #include "support/fake_file_system.h"
 #include "support/temp_dir.h"
@@ -91,12 +94,91 @@ TEST(GetPreviewText, WhatCannotBeReadGivesTheEmptyPreviewAtOnce) {
   EXPECT_EQ(GetPreviewText(core, dir / std::string(5000, 'n') + ".txt"), "");  // too long
 }
 
+// Between the lookup that finds a regular file and the open, something else may take its
+// place; only a regular file is opened, so nothing else is ever read.
+TEST(EntryProbe, AFileReplacedAfterItsLookupIsOpenedOnlyIfStillARegularFile) {
+  struct Row {
+    const char* name;
+    void (*replace)(const std::string& path);
+    bool opened;
+  };
+  const Row rows[] = {
+      {"link to /dev/zero",
+       [](const std::string& path) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); }, false},
+      {"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, false},
+      {"folder", [](const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0755), 0); }, false},
+      {"another regular file", [](const std::string& path) { std::ofstream(path) << "L2\r\n"; },
+       true},
+  };
+  TempDir dir;
+  auto file_system = platform::MakeNativeFileSystem();
+  for (const Row& row : rows) {
+    const std::string path = dir.Write(std::string(row.name) + ".txt", "L1\r\n");
+    const std::unique_ptr<platform::EntryProbe> probe = file_system->StartProbe();
+    const std::optional<platform::EntryInfo> info = probe->Stat(path);
+    ASSERT_TRUE(info && info->kind == platform::EntryKind::kFile) << row.name;
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    row.replace(path);
+    const std::unique_ptr<platform::ReadableFile> file = probe->OpenKnownRegularFile(path);
+    EXPECT_EQ(file != nullptr, row.opened) << row.name;
+  }
+}
+
 TEST(GetPreviewText, AReadErrorGivesTheEmptyPreviewNotThePartRead) {
   FakeFileSystem file_system;
   file_system.AddFile("/a.txt", "L1\r\n" + std::string(100000, 'x'));
   file_system.fail_reads_after = 4;  // the first block arrives, the next read fails
   const Core core(kBrenfold, file_system);
   EXPECT_EQ(GetPreviewText(core, "/a.txt"), "");
+}
+
+// A line goes into the page a block at a time; what arrives is what the whole line gives,
+// wherever the blocks split its characters.
+TEST(GetPreviewText, ALongLineSplitAnywhereReadsAsTheWholeLine) {
+  struct Row {
+    const char* name;
+    const char* charset;
+    std::string piece;  // repeated to make a line of several blocks
+  };
+  const Row rows[] = {
+      {"UTF-8", "UTF-8", "a\xE3\x81\x82\xF0\x9F\x98\x80\xC3\xA9&"},
+      {"UTF-8 with bytes that make no character", "UTF-8",
+       "\xE3\x81"
+       "b\xFF\xF0\x9F\x98"},
+      {"EUC-JP", "EUC-JP",
+       "\xC6\xFC\xCB\xDC"
+       "x\x8F\xB0\xA1"},
+      // Second bytes that are ASCII: ソ and 表 end in a backslash.
+      {"Shift_JIS", "Shift_JIS",
+       "\x83\x5C\x95\x5C"
+       "a"},
+      {"ISO-8859-1", "ISO-8859-1", "caf\xE9 "},
+      // A CR never shows, even inside a character.
+      {"a CR inside a character", "UTF-8", "\xE3\r\x81\x82z"},
+  };
+  for (const Row& row : rows) {
+    FakeFileSystem file_system;
+    const Core core(kBrenfold, file_system, row.charset);
+    const Core legacy(kBrenfoldLegacy, file_system, row.charset);
+    // Each shift puts the first block's end at another byte of the piece.
+    for (std::size_t shift = 0; shift < row.piece.size(); ++shift) {
+      std::string line(shift, 'x');
+      while (line.size() < 50000) line += row.piece;
+      const std::string path = "/" + std::to_string(shift) + ".txt";
+      file_system.AddFile(path, line + "\r\nL2\r\n");
+      std::string without_cr;
+      for (char c : line) {
+        if (c != '\r') without_cr += c;
+      }
+      std::string expected;
+      PageText(kBrenfold, core.context().code_page).AppendFileText(expected, without_cr);
+      EXPECT_EQ(GetPreviewText(core, path), expected + "<br>L2<br>") << row.name << shift;
+      if (line.find('\r') != std::string::npos) continue;  // a line end in the legacy build
+      std::string bytes;
+      PageText(kBrenfoldLegacy, legacy.context().code_page).AppendFileText(bytes, line);
+      EXPECT_EQ(GetPreviewText(legacy, path), bytes + "<br>L2<br>") << row.name << shift;
+    }
+  }
 }
 
 TEST(GetPreviewText, ReadsNoFurtherThanItsLines) {

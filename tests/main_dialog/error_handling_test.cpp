@@ -1,10 +1,9 @@
 // The default error handling and the application title.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 #include <QDialog>
 #include <QTest>
+#include <stdexcept>
 
 #include "main_dialog/application_title.h"
 #include "main_dialog/default_error_handling.h"
@@ -56,7 +55,8 @@ TEST(ApplicationTitle, FileNameCutAtTheFirstDotRestInLowerCase) {
 // Throws from the first listing only, then lists nothing.
 class FailingOnceFileSystem final : public platform::FileSystem {
  public:
-  std::optional<platform::FolderListing> ListFolder(const std::string&) override {
+  std::optional<platform::FolderListing> ListFolder(const std::string&,
+                                                    const platform::FolderIdSet&) override {
     if (!failed_) {
       failed_ = true;
       throw std::runtime_error("フォルダを読めません");
@@ -66,7 +66,7 @@ class FailingOnceFileSystem final : public platform::FileSystem {
   // Nothing is ever found, so nothing is ever looked up or written.
   std::unique_ptr<platform::EntryProbe> StartProbe() override { return nullptr; }
   std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string&,
-                                                             platform::IoError*) override {
+                                                              platform::IoError*) override {
     return nullptr;
   }
 

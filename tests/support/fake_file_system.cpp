@@ -9,6 +9,11 @@ namespace {
 
 // "/t//a/" -> "/t/a"; the root stays "/".
 std::string Normalize(const std::string& path) {
+  // Most paths are normal already but for a trailing separator, and deep trees make them
+  // long.
+  if (path.size() > 1 && path.find("//") == std::string::npos) {
+    return path.back() == '/' ? path.substr(0, path.size() - 1) : path;
+  }
   std::string result;
   for (char c : path) {
     if (c == '/' && !result.empty() && result.back() == '/') continue;
@@ -25,10 +30,11 @@ std::string ParentOf(const std::string& path) {
 
 class FakeReadable final : public platform::ReadableFile {
  public:
-  FakeReadable(const std::string& content, FakeFileSystem& owner)
-      : content_(content), owner_(owner) {}
+  FakeReadable(const std::string& content, long fail_after, FakeFileSystem& owner)
+      : content_(content), fail_after_(fail_after), owner_(owner) {}
   std::ptrdiff_t Read(char* buffer, std::size_t size) override {
     if (owner_.fail_reads_after >= 0 && owner_.bytes_read >= owner_.fail_reads_after) return -1;
+    if (fail_after_ >= 0 && pos_ >= static_cast<std::size_t>(fail_after_)) return -1;
     const std::size_t count = std::min(size, content_.size() - pos_);
     std::memcpy(buffer, content_.data() + pos_, count);
     pos_ += count;
@@ -39,6 +45,7 @@ class FakeReadable final : public platform::ReadableFile {
  private:
   std::string content_;
   std::size_t pos_ = 0;
+  long fail_after_;
   FakeFileSystem& owner_;
 };
 
@@ -52,6 +59,12 @@ class FakeReplacement final : public platform::ReplacementFile {
       return false;
     }
     content_.append(data, size);
+    owner_.largest_write = std::max(owner_.largest_write, size);
+    return true;
+  }
+  bool TruncateTo(std::uint64_t size) override {
+    content_.resize(size);
+    ++owner_.truncations;
     return true;
   }
   bool Commit() override {
@@ -96,12 +109,16 @@ FakeFileSystem::Node& FakeFileSystem::Ensure(const std::string& raw_path, bool i
   }
   Node& node = nodes_[path];
   node.is_folder = is_folder;
-  node.inode = next_inode_++;
+  node.id = {1, next_inode_++};
   return node;
 }
 
 void FakeFileSystem::AddFile(const std::string& path, std::string content) {
   Ensure(path, false).content = std::move(content);
+}
+
+void FakeFileSystem::FailReadsAfter(const std::string& path, long bytes) {
+  Ensure(path, false).fail_reads_after = bytes;
 }
 
 void FakeFileSystem::AddFolder(const std::string& path) {
@@ -115,10 +132,16 @@ void FakeFileSystem::AddUnreadableFolder(const std::string& path) {
 void FakeFileSystem::AddFolderLink(const std::string& path, const std::string& target) {
   Node& node = Ensure(path, true);
   node.link_target = Normalize(target);
+  has_links_ = true;
+}
+
+void FakeFileSystem::SetFolderId(const std::string& path, platform::FolderId id) {
+  Ensure(path, true).id = id;
 }
 
 std::string FakeFileSystem::Resolve(const std::string& raw_path) const {
   std::string path = Normalize(raw_path);
+  if (!has_links_) return path;
   // Follow links component by component, a bounded number of times.
   for (int hops = 0; hops < 64; ++hops) {
     bool changed = false;
@@ -141,11 +164,14 @@ FakeFileSystem::Node* FakeFileSystem::Find(const std::string& path) {
   return found == nodes_.end() ? nullptr : &found->second;
 }
 
-std::optional<platform::FolderListing> FakeFileSystem::ListFolder(const std::string& path) {
+std::optional<platform::FolderListing> FakeFileSystem::ListFolder(
+    const std::string& path, const platform::FolderIdSet& listed) {
   Node* node = Find(path);
   if (node == nullptr || !node->is_folder || node->unreadable) return std::nullopt;
   platform::FolderListing listing;
-  listing.id = {1, node->inode};
+  listing.id = node->id;
+  if (listed.contains(listing.id)) return listing;
+  ++folders_read;
   const std::string base = Normalize(path);
   for (const std::string& name : node->children) {
     const Node* child = Find((base == "/" ? "" : base) + "/" + name);
@@ -164,7 +190,7 @@ std::optional<platform::EntryInfo> FakeFileSystem::Stat(const std::string& path)
 std::unique_ptr<platform::ReadableFile> FakeFileSystem::OpenRegularFile(const std::string& path) {
   Node* node = Find(path);
   if (node == nullptr || node->is_folder) return nullptr;
-  return std::make_unique<FakeReadable>(node->content, *this);
+  return std::make_unique<FakeReadable>(node->content, node->fail_reads_after, *this);
 }
 
 std::unique_ptr<platform::ReplacementFile> FakeFileSystem::StartReplacement(

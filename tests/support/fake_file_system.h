@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -15,13 +16,19 @@ class FakeFileSystem final : public platform::FileSystem {
   // Adds a file or folder at an absolute path such as "/t/a.txt", with its parent folders;
   // entries are listed in the order they were added.
   void AddFile(const std::string& path, std::string content = {});
+  // Reads of this one file fail once this many of its bytes have been read.
+  void FailReadsAfter(const std::string& path, long bytes);
   void AddFolder(const std::string& path);
   // A folder that cannot be listed.
   void AddUnreadableFolder(const std::string& path);
-  // A link to a folder: it lists as a folder and leads to `target`.
+  // A link to a folder: it lists as a folder and leads to `target`, whose identity it shares.
   void AddFolderLink(const std::string& path, const std::string& target);
+  // Gives a folder the identity of another one (a bind mount) or the same inode on another
+  // device; folders get identities of their own otherwise.
+  void SetFolderId(const std::string& path, platform::FolderId id);
 
-  std::optional<platform::FolderListing> ListFolder(const std::string& path) override;
+  std::optional<platform::FolderListing> ListFolder(const std::string& path,
+                                                    const platform::FolderIdSet& listed) override;
   std::unique_ptr<platform::EntryProbe> StartProbe() override;
   // What a probe finds.
   std::optional<platform::EntryInfo> Stat(const std::string& path);
@@ -34,6 +41,10 @@ class FakeFileSystem final : public platform::FileSystem {
   // Writes fail once this many bytes have been written to the page (-1: never).
   long fail_writes_after = -1;
   long bytes_read = 0;
+  long folders_read = 0;
+  std::size_t largest_write = 0;  // bytes of the largest write to a page
+  long truncations = 0;  // of a page, to take back what was written                         //
+                         // listings that read a folder's entries
   std::map<std::string, std::string> committed;  // page path -> content
 
  private:
@@ -42,15 +53,17 @@ class FakeFileSystem final : public platform::FileSystem {
     bool unreadable = false;
     std::string link_target;  // for links to folders
     std::string content;
+    long fail_reads_after = -1;
     std::vector<std::string> children;  // names in listing order
-    std::uint64_t inode = 0;
+    platform::FolderId id;
   };
   std::string Resolve(const std::string& path) const;
   Node* Find(const std::string& path);
   Node& Ensure(const std::string& path, bool is_folder);
 
-  std::map<std::string, Node> nodes_;
+  std::unordered_map<std::string, Node> nodes_;
   std::uint64_t next_inode_ = 1;
+  bool has_links_ = false;  // spares the walk along a path in trees without links
 };
 
 }  // namespace brenfold::testing
