@@ -101,7 +101,7 @@ FolderEntries SortedEntries(const QString& folder, const Collation& collation) {
   FolderEntries entries;
   const std::unique_ptr<platform::FileSystem> file_system = platform::MakeNativeFileSystem();
   std::optional<platform::FolderListing> listing =
-      file_system->ListFolder(QFile::encodeName(folder).toStdString());
+      file_system->ListFolder(QFile::encodeName(folder).toStdString(), {});
   if (!listing) return entries;
   for (platform::DirEntry& entry : listing->entries) {
     (entry.is_folder ? entries.folders : entries.files).push_back(std::move(entry.name));

@@ -34,9 +34,10 @@ class ThrowingFileSystem final : public platform::FileSystem {
   ThrowingFileSystem(platform::TemporaryFiles way, Where where, std::function<void()> thrown)
       : native_(platform::MakeNativeFileSystem(way)), where_(where), thrown_(std::move(thrown)) {}
 
-  std::optional<platform::FolderListing> ListFolder(const std::string& path) override {
+  std::optional<platform::FolderListing> ListFolder(const std::string& path,
+                                                  const platform::FolderIdSet& listed) override {
     if (where_ == Where::kScan) thrown_();
-    return native_->ListFolder(path);
+    return native_->ListFolder(path, listed);
   }
   std::unique_ptr<platform::EntryProbe> StartProbe() override { return native_->StartProbe(); }
   std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
@@ -57,6 +58,7 @@ class ThrowingFileSystem final : public platform::FileSystem {
       thrown_();
       return true;
     }
+    bool TruncateTo(std::uint64_t size) override { return file_->TruncateTo(size); }
     bool Commit() override { return file_->Commit(); }
     std::string ErrorText() const override { return file_->ErrorText(); }
 

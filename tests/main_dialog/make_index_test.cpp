@@ -140,9 +140,10 @@ TEST_F(MakeIndexThroughWindow, BrenfoldTakesBoxTextsAsUtf8) {
 class RecordingFileSystem final : public platform::FileSystem {
  public:
   explicit RecordingFileSystem(FakeFileSystem& fake) : fake_(fake) {}
-  std::optional<platform::FolderListing> ListFolder(const std::string& path) override {
+  std::optional<platform::FolderListing> ListFolder(const std::string& path,
+                                                  const platform::FolderIdSet& ids) override {
     listed.push_back(path);
-    return fake_.ListFolder(path);
+    return fake_.ListFolder(path, ids);
   }
   std::unique_ptr<platform::EntryProbe> StartProbe() override { return fake_.StartProbe(); }
   std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
