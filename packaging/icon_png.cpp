@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
   }
   const int size = std::atoi(argv[3]);
   if (icon.width() != size || icon.height() != size) {
-    std::fprintf(stderr, "icon_png: %s is %dx%d, not %dx%d\n", argv[1], icon.width(),
-                 icon.height(), size, size);
+    std::fprintf(stderr, "icon_png: %s is %dx%d, not %dx%d\n", argv[1], icon.width(), icon.height(),
+                 size, size);
     return 1;
   }
   // Transparent pixels stay transparent: the PNG keeps an alpha channel.
