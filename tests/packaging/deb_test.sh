@@ -121,7 +121,7 @@ install_for_real() {
   dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' >"$work/files"
   local path
   while read -r path; do
-    [ ! -e "$path" ] && [ ! -L "$path" ] || fail "$path is left after the purge"
+    if [ -e "$path" ] || [ -L "$path" ]; then fail "$path is left after the purge"; fi
   done <"$work/files"
   cmp -s "$work/before" <(dpkg-query -W -f='${Package}\n' | sort) ||
     fail "the installed packages differ from before"
