@@ -14,13 +14,7 @@ root=$(dirname "$bench")
 source "$root/scripts/packages.sh"
 "$root/scripts/ensure-packages.sh" "${build_packages[@]}" time
 
-cli=${CLI:-}
-if [ -z "$cli" ]; then
-  cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DBRENFOLD_TESTS=OFF -DBRENFOLD_GUI=OFF -DBRENFOLD_SANITIZE=OFF >/dev/null
-  cmake --build "$root/build-bench" --target brenfold-cli >/dev/null
-  cli="$root/build-bench/brenfold-cli"
-fi
+source "$bench/release_cli.sh"
 out="$bench/out/long-line"
 [ $# -gt 0 ] || set -- 256 1024
 export LC_ALL=C.UTF-8

@@ -19,11 +19,7 @@ runs=${RUNS:-10}
 warmup=${WARMUP:-2}
 mkdir -p "$out" "$page_dir"
 
-# Release, no sanitizers, in a build folder of its own.
-cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DBRENFOLD_TESTS=OFF -DBRENFOLD_GUI=OFF -DBRENFOLD_SANITIZE=OFF >/dev/null
-cmake --build "$root/build-bench" --target brenfold-cli >/dev/null
-cli="$root/build-bench/brenfold-cli"
+source "$bench/release_cli.sh"
 
 if [ ! -d "$tree_dir" ]; then
   python3 "$bench/make_tree" "$tree_dir"
