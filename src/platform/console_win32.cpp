@@ -1,6 +1,8 @@
+// windows.h comes first: shellapi.h builds on it.
+#include <windows.h>
+
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <cerrno>
 #include <clocale>
