@@ -125,7 +125,8 @@ FakeFileSystem::Node& FakeFileSystem::Ensure(const std::string& raw_path, bool i
   const std::string path = Normalize(raw_path);
   auto found = nodes_.find(path);
   if (found != nodes_.end()) return found->second;
-  if (path != std::string(1, rules_.separator)) {
+  // A root ("/", "\\", a drive "C:") has no parent.
+  if (path != std::string(1, rules_.separator) && LastSeparator(path) != std::string::npos) {
     Node& parent = Ensure(ParentOf(path), true);
     parent.children.push_back(path.substr(LastSeparator(path) + 1));
   }
