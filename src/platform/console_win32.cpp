@@ -1,8 +1,9 @@
 // windows.h comes first: shellapi.h builds on it.
+// clang-format off
 #include <windows.h>
-
 #include <io.h>
 #include <shellapi.h>
+// clang-format on
 
 #include <cerrno>
 #include <clocale>

@@ -16,7 +16,7 @@ template <std::size_t N>
 void ExpectPageTexts(const Variant& variant, const TextCase (&cases)[N]) {
   for (const TextCase& c : cases) {
     const CodePage code_page(c.charset);
-    const PageText text(variant, code_page);
+    const PageText text(variant, code_page, platform::kPosixPathRules);
     std::string name;
     std::string address;
     text.AppendName(name, c.input);

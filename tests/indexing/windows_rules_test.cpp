@@ -17,9 +17,9 @@ using Found = std::vector<std::string>;
 
 // The worked example, spelt the Windows way, below a drive root.
 void AddExampleTree(FakeFileSystem& file_system) {
-  for (const char* path : {"C:\\t\\b.txt", "C:\\t\\z\\2.txt", "C:\\t\\z\\1.txt", "C:\\t\\A.TXT",
-                           "C:\\t\\c.doc", "C:\\t\\MSTEXT.HTM", "C:\\t\\y\\x.htm",
-                           "C:\\t\\old.txt\\n.txt"}) {
+  for (const char* path :
+       {"C:\\t\\b.txt", "C:\\t\\z\\2.txt", "C:\\t\\z\\1.txt", "C:\\t\\A.TXT", "C:\\t\\c.doc",
+        "C:\\t\\MSTEXT.HTM", "C:\\t\\y\\x.htm", "C:\\t\\old.txt\\n.txt"}) {
     file_system.AddFile(path, "bee\r\n");
   }
 }
@@ -32,13 +32,16 @@ TEST(WindowsRules, TheWorkedExampleInBothBuilds) {
     const char* folder;
     Found expected;
   } cases[] = {
-      {kBrenfold, "C:\\t",
+      {kBrenfold,
+       "C:\\t",
        {"\\z\\1.txt", "\\z\\2.txt", "\\y\\x.htm", "\\old.txt\\n.txt", "\\A.TXT", "\\b.txt",
         "\\old.txt"}},
-      {kBrenfold, "C:\\t\\",  // a trailing backslash gets no second one
+      {kBrenfold,
+       "C:\\t\\",  // a trailing backslash gets no second one
        {"\\z\\1.txt", "\\z\\2.txt", "\\y\\x.htm", "\\old.txt\\n.txt", "\\A.TXT", "\\b.txt",
         "\\old.txt"}},
-      {kBrenfoldLegacy, "C:\\t",
+      {kBrenfoldLegacy,
+       "C:\\t",
        {"\\b.txt", "\\z\\2.txt", "\\z\\1.txt", "\\A.TXT", "\\y\\x.htm", "\\old.txt\\n.txt",
         "\\old.txt"}},
   };
@@ -74,8 +77,8 @@ TEST(WindowsRules, LinksKeepTheirBackslashesAndTheFolderTextIsJoinedAsGiven) {
 
 // 表 is 0x95 0x5C and ソ 0x83 0x5C in code page 932: brenfold-legacy's names are these bytes.
 TEST(WindowsRules, LegacyFindsDelimitersCharacterByCharacterInCodePage932) {
-  FakeFileSystem file_system(platform::WithLeadBytes(platform::kWindowsPathRules,
-                                                     CodePage("windows-31j")));
+  FakeFileSystem file_system(
+      platform::WithLeadBytes(platform::kWindowsPathRules, CodePage("windows-31j")));
   file_system.AddFile("C:\\t\\\x83\x5C\\\x95\x5C.txt", "\x95\x5C\r\n");  // ソ\表.txt
   file_system.AddFile("C:\\t\\\x83\x5C.htm", "12");                      // ソ.htm
   file_system.AddFolder("C:\\out");

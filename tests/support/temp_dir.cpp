@@ -27,9 +27,8 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   // Tests take write and search rights away from files and folders (on Windows: make them
   // read-only); give them back so that everything can go.
-  constexpr fs::perms kAll = fs::perms::owner_all | fs::perms::group_read |
-                             fs::perms::group_exec | fs::perms::others_read |
-                             fs::perms::others_exec;
+  constexpr fs::perms kAll = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec;
   std::error_code error;
   for (int walk = 0; walk < 2; ++walk) {  // a second walk reaches what the first could not enter
     fs::permissions(path_, kAll, error);
@@ -44,7 +43,11 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::operator/(std::string_view relative) const {
-  return (fs::path(path_) / fs::path(relative).make_preferred()).string();
+  // Joined as bytes: on Windows a std::filesystem::path would take them in the ANSI code
+  // page, and the tests' names are UTF-8.
+  std::string joined = path_ + static_cast<char>(fs::path::preferred_separator);
+  for (char c : relative) joined += c == '/' ? static_cast<char>(fs::path::preferred_separator) : c;
+  return joined;
 }
 
 std::string TempDir::Write(std::string_view relative, std::string_view content) const {
