@@ -41,7 +41,8 @@ class FolderScan {
       }
       folder.entered = false;
       ++folder.next;
-      if (!HasWantedExtension(context_.path_rules, entry.name)) continue;  // no separator follows a name's dot
+      if (!HasWantedExtension(context_.path_rules, entry.name))
+        continue;  // no separator follows a name's dot
       if (IsIndexFileName(entry.name)) continue;
       (context_.variant.sort_folder_entries ? folder.own : found_).push_back(prefix_ + entry.name);
     }

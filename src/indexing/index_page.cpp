@@ -147,7 +147,8 @@ std::string GetPreviewText(const IndexingContext& context, const std::string& pa
 bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string>& found,
                    const std::string& text_folder, const std::string& output_folder,
                    std::string* reason, IndexProgress* progress) {
-  const std::string index_path = WithTrailingSeparator(context.path_rules, output_folder) + std::string(kIndexFileName);
+  const std::string index_path =
+      WithTrailingSeparator(context.path_rules, output_folder) + std::string(kIndexFileName);
   platform::IoError error;
   std::unique_ptr<platform::ReplacementFile> file =
       context.file_system.StartReplacement(index_path, &error);

@@ -114,6 +114,16 @@ class Win32ReplacementFile final : public ReplacementFile {
     return true;
   }
 
+  bool TruncateTo(std::uint64_t size) override {
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(size);
+    if (!::SetFilePointerEx(handle_.get(), position, nullptr, FILE_BEGIN) ||
+        !::SetEndOfFile(handle_.get())) {
+      return Fail();
+    }
+    return true;
+  }
+
   bool Commit() override {
     // On the disk before it takes the old page's place, so that a crash leaves one of the
     // two pages whole.
@@ -188,11 +198,13 @@ class Win32FileSystem final : public FileSystem {
  public:
   explicit Win32FileSystem(NameEncoding names) : names_(names) {}
 
-  std::optional<FolderListing> ListFolder(const std::string& path) override {
+  std::optional<FolderListing> ListFolder(const std::string& path,
+                                          const FolderIdSet& listed) override {
     const SystemPath pattern(path + "*.*", names_);
     if (!pattern.fits()) return std::nullopt;
     FolderListing listing;
     if (!IdentityOf(SystemPath(path, names_), &listing.id)) return std::nullopt;
+    if (listed.count(listing.id) != 0) return listing;  // reached again: not read twice
     if (pattern.narrow()) {
       WIN32_FIND_DATAA data;
       HANDLE find = ::FindFirstFileExA(pattern.a(), FindExInfoBasic, &data, FindExSearchNameMatch,
@@ -302,7 +314,8 @@ class Win32FileSystem final : public FileSystem {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> MakeNativeFileSystem(NameEncoding names) {
+// The page is always held under a temporary name: Windows has no files without one.
+std::unique_ptr<FileSystem> MakeNativeFileSystem(NameEncoding names, TemporaryFiles) {
   return std::make_unique<Win32FileSystem>(names);
 }
 

@@ -15,6 +15,7 @@
 
 #include "indexing/find_text_files.h"
 #include "indexing/index_page.h"
+#include "platform/chooser_roots.h"
 #include "platform/system_locale.h"
 #include "platform/win32_text.h"
 #include "support/core.h"
@@ -71,6 +72,16 @@ TEST(Win32Locale, TheAnsiCodePageIsThePagesCodePage) {
   EXPECT_FALSE(code_page.Append(out, U'Ā'));
   EXPECT_FALSE(code_page.Append(out, U'한'));
   EXPECT_EQ(out, "");
+}
+
+TEST(Win32ChooserRoots, DriveLettersWithTheirBackslash) {
+  const std::vector<std::string> roots = platform::ChooserRoots();
+  ASSERT_FALSE(roots.empty());
+  for (const std::string& root : roots) {
+    EXPECT_EQ(root.size(), 3u) << root;
+    EXPECT_EQ(root.substr(1), ":\\") << root;
+  }
+  EXPECT_NE(std::find(roots.begin(), roots.end(), "C:\\"), roots.end());
 }
 
 class Win32FileSystem : public ::testing::Test {
