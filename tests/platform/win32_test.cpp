@@ -54,6 +54,7 @@ TEST(Win32Locale, TheAnsiCodePageIsThePagesCodePage) {
   std::string out;
   if (Is932()) {
     EXPECT_EQ(locale.code_page, "Shift_JIS");
+    EXPECT_EQ(code_page.iana_name(), "Shift_JIS");
     EXPECT_EQ(locale.collation_locale, "ja-JP");
     ASSERT_TRUE(code_page.Append(out, U'表'));
     EXPECT_EQ(out, "\x95\x5C");
@@ -63,6 +64,7 @@ TEST(Win32Locale, TheAnsiCodePageIsThePagesCodePage) {
     EXPECT_EQ(code_page.Next("\x95\x5C", 0).length, 2u);
   } else {
     EXPECT_EQ(locale.code_page, "windows-1252");
+    EXPECT_EQ(code_page.iana_name(), "windows-1252");
     ASSERT_TRUE(code_page.Append(out, U'é'));
     EXPECT_EQ(out, "\xE9");
     EXPECT_FALSE(code_page.IsLeadByte(0x95));
@@ -292,14 +294,22 @@ CliRun RunCli(const TempDir& dir, const std::wstring& arguments) {
   return run;
 }
 
-constexpr const char* kHead =
-    "<html>\r\n<head>\r\n<title>TEXT File index</title>\r\n<style type=\"text/css\">\r\n"
+constexpr const char* kHeadAfterCharset =
+    "<title>TEXT File index</title>\r\n<style type=\"text/css\">\r\n"
     "<!--\r\nh1 {\r\n  background-color: #80b0ff;\r\n  text-align: left;\r\n"
     "  font-weight: bold;\r\n  border-bottom: 3px dotted #404080;\r\n"
     "  padding: 4px 4px 1px 4px;\r\n}\r\n.prev {\r\n  background-color: #E5EBFF;\r\n"
     "  padding: 4px 4px 4px 4px;\r\n}\r\n-->\r\n</style>\r\n</head>\r\n<body>\r\n"
     "<h1>TEXT File Index.</h1>\r\n<ul type=\"square\">\r\n";
 constexpr const char* kTail = "</ul>\r\n</body>\r\n</html>\r\n";
+
+// The head declares the ANSI code page.
+std::string Head() {
+  return std::string(
+             "<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" "
+             "content=\"text/html; charset=") +
+         (Is932() ? "Shift_JIS" : "windows-1252") + "\">\r\n" + kHeadAfterCharset;
+}
 
 class BrenfoldCliExe : public ::testing::Test {
  protected:
@@ -336,7 +346,7 @@ TEST_F(BrenfoldCliExe, WritesTheGoldenPageWithBackslashes) {
   EXPECT_EQ(run.out,
             "\\sub\\x.htm\r\n\\sub\\" + hyo_line + "\r\n\\A.TXT\r\n\\b.txt\r\n\\?.htm\r\n");
   EXPECT_EQ(ReadFile(dir / "out\\mstext.htm"),
-            kHead + Block("\\sub\\x.htm", "x.htm", 5) +
+            Head() + Block("\\sub\\x.htm", "x.htm", 5) +
                 Block("\\sub\\%E8%A1%A8.txt", hyo, 5, "hyo<br>") +
                 Block("\\A.TXT", "A.TXT", 0, "") + Block("\\b.txt", "b.txt", 15, "bee<br>L2<br>") +
                 Block("\\%ED%95%9C.htm", "&#54620;.htm", 2) + kTail);
@@ -346,11 +356,10 @@ TEST_F(BrenfoldCliExe, LegacyWritesTheSameBlocksInListingOrder) {
   const CliRun run = RunCli(dir, L"--legacy t out\\");
   EXPECT_EQ(run.status, 0u);
   const std::string page = ReadFile(dir / "out\\mstext.htm");
-  ASSERT_TRUE(page.starts_with(kHead) && page.ends_with(kTail)) << page;
+  ASSERT_TRUE(page.starts_with(Head()) && page.ends_with(kTail)) << page;
   std::multiset<std::string> blocks;
   const std::string body =
-      page.substr(std::string(kHead).size(),
-                  page.size() - std::string(kHead).size() - std::string(kTail).size());
+      page.substr(Head().size(), page.size() - Head().size() - std::string(kTail).size());
   for (std::size_t start = 0; start < body.size();) {
     const std::size_t end = body.find("</li>\r\n", start) + 7;
     blocks.insert(body.substr(start, end - start));
