@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
-# test through CTest.
+# test through CTest; then the Windows pass (scripts/windows-tests.sh): the core and
+# brenfold-cli.exe cross-compiled and tested under Wine. BRENFOLD_SKIP_WINDOWS=1 skips it.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$root/scripts/packages.sh"
@@ -8,5 +9,10 @@ source "$root/scripts/packages.sh"
 
 cmake -S "$root" -B "$root/build" -G Ninja -DBRENFOLD_GUI=ON -DBRENFOLD_TESTS=ON -DBRENFOLD_SANITIZE=ON >/dev/null
 cmake --build "$root/build"
-cd "$root/build"
-ctest --output-on-failure -j "$(nproc)" "$@"
+(cd "$root/build" && ctest --output-on-failure -j "$(nproc)" "$@")
+
+if [ "${BRENFOLD_SKIP_WINDOWS:-}" = 1 ]; then
+  echo "Windows pass skipped (BRENFOLD_SKIP_WINDOWS=1)"
+else
+  "$root/scripts/windows-tests.sh"
+fi

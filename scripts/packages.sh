@@ -7,5 +7,8 @@ test_packages=(libgtest-dev xvfb xauth locales libxcb1-dev appstream desktop-fil
 # Making the Debian package (scripts/make-deb.sh), and checking it in the tests.
 deb_packages=(help2man dpkg-dev file gzip)
 test_packages+=("${deb_packages[@]}" lintian man-db)
+# The Windows build, cross-compiled and tested under Wine. wine32, which the i686 tests need,
+# is left out: on Debian it upgrades base packages.
+windows_packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64)
 # The benchmark under bench/ (not part of the tests).
 bench_packages=(hyperfine tree time python3)

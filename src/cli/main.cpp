@@ -1,10 +1,9 @@
 // brenfold-cli: the Make Index command for scripts, servers and benchmarks.
-#include <clocale>
-#include <csignal>
 #include <cstdio>
 
 #include "cli/command_line.h"
 #include "cli/run_make_index.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -26,12 +25,12 @@ constexpr const char* kHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
+  namespace platform = brenfold::platform;
   // Standard output going away must not stop the page half way; writes report it instead.
-  std::signal(SIGPIPE, SIG_IGN);
+  platform::PrepareProcess();
   using brenfold::cli::CommandLine;
-  const CommandLine command =
-      brenfold::cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  CommandLine command = brenfold::cli::ParseCommandLine(
+      platform::ProgramArguments(argc, argv, platform::NameEncoding::kUtf8));
   switch (command.action) {
     case CommandLine::Action::kHelp:
       std::printf("%s\n\n%s", brenfold::cli::kUsage, kHelp);
@@ -45,6 +44,12 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kMakeIndex: break;
   }
 
-  const auto file_system = brenfold::platform::MakeNativeFileSystem();
+  // brenfold-legacy holds names as code page bytes, the folder arguments too.
+  const platform::NameEncoding names =
+      command.legacy ? platform::NameEncoding::kCodePage : platform::NameEncoding::kUtf8;
+  if (names == platform::NameEncoding::kCodePage) {
+    command = brenfold::cli::ParseCommandLine(platform::ProgramArguments(argc, argv, names));
+  }
+  const auto file_system = platform::MakeNativeFileSystem(names);
   return brenfold::cli::RunMakeIndex(command, *file_system, stdout, stderr);
 }

@@ -1,7 +1,5 @@
 #include "cli/run_make_index.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -10,6 +8,7 @@
 #include "cli/progress_line.h"
 #include "cli/terminal_window.h"
 #include "indexing/make_index.h"
+#include "platform/console.h"
 
 namespace brenfold::cli {
 
@@ -20,11 +19,15 @@ int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE
   const Variant& variant = command.legacy ? kBrenfoldLegacy : kBrenfold;
   const CodePage code_page = CodePage::FromLocale();
   const Collation collation = Collation::FromEnvironment();
-  const IndexingContext context{variant, file_system, code_page, collation};
+  // brenfold-legacy's names are code page bytes, searched character by character.
+  const IndexingContext context{
+      variant, file_system, code_page, collation,
+      variant.convert_text ? platform::kNativePathRules
+                           : platform::WithLeadBytes(platform::kNativePathRules, code_page)};
 
   std::optional<ProgressLine> progress;
-  if (::isatty(::fileno(err))) progress.emplace(err);
-  const FoundLines found_lines{static_cast<bool>(::isatty(::fileno(out))), command.null_ended};
+  if (platform::IsTerminal(err)) progress.emplace(err);
+  const FoundLines found_lines{platform::IsTerminal(out), command.null_ended};
   TerminalWindow window(command.text_folder, command.output_folder, variant, code_page, out, err,
                         found_lines, progress ? &*progress : nullptr);
   const MakeIndexOutcome outcome = MakeIndex(context, window, progress ? &*progress : nullptr);
@@ -39,7 +42,7 @@ int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE
     case MakeIndexOutcome::Result::kWritten: return lines_lost ? kExitLinesLost : kExitWritten;
     case MakeIndexOutcome::Result::kNotFound: return kExitNotFound;
     case MakeIndexOutcome::Result::kOutputError:
-      if (!outcome.reason.empty()) std::fprintf(err, "%s\n", outcome.reason.c_str());
+      if (!outcome.reason.empty()) platform::WriteText(err, code_page, outcome.reason + "\n");
       return kExitOutputError;
   }
   return kExitOutputError;

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/console.h"
+
 namespace brenfold::cli {
 
 void TerminalWindow::Print(std::string_view bytes) {
@@ -21,23 +23,27 @@ bool IsControl(int code_point) {
 // C0 controls, DEL and the C1 controls, each as one '?'. Characters are taken in the
 // locale's character set, so that the bytes of a multi-byte character are never mistaken
 // for controls; bytes that start no valid character go out as they are, as off a terminal.
+// A Windows console is given the characters.
 void TerminalWindow::PrintShown(std::string_view bytes) {
-  std::size_t start = 0;  // of the bytes not printed yet
+  std::string shown;
+  shown.reserve(bytes.size());
   for (std::size_t pos = 0; pos < bytes.size();) {
     const unsigned char byte = static_cast<unsigned char>(bytes[pos]);
     if (byte >= 0x20 && byte < 0x7F) {
-      ++pos;
+      shown += bytes[pos++];
       continue;
     }
     const CodePage::Char c = code_page_.Next(bytes, pos);
     if (IsControl(c.code_point)) {
-      Print(bytes.substr(start, pos - start));
-      Print("?");
-      start = pos + c.length;
+      shown += '?';
+    } else {
+      shown.append(bytes, pos, c.length);
     }
     pos += c.length;
   }
-  Print(bytes.substr(start));
+  if (!platform::WriteCodePageText(out_, code_page_, shown) && output_error_ == 0) {
+    output_error_ = errno != 0 ? errno : EIO;
+  }
 }
 
 void TerminalWindow::AddFoundFile(std::string_view entry_path) {
@@ -71,8 +77,7 @@ int TerminalWindow::FinishOutput() {
 void TerminalWindow::ShowMessage(std::string_view message) {
   if (progress_ != nullptr) progress_->Clear();
   FinishOutput();  // the lines before the message
-  const std::string text = Utf8ToCodePage(code_page_, message);
-  std::fprintf(err_, "%.*s\n", static_cast<int>(text.size()), text.data());
+  platform::WriteText(err_, code_page_, std::string(message) + "\n");
 }
 
 }  // namespace brenfold::cli

@@ -1,18 +1,9 @@
 #include "indexing/code_page.h"
 
-#include <langinfo.h>
-#include <unicode/ucnv.h>
-#include <unicode/utf8.h>
-
-#include <clocale>
-#include <cstring>
+#include "platform/code_page_converter.h"
+#include "platform/system_locale.h"
 
 namespace brenfold {
-
-struct CodePage::Converter {
-  UConverter* handle = nullptr;
-  ~Converter() { ucnv_close(handle); }
-};
 
 namespace {
 
@@ -24,45 +15,10 @@ bool NamesUtf8(std::string_view charset) {
   return folded == "UTF8";
 }
 
-bool IsNameToken(std::string_view name) {
-  if (name.empty()) return false;
-  for (char c : name) {
-    const bool letter_or_digit =
-        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    if (!letter_or_digit && c != '-' && c != '_' && c != '.' && c != ':') return false;
-  }
-  return true;
-}
-
-// The preferred MIME name where there is one (IANA's first name for EUC-JP is
-// Extended_UNIX_Code_Packed_Format_for_Japanese, which not every browser knows), then
-// the IANA name; the locale's own name or ICU's for a character set IANA lacks.
-std::string IanaNameOf(const std::string& charset, UConverter* handle) {
-  UErrorCode status = U_ZERO_ERROR;
-  const char* canonical = ucnv_getName(handle, &status);
-  if (U_FAILURE(status)) canonical = nullptr;
-  for (const char* standard : {"MIME", "IANA"}) {
-    // The locale's own alias first: some (TIS-620) are known only by it.
-    for (const char* name : {charset.c_str(), canonical}) {
-      if (name == nullptr) continue;
-      status = U_ZERO_ERROR;
-      const char* found = ucnv_getStandardName(name, standard, &status);
-      if (U_SUCCESS(status) && found != nullptr) return found;
-    }
-  }
-  // Only a plain name goes into the page's markup.
-  if (IsNameToken(charset)) return charset;
-  return canonical != nullptr ? canonical : "";
-}
-
 }  // namespace
 
 CodePage CodePage::FromLocale() {
-  const char* ctype = std::setlocale(LC_CTYPE, nullptr);
-  if (ctype == nullptr || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0) {
-    return CodePage("UTF-8");
-  }
-  return CodePage(nl_langinfo(CODESET));
+  return CodePage(platform::ReadSystemLocale().code_page);
 }
 
 CodePage::CodePage(std::string_view charset) : charset_(charset) {
@@ -70,20 +26,12 @@ CodePage::CodePage(std::string_view charset) : charset_(charset) {
     charset_ = iana_name_ = "UTF-8";
     return;
   }
-  UErrorCode status = U_ZERO_ERROR;
-  UConverter* handle = ucnv_open(charset_.c_str(), &status);
-  if (U_FAILURE(status) || handle == nullptr) {
+  converter_ = platform::OpenCodePage(charset_);
+  if (!converter_) {
     charset_ = iana_name_ = "UTF-8";
     return;
   }
-  iana_name_ = IanaNameOf(charset_, handle);
-  // Stop at what cannot be converted, so that the caller decides what stands for it
-  // (a numeric character reference, a percent escape) instead of a silent substitute.
-  status = U_ZERO_ERROR;
-  ucnv_setFromUCallBack(handle, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-  ucnv_setToUCallBack(handle, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-  converter_ = std::make_unique<Converter>();
-  converter_->handle = handle;
+  iana_name_ = converter_->IanaName();
 }
 
 CodePage::~CodePage() = default;
@@ -91,35 +39,59 @@ CodePage::CodePage(CodePage&&) noexcept = default;
 CodePage& CodePage::operator=(CodePage&&) noexcept = default;
 
 CodePage::Char NextUtf8(std::string_view text, std::size_t pos) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  int32_t i = static_cast<int32_t>(pos);
-  const auto length = static_cast<int32_t>(text.size());
-  UChar32 c;
-  U8_NEXT(bytes, i, length, c);
-  if (c < 0) return {-1, 1};  // one bad byte at a time, so that each is kept apart
-  return {c, static_cast<std::size_t>(i) - pos};
+  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(pos);
+  if (lead < 0x80) return {lead, 1};
+  // The shortest form only: no overlong forms, no surrogates, nothing above U+10FFFF. A bad
+  // sequence is taken one byte at a time, so that each bad byte is kept apart.
+  std::size_t length = 0;
+  char32_t c = 0;
+  char32_t minimum = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, c = lead & 0x1F, minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, c = lead & 0x0F, minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, c = lead & 0x07, minimum = 0x10000;
+  } else {
+    return {-1, 1};
+  }
+  if (pos + length > text.size()) return {-1, 1};
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(pos + i) & 0xC0) != 0x80) return {-1, 1};
+    c = (c << 6) | (byte(pos + i) & 0x3F);
+  }
+  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return {-1, 1};
+  return {static_cast<int>(c), length};
 }
 
-void AppendUtf8(std::string& out, char32_t code_point) {
-  char buffer[U8_MAX_LENGTH];
-  int32_t length = 0;
-  UBool error = false;
-  U8_APPEND(reinterpret_cast<uint8_t*>(buffer), length, U8_MAX_LENGTH,
-            static_cast<UChar32>(code_point), error);
-  if (!error) out.append(buffer, static_cast<std::size_t>(length));
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    if (c >= 0xD800 && c < 0xE000) return;  // a surrogate is no character
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c <= 0x10FFFF) {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 CodePage::Char CodePage::Next(std::string_view text, std::size_t pos) const {
   const auto byte = static_cast<unsigned char>(text[pos]);
   if (byte < 0x80) return {byte, 1};
   if (!converter_) return NextUtf8(text, pos);
-  UConverter* handle = converter_->handle;
-  ucnv_resetToUnicode(handle);
-  const char* source = text.data() + pos;
-  UErrorCode status = U_ZERO_ERROR;
-  const UChar32 c = ucnv_getNextUChar(handle, &source, text.data() + text.size(), &status);
-  if (U_FAILURE(status)) return {-1, 1};
-  return {c, static_cast<std::size_t>(source - (text.data() + pos))};
+  std::size_t length = 1;
+  const int c = converter_->Decode(text, pos, &length);
+  if (c < 0) return {-1, 1};
+  return {c, length};
 }
 
 bool CodePage::Append(std::string& out, char32_t code_point) const {
@@ -135,21 +107,12 @@ bool CodePage::Append(std::string& out, char32_t code_point) const {
   // 0x80..0x9F of an ISO-8859-1 page as windows-1252 letters, and find most of them
   // invalid in EUC-JP, which can make them guess another encoding for the whole page.
   if (code_point < 0xA0) return false;
-  UChar units[2];
-  int32_t count = 0;
-  UBool error = false;
-  U16_APPEND(units, count, 2, static_cast<UChar32>(code_point), error);
-  if (error) return false;
-  UConverter* handle = converter_->handle;
-  ucnv_resetFromUnicode(handle);
-  char buffer[16];
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t length = ucnv_fromUChars(handle, buffer, sizeof buffer, units, count, &status);
-  if (U_FAILURE(status)) return false;
-  out.append(buffer, static_cast<std::size_t>(length));
-  return true;
+  return converter_->Encode(code_point, out);
 }
 
+bool CodePage::IsLeadByte(unsigned char byte) const {
+  return converter_ && converter_->IsLeadByte(byte);
+}
 std::string CodePageToUtf8(const CodePage& code_page, std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

@@ -8,12 +8,16 @@
 
 namespace brenfold {
 
+namespace platform {
+class CodePageConverter;
+}
+
 class CodePage {
  public:
-  // The locale's character set (LC_ALL, LC_CTYPE, LANG as the C library has read them at
-  // setlocale(LC_ALL, "")); the C and POSIX locales count as UTF-8.
+  // The system's narrow code page (platform/system_locale.h).
   static CodePage FromLocale();
-  // A character set by name ("UTF-8", "EUC-JP", "ISO-8859-1"); an unknown name gives UTF-8.
+  // A character set by name ("UTF-8", "EUC-JP", "ISO-8859-1", "windows-1252", "Shift_JIS");
+  // an unknown name gives UTF-8.
   explicit CodePage(std::string_view charset);
   ~CodePage();
   CodePage(CodePage&&) noexcept;
@@ -37,11 +41,14 @@ class CodePage {
   // page cannot hold it.
   bool Append(std::string& out, char32_t code_point) const;
 
+  // The byte starts a double-byte character, whose second byte may look like ASCII ('\\'
+  // in code page 932). Never in UTF-8.
+  bool IsLeadByte(unsigned char byte) const;
+
  private:
   std::string charset_;
   std::string iana_name_;
-  struct Converter;
-  std::unique_ptr<Converter> converter_;  // none for UTF-8
+  std::unique_ptr<platform::CodePageConverter> converter_;  // none for UTF-8
 };
 
 // One character of UTF-8, as CodePage::Next gives it.

@@ -1,5 +1,6 @@
 // The order of one folder's entries: the user's locale collation with letter case
-// ignored; accents, width and kana type count, and digits compare one at a time.
+// ignored; accents, width and kana type count, and digits compare one at a time. ICU on
+// POSIX, CompareStringEx with NORM_IGNORECASE on Windows (platform/collation_*.cpp).
 #pragma once
 
 #include <memory>
@@ -11,11 +12,11 @@ namespace brenfold {
 
 class Collation {
  public:
-  // The locale that LC_ALL, LC_COLLATE or LANG names, the first one set; C and POSIX
-  // give the root collation.
+  // The user's locale (platform/system_locale.h).
   static Collation FromEnvironment();
-  // A POSIX locale name such as "ja_JP.UTF-8" or "de_DE@euro".
-  static Collation ForLocale(std::string_view posix_locale);
+  // A locale name such as "ja_JP.UTF-8", "de_DE@euro" or "ja-JP"; the character set and
+  // modifier are left aside. C, POSIX and the empty name give the root collation.
+  static Collation ForLocale(std::string_view locale);
   ~Collation();
   Collation(Collation&&) noexcept;
   Collation& operator=(Collation&&) noexcept;
@@ -29,8 +30,6 @@ class Collation {
  private:
   struct Collator;
   explicit Collation(std::unique_ptr<Collator> collator);
-  std::string Folded(std::string_view name) const;
-  int CompareFolded(std::string_view a, std::string_view b) const;
   std::unique_ptr<Collator> collator_;
 };
 

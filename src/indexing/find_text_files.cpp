@@ -17,8 +17,8 @@ class FolderScan {
       : context_(context), found_(found), progress_(progress) {}
 
   void Run(const std::string& folder_text, const std::string& prefix_text) {
-    path_ = WithTrailingSeparator(folder_text);
-    prefix_ = WithTrailingSeparator(prefix_text);
+    path_ = WithTrailingSeparator(context_.path_rules, folder_text);
+    prefix_ = WithTrailingSeparator(context_.path_rules, prefix_text);
     Enter();
     while (!stack_.empty()) {
       Folder& folder = stack_.back();
@@ -33,15 +33,16 @@ class FolderScan {
         // The subfolder's entries come first, while this folder is still being listed.
         folder.entered = true;
         path_ += entry.name;
-        path_ += kSeparator;
+        path_ += context_.path_rules.separator;
         prefix_ += entry.name;
-        prefix_ += kSeparator;
+        prefix_ += context_.path_rules.separator;
         Enter();  // `folder` may be gone now
         continue;
       }
       folder.entered = false;
       ++folder.next;
-      if (!HasWantedExtension(entry.name)) continue;  // no separator follows a name's dot
+      if (!HasWantedExtension(context_.path_rules, entry.name))
+        continue;  // no separator follows a name's dot
       if (IsIndexFileName(entry.name)) continue;
       (context_.variant.sort_folder_entries ? folder.own : found_).push_back(prefix_ + entry.name);
     }

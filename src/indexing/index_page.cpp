@@ -138,7 +138,7 @@ std::int32_t GetFileSizeOf(platform::FileSystem& file_system, const std::string&
 
 std::string GetPreviewText(const IndexingContext& context, const std::string& path) {
   const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
-  const PageText page_text(context.variant, context.code_page);
+  const PageText page_text(context.variant, context.code_page, context.path_rules);
   StringPreview preview;
   AppendPreviewOf(context, page_text, *probe, path, probe->Stat(path), preview);
   return std::move(preview.text());
@@ -147,7 +147,8 @@ std::string GetPreviewText(const IndexingContext& context, const std::string& pa
 bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string>& found,
                    const std::string& text_folder, const std::string& output_folder,
                    std::string* reason, IndexProgress* progress) {
-  const std::string index_path = WithTrailingSeparator(output_folder) + std::string(kIndexFileName);
+  const std::string index_path =
+      WithTrailingSeparator(context.path_rules, output_folder) + std::string(kIndexFileName);
   platform::IoError error;
   std::unique_ptr<platform::ReplacementFile> file =
       context.file_system.StartReplacement(index_path, &error);
@@ -156,7 +157,7 @@ bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string
     return false;
   }
 
-  const PageText page_text(context.variant, context.code_page);
+  const PageText page_text(context.variant, context.code_page, context.path_rules);
   PageWriter page(*file);
   const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
   for (std::string_view line : kPageOpening) page.WriteLine(line);
@@ -177,12 +178,12 @@ bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string
     line += "<a href=\".";
     page_text.AppendAddress(line, entry);
     line += "\"> ";
-    page_text.AppendName(line, ShownNameOf(entry));
+    page_text.AppendName(line, ShownNameOf(context.path_rules, entry));
     line += " </a> -- size = ";
     line += std::to_string(PrintedSize(info));
     line += "Byte";
     page.EndLine();
-    if (HasTextExtension(entry)) {
+    if (HasTextExtension(context.path_rules, entry)) {
       page.WriteLine("<p class=\"prev\">");
       PagePreview preview(page);
       AppendPreviewOf(context, page_text, *probe, source_path, info, preview);

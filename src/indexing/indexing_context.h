@@ -5,6 +5,7 @@
 #include "indexing/collation.h"
 #include "indexing/variant.h"
 #include "platform/file_system.h"
+#include "platform/path_rules.h"
 
 namespace brenfold {
 
@@ -13,6 +14,8 @@ struct IndexingContext {
   platform::FileSystem& file_system;
   const CodePage& code_page;
   const Collation& collation;
+  // The platform's by default; brenfold-legacy adds the code page's lead bytes.
+  platform::PathRules path_rules = platform::kNativePathRules;
 };
 
 }  // namespace brenfold

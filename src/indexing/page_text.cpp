@@ -49,10 +49,12 @@ void AppendPercent(std::string& out, std::string_view bytes) {
 }
 
 // Characters of an address that would end or change it: the escape itself, fragment and
-// query marks, the backslash that browsers read as a separator, and control characters,
-// which address parsers strip.
-bool NeedsPercent(unsigned char byte) {
-  return byte == '%' || byte == '#' || byte == '?' || byte == '\\' || byte < 0x20 || byte == 0x7F;
+// query marks, the backslash that browsers read as a separator (but where it is the
+// platform's separator, it is meant as one), and control characters, which address parsers
+// strip.
+bool NeedsPercent(unsigned char byte, char separator) {
+  return byte == '%' || byte == '#' || byte == '?' || (byte == '\\' && separator != '\\') ||
+         byte < 0x20 || byte == 0x7F;
 }
 
 }  // namespace
@@ -65,8 +67,9 @@ void PageText::AppendCharacter(std::string& out, char32_t code_point) const {
   }
 }
 
-PageText::PageText(const Variant& variant, const CodePage& code_page)
-    : variant_(variant), code_page_(code_page) {
+PageText::PageText(const Variant& variant, const CodePage& code_page,
+                   const platform::PathRules& path_rules)
+    : variant_(variant), code_page_(code_page), lead_bytes_(path_rules.lead_bytes) {
   for (int byte = 0; byte < 256; ++byte) {
     const char c = static_cast<char>(byte);
     const bool no_entity = EntityFor(c) == nullptr;
@@ -75,7 +78,8 @@ PageText::PageText(const Variant& variant, const CodePage& code_page)
     unchanged_[static_cast<int>(Source::kName)][byte] =
         plain && LineBreakReferenceFor(c) == nullptr;
     address_unchanged_[byte] =
-        no_entity && byte < 0x80 && !NeedsPercent(static_cast<unsigned char>(byte));
+        no_entity && byte < 0x80 &&
+        !NeedsPercent(static_cast<unsigned char>(byte), path_rules.separator);
   }
 }
 
@@ -143,12 +147,17 @@ void PageText::AppendAddress(std::string& out, std::string_view entry_path) cons
     if (pos == entry_path.size()) break;
     const char c = entry_path[pos];
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80 || NeedsPercent(byte)) {
+    std::size_t length = 1;
+    if (byte >= 0x80) {
+      // Both bytes of a double-byte character, so that its second is not read as '\\'.
+      if (lead_bytes_[byte] && pos + 1 < entry_path.size()) length = 2;
+      AppendPercent(out, entry_path.substr(pos, length));
+    } else if (!address_unchanged_[byte] && EntityFor(c) == nullptr) {
       AppendPercent(out, entry_path.substr(pos, 1));
     } else if (!AppendEntity(out, c)) {
       out += c;
     }
-    ++pos;
+    pos += length;
   }
 }
 

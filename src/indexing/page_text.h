@@ -11,12 +11,14 @@
 
 #include "indexing/code_page.h"
 #include "indexing/variant.h"
+#include "platform/path_rules.h"
 
 namespace brenfold {
 
 class PageText {
  public:
-  PageText(const Variant& variant, const CodePage& code_page);
+  PageText(const Variant& variant, const CodePage& code_page,
+           const platform::PathRules& path_rules = platform::kNativePathRules);
 
   // A file name (native bytes) as shown text.
   void AppendName(std::string& out, std::string_view name) const;
@@ -37,6 +39,8 @@ class PageText {
 
   const Variant& variant_;
   const CodePage& code_page_;
+  // The second byte of a double-byte character is escaped with its first.
+  std::array<bool, 256> lead_bytes_;
   // Bytes that go into shown text as they are, for names and for file text.
   std::array<std::array<bool, 256>, 2> unchanged_;
   std::array<bool, 256> address_unchanged_;  // ASCII that means nothing in an address

@@ -1,21 +1,55 @@
 #include "indexing/text_rules.h"
 
+#include "indexing/code_page.h"
+
 namespace brenfold {
 
-std::string WithTrailingSeparator(std::string_view path) {
-  std::string result(path);
-  if (result.empty() || result.back() != kSeparator) result += kSeparator;
-  return result;
+namespace platform {
+
+PathRules WithLeadBytes(PathRules rules, const CodePage& code_page) {
+  for (int byte = 0x80; byte < 0x100; ++byte) {
+    rules.lead_bytes[byte] = code_page.IsLeadByte(static_cast<unsigned char>(byte));
+    rules.has_lead_bytes = rules.has_lead_bytes || rules.lead_bytes[byte];
+  }
+  return rules;
 }
 
-std::string_view ExtensionOf(std::string_view path) {
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string_view::npos) return {};
-  if (path.find(kSeparator, dot) != std::string_view::npos) return {};
-  return path.substr(dot);
-}
+}  // namespace platform
 
 namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+// Where the last character that ends a name and the last full stop stand, found character
+// by character.
+struct Marks {
+  std::size_t last_char = kNone;
+  std::size_t name_end = kNone;
+  std::size_t dot = kNone;
+};
+
+Marks MarksOf(const PathRules& rules, std::string_view path) {
+  Marks marks;
+  if (!rules.has_lead_bytes) {
+    // No second byte is ever taken for one of them: search the bytes.
+    if (!path.empty()) marks.last_char = path.size() - 1;
+    marks.name_end = path.find_last_of(rules.name_ends);
+    marks.dot = path.find_last_of('.');
+    return marks;
+  }
+  for (std::size_t pos = 0; pos < path.size();) {
+    const auto byte = static_cast<unsigned char>(path[pos]);
+    marks.last_char = pos;
+    if (rules.lead_bytes[byte] && pos + 1 < path.size()) {
+      pos += 2;
+      continue;
+    }
+    if (rules.name_ends.find(path[pos]) != kNone) marks.name_end = pos;
+    if (path[pos] == '.') marks.dot = pos;
+    ++pos;
+  }
+  return marks;
+}
 
 // `text` upper-cased in the ASCII letters equals `upper`; compared in place, since the scan
 // asks this of every entry of the tree.
@@ -30,23 +64,40 @@ bool EqualsAsciiUpper(std::string_view text, std::string_view upper) {
 
 }  // namespace
 
-bool HasWantedExtension(std::string_view path) {
-  const std::string_view extension = ExtensionOf(path);
+std::string WithTrailingSeparator(const PathRules& rules, std::string_view path) {
+  std::string result(path);
+  const Marks marks = MarksOf(rules, path);
+  if (marks.last_char == kNone || marks.last_char + 1 != path.size() ||
+      path[marks.last_char] != rules.separator) {
+    result += rules.separator;
+  }
+  return result;
+}
+
+std::string_view ExtensionOf(const PathRules& rules, std::string_view path) {
+  const Marks marks = MarksOf(rules, path);
+  if (marks.dot == kNone) return {};
+  if (marks.name_end != kNone && marks.name_end > marks.dot) return {};
+  return path.substr(marks.dot);
+}
+
+bool HasWantedExtension(const PathRules& rules, std::string_view path) {
+  const std::string_view extension = ExtensionOf(rules, path);
   return EqualsAsciiUpper(extension, ".TXT") || EqualsAsciiUpper(extension, ".HTM") ||
          EqualsAsciiUpper(extension, ".HTML") || EqualsAsciiUpper(extension, ".MHT");
 }
 
-bool HasTextExtension(std::string_view path) {
-  return EqualsAsciiUpper(ExtensionOf(path), ".TXT");
+bool HasTextExtension(const PathRules& rules, std::string_view path) {
+  return EqualsAsciiUpper(ExtensionOf(rules, path), ".TXT");
 }
 
 bool IsIndexFileName(std::string_view name) {
   return EqualsAsciiUpper(name, "MSTEXT.HTM");
 }
 
-std::string_view ShownNameOf(std::string_view entry_path) {
-  const std::size_t separator = entry_path.find_last_of(kSeparator);
-  return separator == std::string_view::npos ? entry_path : entry_path.substr(separator + 1);
+std::string_view ShownNameOf(const PathRules& rules, std::string_view entry_path) {
+  const std::size_t name_end = MarksOf(rules, entry_path).name_end;
+  return name_end == kNone ? entry_path : entry_path.substr(name_end + 1);
 }
 
 }  // namespace brenfold

@@ -1,31 +1,35 @@
-// The small rules on names and paths that the scan and the page writer share.
-//
-// The separator is '/'. In every code page a locale can have, '/' and '.' never occur as
-// the second byte of a double-byte character, so searching bytes finds whole characters.
+// The small rules on names and paths that the scan and the page writer share, under the
+// platform's path rules: '/' on POSIX; '\' on Windows, where a name also begins after a
+// drive's colon. Where names are double-byte code page text, they are searched character
+// by character.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "platform/path_rules.h"
+
 namespace brenfold {
 
-inline constexpr char kSeparator = '/';
+using platform::PathRules;
+
 inline constexpr std::string_view kIndexFileName = "mstext.htm";
 
 // Appends a separator unless the text already ends in one; an empty text gets one, so that
-// it names the root folder.
-std::string WithTrailingSeparator(std::string_view path);
+// it names the root folder (on Windows the root of the current drive).
+std::string WithTrailingSeparator(const PathRules& rules, std::string_view path);
 
-// The part from the last '.', the '.' included, provided no separator follows it.
-std::string_view ExtensionOf(std::string_view path);
+// The part from the last '.', the '.' included, provided nothing that ends a name
+// (a separator, a drive's colon) follows it.
+std::string_view ExtensionOf(const PathRules& rules, std::string_view path);
 
 // .TXT, .HTM, .HTML or .MHT after upper-casing the ASCII letters a to z only.
-bool HasWantedExtension(std::string_view path);
-bool HasTextExtension(std::string_view path);
+bool HasWantedExtension(const PathRules& rules, std::string_view path);
+bool HasTextExtension(const PathRules& rules, std::string_view path);
 // The index page's own name in any ASCII letter case; it is never listed.
 bool IsIndexFileName(std::string_view name);
 
-// The part after the last separator.
-std::string_view ShownNameOf(std::string_view entry_path);
+// The part after the last character that ends a name.
+std::string_view ShownNameOf(const PathRules& rules, std::string_view entry_path);
 
 }  // namespace brenfold

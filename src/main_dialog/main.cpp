@@ -31,8 +31,14 @@ int main(int argc, char** argv) {
 
   const brenfold::CodePage code_page = brenfold::CodePage::FromLocale();
   const brenfold::Collation collation = brenfold::Collation::FromEnvironment();
-  const auto file_system = brenfold::platform::MakeNativeFileSystem();
-  const brenfold::IndexingContext context{kVariant, *file_system, code_page, collation};
+  namespace platform = brenfold::platform;
+  // brenfold-legacy's names are code page bytes, searched character by character.
+  const auto file_system = platform::MakeNativeFileSystem(
+      kVariant.convert_text ? platform::NameEncoding::kUtf8 : platform::NameEncoding::kCodePage);
+  const brenfold::IndexingContext context{
+      kVariant, *file_system, code_page, collation,
+      kVariant.convert_text ? platform::kNativePathRules
+                            : platform::WithLeadBytes(platform::kNativePathRules, code_page)};
 
   brenfold::TForm1 Form1(context);
   Form1.setObjectName(QStringLiteral("Form1"));

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "main_dialog/mounted_roots.h"
+#include "platform/chooser_roots.h"
 #include "platform/file_system.h"
 
 namespace brenfold {
@@ -253,7 +253,7 @@ TSelectDirDlg::TSelectDirDlg(const TChooserRequest& request, const Variant& vari
   // Mount points can be long; they must not widen the dialog.
   drive_list_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   drive_list_->setMinimumContentsLength(12);
-  for (const std::string& root : ReadMountRoots()) {
+  for (const std::string& root : platform::ChooserRoots()) {
     const QString path = QString::fromStdString(root);
     drive_list_->addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), path, path);
   }

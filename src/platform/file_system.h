@@ -1,6 +1,6 @@
 // The file system as the indexing core sees it. Abstract so that tests can put a fake
 // listing order or a failing write beneath the core; each platform has one file that
-// implements it (file_system_posix.cpp today).
+// implements it (file_system_posix.cpp, file_system_win32.cpp).
 #pragma once
 
 #include <cstddef>
@@ -14,8 +14,8 @@
 
 namespace brenfold::platform {
 
-// Identifies a folder on its file system (device and inode on POSIX), so that a folder
-// reached again through links can be recognised.
+// Identifies a folder on its file system (device and inode on POSIX, volume serial number
+// and file index on Windows), so that a descent that loops through links can be recognised.
 struct FolderId {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
@@ -111,8 +111,17 @@ class FileSystem {
 // hidden temporary name, as on file systems without them (for tests of that way).
 enum class TemporaryFiles { kUnnamedWherePossible, kNamed };
 
-// The platform's own file system.
+// How names and paths are held: UTF-8, or bytes of the narrow code page (brenfold-legacy).
+// POSIX takes both as the bytes they are; Windows uses its wide API for the one and its
+// ANSI API for the other.
+enum class NameEncoding { kUtf8, kCodePage };
+
+// The platform's own file system. Windows always holds the page under a temporary name.
 std::unique_ptr<FileSystem> MakeNativeFileSystem(
+    NameEncoding names = NameEncoding::kUtf8,
     TemporaryFiles temporary_files = TemporaryFiles::kUnnamedWherePossible);
+inline std::unique_ptr<FileSystem> MakeNativeFileSystem(TemporaryFiles temporary_files) {
+  return MakeNativeFileSystem(NameEncoding::kUtf8, temporary_files);
+}
 
 }  // namespace brenfold::platform

@@ -448,7 +448,9 @@ std::unique_ptr<EntryProbe> PosixFileSystem::StartProbe() {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> MakeNativeFileSystem(TemporaryFiles temporary_files) {
+// Names are bytes to the kernel, whatever they encode.
+std::unique_ptr<FileSystem> MakeNativeFileSystem(NameEncoding /*names*/,
+                                                 TemporaryFiles temporary_files) {
   return std::make_unique<PosixFileSystem>(temporary_files);
 }
 

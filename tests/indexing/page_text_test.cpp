@@ -16,7 +16,7 @@ template <std::size_t N>
 void ExpectPageTexts(const Variant& variant, const TextCase (&cases)[N]) {
   for (const TextCase& c : cases) {
     const CodePage code_page(c.charset);
-    const PageText text(variant, code_page);
+    const PageText text(variant, code_page, platform::kPosixPathRules);
     std::string name;
     std::string address;
     text.AppendName(name, c.input);
@@ -86,6 +86,9 @@ TEST(CodePage, ConvertsBothWaysAndMarksWhatItCannotHold) {
   EXPECT_TRUE(CodePage("no such charset").is_utf8());
 }
 
+// The names glibc locales give their character sets; Windows names its code pages by
+// number (platform tests).
+#ifndef _WIN32
 TEST(CodePage, IsNamedAsBrowsersKnowIt) {
   const struct {
     const char* charset;  // as the locale names it
@@ -115,6 +118,7 @@ TEST(CodePage, IsNamedAsBrowsersKnowIt) {
     EXPECT_EQ(CodePage(c.charset).iana_name(), c.iana_name) << c.charset;
   }
 }
+#endif
 
 }  // namespace
 }  // namespace brenfold

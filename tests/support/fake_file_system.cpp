@@ -7,27 +7,6 @@ namespace brenfold::testing {
 
 namespace {
 
-// "/t//a/" -> "/t/a"; the root stays "/".
-std::string Normalize(const std::string& path) {
-  // Most paths are normal already but for a trailing separator, and deep trees make them
-  // long.
-  if (path.size() > 1 && path.find("//") == std::string::npos) {
-    return path.back() == '/' ? path.substr(0, path.size() - 1) : path;
-  }
-  std::string result;
-  for (char c : path) {
-    if (c == '/' && !result.empty() && result.back() == '/') continue;
-    result += c;
-  }
-  if (result.size() > 1 && result.back() == '/') result.pop_back();
-  return result.empty() ? "/" : result;
-}
-
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 class FakeReadable final : public platform::ReadableFile {
  public:
   FakeReadable(const std::string& content, long fail_after, FakeFileSystem& owner)
@@ -95,6 +74,49 @@ class FakeProbe final : public platform::EntryProbe {
 
 }  // namespace
 
+// "/t//a/" -> "/t/a"; the root stays "/". Separators are found character by character.
+std::string FakeFileSystem::Normalize(const std::string& path) const {
+  const char separator = rules_.separator;
+  // Most paths are normal already but for a trailing separator, and deep trees make them
+  // long.
+  if (!rules_.has_lead_bytes && path.size() > 1 &&
+      path.find(std::string(2, separator)) == std::string::npos) {
+    return path.back() == separator ? path.substr(0, path.size() - 1) : path;
+  }
+  std::string result;
+  bool after_separator = false;
+  for (std::size_t pos = 0; pos < path.size(); ++pos) {
+    const char c = path[pos];
+    if (rules_.lead_bytes[static_cast<unsigned char>(c)] && pos + 1 < path.size()) {
+      result.append(path, pos++, 2);
+      after_separator = false;
+      continue;
+    }
+    if (c == separator && after_separator) continue;
+    result += c;
+    after_separator = c == separator;
+  }
+  if (result.size() > 1 && after_separator) result.pop_back();
+  return result.empty() ? std::string(1, separator) : result;
+}
+
+std::size_t FakeFileSystem::LastSeparator(const std::string& path) const {
+  std::size_t last = std::string::npos;
+  for (std::size_t pos = 0; pos < path.size(); ++pos) {
+    if (rules_.lead_bytes[static_cast<unsigned char>(path[pos])] && pos + 1 < path.size()) {
+      ++pos;
+    } else if (path[pos] == rules_.separator) {
+      last = pos;
+    }
+  }
+  return last;
+}
+
+std::string FakeFileSystem::ParentOf(const std::string& path) const {
+  const std::size_t separator = LastSeparator(path);
+  return separator == 0 ? std::string(1, rules_.separator) : path.substr(0, separator);
+}
+
 std::unique_ptr<platform::EntryProbe> FakeFileSystem::StartProbe() {
   return std::make_unique<FakeProbe>(*this);
 }
@@ -103,9 +125,10 @@ FakeFileSystem::Node& FakeFileSystem::Ensure(const std::string& raw_path, bool i
   const std::string path = Normalize(raw_path);
   auto found = nodes_.find(path);
   if (found != nodes_.end()) return found->second;
-  if (path != "/") {
+  // A root ("/", "\\", a drive "C:") has no parent.
+  if (path != std::string(1, rules_.separator) && LastSeparator(path) != std::string::npos) {
     Node& parent = Ensure(ParentOf(path), true);
-    parent.children.push_back(path.substr(path.find_last_of('/') + 1));
+    parent.children.push_back(path.substr(LastSeparator(path) + 1));
   }
   Node& node = nodes_[path];
   node.is_folder = is_folder;
@@ -146,7 +169,7 @@ std::string FakeFileSystem::Resolve(const std::string& raw_path) const {
   for (int hops = 0; hops < 64; ++hops) {
     bool changed = false;
     for (std::size_t end = 1; end <= path.size(); ++end) {
-      if (end != path.size() && path[end] != '/') continue;
+      if (end != path.size() && path[end] != rules_.separator) continue;
       auto node = nodes_.find(path.substr(0, end));
       if (node != nodes_.end() && !node->second.link_target.empty()) {
         path = Normalize(node->second.link_target + path.substr(end));
@@ -173,8 +196,9 @@ std::optional<platform::FolderListing> FakeFileSystem::ListFolder(
   if (listed.contains(listing.id)) return listing;
   ++folders_read;
   const std::string base = Normalize(path);
+  const std::string root(1, rules_.separator);
   for (const std::string& name : node->children) {
-    const Node* child = Find((base == "/" ? "" : base) + "/" + name);
+    const Node* child = Find((base == root ? "" : base) + root + name);
     listing.entries.push_back({name, child != nullptr && child->is_folder});
   }
   return listing;

@@ -8,11 +8,17 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/path_rules.h"
 
 namespace brenfold::testing {
 
 class FakeFileSystem final : public platform::FileSystem {
  public:
+  // Paths spelt by `rules`: "/t/a.txt" by default, "\\t\\a.txt" by the Windows rules,
+  // whose lead bytes keep a double-byte character whole.
+  explicit FakeFileSystem(const platform::PathRules& rules = platform::kPosixPathRules)
+      : rules_(rules) {}
+
   // Adds a file or folder at an absolute path such as "/t/a.txt", with its parent folders;
   // entries are listed in the order they were added.
   void AddFile(const std::string& path, std::string content = {});
@@ -57,10 +63,14 @@ class FakeFileSystem final : public platform::FileSystem {
     std::vector<std::string> children;  // names in listing order
     platform::FolderId id;
   };
+  std::string Normalize(const std::string& path) const;
+  std::string ParentOf(const std::string& path) const;
+  std::size_t LastSeparator(const std::string& path) const;
   std::string Resolve(const std::string& path) const;
   Node* Find(const std::string& path);
   Node& Ensure(const std::string& path, bool is_folder);
 
+  platform::PathRules rules_;
   std::unordered_map<std::string, Node> nodes_;
   std::uint64_t next_inode_ = 1;
   bool has_links_ = false;  // spares the walk along a path in trees without links

@@ -16,7 +16,7 @@ class TempDir {
 
   // The folder's absolute path, without a trailing separator.
   const std::string& path() const { return path_; }
-  // path() + "/" + relative
+  // path() + the separator + relative, its "/" spelt as the platform does
   std::string operator/(std::string_view relative) const;
 
   // Writes a file (making the folders above it); returns its path.

@@ -1,5 +1,3 @@
-#include "main_dialog/mounted_roots.h"
-
 #include <mntent.h>
 #include <sys/stat.h>
 
@@ -7,7 +5,9 @@
 #include <array>
 #include <string_view>
 
-namespace brenfold {
+#include "platform/chooser_roots.h"
+
+namespace brenfold::platform {
 
 namespace {
 
@@ -26,6 +26,10 @@ bool IsFolder(const std::string& path) {
 }
 
 }  // namespace
+
+std::vector<std::string> ChooserRoots() {
+  return ReadMountRoots();
+}
 
 std::vector<std::string> ReadMountRoots(const char* mount_table) {
   std::vector<std::string> mount_points;
@@ -52,4 +56,4 @@ std::vector<std::string> DriveRoots(std::vector<std::string> mount_points) {
   return mount_points;
 }
 
-}  // namespace brenfold
+}  // namespace brenfold::platform

@@ -1,10 +1,9 @@
-#include "main_dialog/mounted_roots.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/chooser_roots.h"
 #include "support/temp_dir.h"
 
-namespace brenfold {
+namespace brenfold::platform {
 namespace {
 
 using Roots = std::vector<std::string>;
@@ -39,4 +38,4 @@ TEST(ReadMountRoots, TakesFoldersOfTheTableDecodingEscapes) {
 }
 
 }  // namespace
-}  // namespace brenfold
+}  // namespace brenfold::platform

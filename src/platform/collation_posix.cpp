@@ -1,11 +1,12 @@
-#include "indexing/collation.h"
-
+// Collation through ICU.
 #include <unicode/ucasemap.h>
 #include <unicode/ucol.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <numeric>
+
+#include "indexing/collation.h"
+#include "platform/system_locale.h"
 
 namespace brenfold {
 
@@ -16,30 +17,29 @@ struct Collation::Collator {
     ucol_close(handle);
     ucasemap_close(case_map);
   }
+  std::string Folded(std::string_view name) const;
+  int CompareFolded(std::string_view a, std::string_view b) const;
 };
 
 namespace {
 
-// "ja_JP.UTF-8@x" -> "ja_JP"; ICU takes the language and region part.
-std::string IcuLocaleName(std::string_view posix_locale) {
-  std::string name(posix_locale.substr(0, posix_locale.find_first_of(".@")));
+// "ja_JP.UTF-8@x" -> "ja_JP", "ja-JP" -> "ja_JP"; ICU takes the language and region part.
+std::string IcuLocaleName(std::string_view locale) {
+  std::string name(locale.substr(0, locale.find_first_of(".@")));
   if (name == "C" || name == "POSIX") return "";
+  std::replace(name.begin(), name.end(), '-', '_');
   return name;
 }
 
 }  // namespace
 
 Collation Collation::FromEnvironment() {
-  for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return ForLocale(value);
-  }
-  return ForLocale("");
+  return ForLocale(platform::ReadSystemLocale().collation_locale);
 }
 
-Collation Collation::ForLocale(std::string_view posix_locale) {
+Collation Collation::ForLocale(std::string_view locale) {
   UErrorCode status = U_ZERO_ERROR;
-  const std::string name = IcuLocaleName(posix_locale);
+  const std::string name = IcuLocaleName(locale);
   UCollator* handle = ucol_open(name.c_str(), &status);
   if (U_FAILURE(status)) {
     status = U_ZERO_ERROR;
@@ -62,13 +62,13 @@ Collation::~Collation() = default;
 Collation::Collation(Collation&&) noexcept = default;
 Collation& Collation::operator=(Collation&&) noexcept = default;
 
-std::string Collation::Folded(std::string_view name) const {
+std::string Collation::Collator::Folded(std::string_view name) const {
   std::string folded(name.size() + 8, '\0');
   for (;;) {
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = ucasemap_utf8FoldCase(collator_->case_map, folded.data(),
-                                                 static_cast<int32_t>(folded.size()), name.data(),
-                                                 static_cast<int32_t>(name.size()), &status);
+    const int32_t length =
+        ucasemap_utf8FoldCase(case_map, folded.data(), static_cast<int32_t>(folded.size()),
+                              name.data(), static_cast<int32_t>(name.size()), &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       folded.resize(static_cast<std::size_t>(length));
       continue;
@@ -79,15 +79,15 @@ std::string Collation::Folded(std::string_view name) const {
   }
 }
 
-int Collation::CompareFolded(std::string_view a, std::string_view b) const {
+int Collation::Collator::CompareFolded(std::string_view a, std::string_view b) const {
   UErrorCode status = U_ZERO_ERROR;
   // Bytes that are not valid UTF-8 compare as U+FFFD.
-  return ucol_strcollUTF8(collator_->handle, a.data(), static_cast<int32_t>(a.size()), b.data(),
+  return ucol_strcollUTF8(handle, a.data(), static_cast<int32_t>(a.size()), b.data(),
                           static_cast<int32_t>(b.size()), &status);
 }
 
 int Collation::Compare(std::string_view a, std::string_view b) const {
-  return CompareFolded(Folded(a), Folded(b));
+  return collator_->CompareFolded(collator_->Folded(a), collator_->Folded(b));
 }
 
 void Collation::Sort(std::vector<std::string>& names, std::size_t skip) const {
@@ -97,11 +97,12 @@ void Collation::Sort(std::vector<std::string>& names, std::size_t skip) const {
   std::vector<std::string> folded;
   folded.reserve(names.size());
   for (const std::string& name : names)
-    folded.push_back(Folded(std::string_view(name).substr(skip)));
+    folded.push_back(collator_->Folded(std::string_view(name).substr(skip)));
   std::vector<std::size_t> order(names.size());
   std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [this, &folded](std::size_t a, std::size_t b) {
-    return CompareFolded(folded[a], folded[b]) < 0;
+  const Collator& collator = *collator_;
+  std::sort(order.begin(), order.end(), [&collator, &folded](std::size_t a, std::size_t b) {
+    return collator.CompareFolded(folded[a], folded[b]) < 0;
   });
   std::vector<std::string> sorted;
   sorted.reserve(names.size());

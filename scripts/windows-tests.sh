@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The Windows pass of ./test.sh: builds the core, brenfold-cli.exe and the tests with
+# mingw-w64 for x86_64 and i686 and runs them under Wine through CTest. The i686 tests need
+# wine32, which is not installed here (it upgrades base packages); without it they are
+# reported skipped.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/packages.sh"
+"$root/scripts/ensure-packages.sh" "${windows_packages[@]}"
+started=$SECONDS
+
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/brenfold"
+mkdir -p "$cache"
+
+# Wine takes the ANSI code page from the Linux locale: ja_JP.UTF-8 gives 932, en_US.UTF-8
+# gives 1252. Locales the machine lacks are compiled into a private LOCPATH (no root).
+export LOCPATH="$cache/locales"
+mkdir -p "$LOCPATH"
+for locale in en_US ja_JP; do
+  if [ ! -f "$LOCPATH/$locale.UTF-8/LC_CTYPE" ]; then
+    localedef -i "$locale" -f UTF-8 "$LOCPATH/$locale.UTF-8" >/dev/null 2>&1 || true
+  fi
+  if [ "$(LC_ALL=$locale.UTF-8 locale charmap 2>/dev/null)" != UTF-8 ]; then
+    echo "brenfold: cannot make the locale $locale.UTF-8 for the Windows tests" >&2
+    exit 1
+  fi
+done
+
+# The tests' own prefix, quiet, without Mono, Gecko or menu entries.
+export WINEPREFIX="$cache/wine"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEARCH=win64
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "brenfold: making the Wine prefix $WINEPREFIX" >&2
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+fi
+# A persistent server: without it each test waits for the server that holds CTest's pipe,
+# and the first test after its start hangs unless one throwaway program ran before.
+wineserver -p 2>/dev/null || true  # one that already runs for this prefix serves as well
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+LC_ALL=en_US.UTF-8 wine cmd /c exit >/dev/null 2>&1 || true
+
+build() {  # build() ARCH
+  local dir="$root/build/windows-$1"
+  cmake -S "$root" -B "$dir" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-$1.cmake" -DBRENFOLD_TESTS=ON >/dev/null
+  cmake --build "$dir" -j 4
+}
+
+build x86_64
+# An exe that Wine cannot start exits 0 and prints nothing: no tests found is an error.
+(cd "$root/build/windows-x86_64" && ctest --output-on-failure --no-tests=error -j 4)
+
+build i686
+if dpkg-query -W -f='${db:Status-Status}' wine32:i386 2>/dev/null | grep -q '^installed$'; then
+  (cd "$root/build/windows-i686" && ctest --output-on-failure --no-tests=error -j 4)
+else
+  echo "i686 tests skipped: wine32 not installed"
+fi
+echo "brenfold: Windows pass took $((SECONDS - started)) s"

@@ -1,0 +1,35 @@
+// What a command-line program needs of its platform: its arguments, its standard streams,
+// and whether they reach a person at a terminal.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "indexing/code_page.h"
+#include "platform/file_system.h"
+
+namespace brenfold::platform {
+
+// Sets the process up for the locale and for streams that go away: POSIX reads the locale
+// (setlocale) and ignores SIGPIPE, so that a reader that stops early is reported by the
+// write instead of ending the program.
+void PrepareProcess();
+
+// The arguments after the program's name, as the core takes names: POSIX gives the bytes
+// as they are; Windows reads its wide command line and gives UTF-8 or, for kCodePage,
+// the ANSI code page ('?' for what it cannot hold).
+std::vector<std::string> ProgramArguments(int argc, char** argv, NameEncoding names);
+
+// The stream is a terminal or console that a person reads.
+bool IsTerminal(std::FILE* stream);
+
+// Writes text for people (UTF-8): to a Windows console as UTF-16 (WriteConsoleW), anywhere
+// else in the narrow code page. False when it could not all be written; errno tells why.
+bool WriteText(std::FILE* stream, const CodePage& code_page, std::string_view utf8);
+// The same for text that is already in the narrow code page: its bytes as they are, but to
+// a Windows console as the characters they stand for.
+bool WriteCodePageText(std::FILE* stream, const CodePage& code_page, std::string_view bytes);
+
+}  // namespace brenfold::platform

@@ -1,0 +1,82 @@
+// windows.h comes first: shellapi.h builds on it.
+// clang-format off
+#include <windows.h>
+#include <io.h>
+#include <shellapi.h>
+// clang-format on
+
+#include <cerrno>
+#include <clocale>
+
+#include "platform/console.h"
+#include "platform/win32_text.h"
+
+namespace brenfold::platform {
+
+namespace {
+
+// The console behind a stream, or nothing when it is redirected to a file or pipe.
+HANDLE ConsoleOf(std::FILE* stream) {
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode)) return nullptr;
+  return handle;
+}
+
+}  // namespace
+
+void PrepareProcess() {
+  std::setlocale(LC_ALL, "");
+}
+
+std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/, NameEncoding names) {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  const CodePage code_page = CodePage::FromLocale();
+  for (int i = 1; i < count; ++i) {
+    const std::string utf8 = WideToUtf8(wide[i]);
+    arguments.push_back(names == NameEncoding::kCodePage ? Utf8ToCodePage(code_page, utf8) : utf8);
+  }
+  ::LocalFree(wide);
+  return arguments;
+}
+
+bool IsTerminal(std::FILE* stream) {
+  return ConsoleOf(stream) != nullptr;
+}
+
+bool WriteText(std::FILE* stream, const CodePage& code_page, std::string_view utf8) {
+  errno = 0;
+  if (HANDLE console = ConsoleOf(stream)) {
+    // The console shows every character, whatever the ANSI code page holds. What went
+    // through the C library before goes first.
+    std::fflush(stream);
+    const std::wstring wide = Utf8ToWide(utf8);
+    std::wstring text;
+    for (wchar_t c : wide) {
+      if (c == L'\n') text += L'\r';
+      text += c;
+    }
+    DWORD written = 0;
+    if (!::WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written,
+                         nullptr)) {
+      errno = EIO;
+      return false;
+    }
+    return true;
+  }
+  const std::string bytes =
+      code_page.is_utf8() ? std::string(utf8) : Utf8ToCodePage(code_page, utf8);
+  return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+}
+
+bool WriteCodePageText(std::FILE* stream, const CodePage& code_page, std::string_view bytes) {
+  if (ConsoleOf(stream) != nullptr)
+    return WriteText(stream, code_page, CodePageToUtf8(code_page, bytes));
+  errno = 0;
+  return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+}
+
+}  // namespace brenfold::platform

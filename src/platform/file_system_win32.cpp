@@ -1,0 +1,322 @@
+// The file system on Windows: the wide API for brenfold's UTF-8 names, the ANSI API for
+// brenfold-legacy's code page bytes.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "platform/file_system.h"
+#include "platform/win32_text.h"
+
+namespace brenfold::platform {
+
+namespace {
+
+// Paths handed to the system hold at most MAX_PATH - 1 characters. Windows enforces it in
+// both APIs, but Wine does not in the wide one, so it is checked here, the same for both.
+constexpr std::size_t kMaxPath = MAX_PATH - 1;
+
+constexpr DWORD kFailsAsReadOnly =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// A path as the chosen API takes it.
+class SystemPath {
+ public:
+  SystemPath(const std::string& path, NameEncoding names)
+      : narrow_(names == NameEncoding::kCodePage) {
+    if (narrow_) {
+      bytes_ = path;
+    } else {
+      wide_ = Utf8ToWide(path);
+    }
+  }
+  bool narrow() const { return narrow_; }
+  bool fits() const { return (narrow_ ? bytes_.size() : wide_.size()) <= kMaxPath; }
+  const char* a() const { return bytes_.c_str(); }
+  const wchar_t* w() const { return wide_.c_str(); }
+
+ private:
+  bool narrow_;
+  std::string bytes_;
+  std::wstring wide_;
+};
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+  ~Handle() { Close(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return handle_; }
+  HANDLE release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  // The result of CloseHandle counts: it may report a write that never reached the disk.
+  bool Close() {
+    if (!valid()) return true;
+    return ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != 0;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+HANDLE Open(const SystemPath& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  if (path.narrow()) {
+    return ::CreateFileA(path.a(), access, share, nullptr, disposition, flags, nullptr);
+  }
+  return ::CreateFileW(path.w(), access, share, nullptr, disposition, flags, nullptr);
+}
+
+bool Attributes(const SystemPath& path, WIN32_FILE_ATTRIBUTE_DATA* data) {
+  if (!path.fits()) return false;
+  return path.narrow() ? ::GetFileAttributesExA(path.a(), GetFileExInfoStandard, data) != 0
+                       : ::GetFileAttributesExW(path.w(), GetFileExInfoStandard, data) != 0;
+}
+
+class Win32ReadableFile final : public ReadableFile {
+ public:
+  explicit Win32ReadableFile(HANDLE handle) : handle_(handle) {}
+  std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+    DWORD count = 0;
+    const DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    if (!::ReadFile(handle_.get(), buffer, wanted, &count, nullptr)) return -1;
+    return static_cast<std::ptrdiff_t>(count);
+  }
+
+ private:
+  Handle handle_;
+};
+
+class Win32ReplacementFile final : public ReplacementFile {
+ public:
+  Win32ReplacementFile(HANDLE handle, SystemPath temp_path, SystemPath target)
+      : handle_(handle), temp_path_(std::move(temp_path)), target_(std::move(target)) {}
+
+  ~Win32ReplacementFile() override {
+    if (committed_) return;
+    handle_.Close();
+    if (temp_path_.narrow()) {
+      ::DeleteFileA(temp_path_.a());
+    } else {
+      ::DeleteFileW(temp_path_.w());
+    }
+  }
+
+  bool Write(const char* data, std::size_t size) override {
+    while (size > 0) {
+      const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+      DWORD written = 0;
+      if (!::WriteFile(handle_.get(), data, chunk, &written, nullptr)) return Fail();
+      data += written;
+      size -= written;
+    }
+    return true;
+  }
+
+  bool TruncateTo(std::uint64_t size) override {
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(size);
+    if (!::SetFilePointerEx(handle_.get(), position, nullptr, FILE_BEGIN) ||
+        !::SetEndOfFile(handle_.get())) {
+      return Fail();
+    }
+    return true;
+  }
+
+  bool Commit() override {
+    // On the disk before it takes the old page's place, so that a crash leaves one of the
+    // two pages whole.
+    if (!::FlushFileBuffers(handle_.get())) return Fail();
+    if (!handle_.Close()) return Fail();
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    const BOOL moved = temp_path_.narrow() ? ::MoveFileExA(temp_path_.a(), target_.a(), flags)
+                                           : ::MoveFileExW(temp_path_.w(), target_.w(), flags);
+    if (!moved) return Fail();
+    committed_ = true;
+    return true;
+  }
+
+  std::string ErrorText() const override { return error_; }
+
+ private:
+  bool Fail() {
+    error_ = SystemErrorText(::GetLastError());
+    return false;
+  }
+
+  Handle handle_;
+  SystemPath temp_path_;
+  SystemPath target_;
+  std::string error_;
+  bool committed_ = false;
+};
+
+std::optional<EntryInfo> InfoOf(const WIN32_FILE_ATTRIBUTE_DATA& data) {
+  const std::uint64_t size =
+      (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return EntryInfo{EntryKind::kFolder, 0};
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) return EntryInfo{EntryKind::kOther, 0};
+  return EntryInfo{EntryKind::kFile, size};
+}
+
+class Win32EntryProbe final : public EntryProbe {
+ public:
+  explicit Win32EntryProbe(NameEncoding names) : names_(names) {}
+
+  // The directory entry itself, hidden and system entries included.
+  std::optional<EntryInfo> Stat(const std::string& path) override {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!Attributes(SystemPath(path, names_), &data)) return std::nullopt;
+    return InfoOf(data);
+  }
+
+  std::unique_ptr<ReadableFile> OpenKnownRegularFile(const std::string& path) override {
+    const SystemPath system_path(path, names_);
+    if (!system_path.fits()) return nullptr;
+    // Others may read the file meanwhile but not write it; one that is open for writing
+    // elsewhere is not opened.
+    Handle handle(Open(system_path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN));
+    if (!handle.valid()) return nullptr;
+    // Opened as what was looked up: a file on a disk, not a device or pipe that took its
+    // name since.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(handle.get()) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(handle.get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return nullptr;
+    }
+    return std::make_unique<Win32ReadableFile>(handle.release());
+  }
+
+ private:
+  NameEncoding names_;
+};
+
+class Win32FileSystem final : public FileSystem {
+ public:
+  explicit Win32FileSystem(NameEncoding names) : names_(names) {}
+
+  std::optional<FolderListing> ListFolder(const std::string& path,
+                                          const FolderIdSet& listed) override {
+    const SystemPath pattern(path + "*.*", names_);
+    if (!pattern.fits()) return std::nullopt;
+    FolderListing listing;
+    if (!IdentityOf(SystemPath(path, names_), &listing.id)) return std::nullopt;
+    if (listed.count(listing.id) != 0) return listing;  // reached again: not read twice
+    if (pattern.narrow()) {
+      WIN32_FIND_DATAA data;
+      HANDLE find = ::FindFirstFileExA(pattern.a(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                       nullptr, FIND_FIRST_EX_LARGE_FETCH);
+      if (find == INVALID_HANDLE_VALUE) return std::nullopt;
+      // An error part way ends the listing like its end does; what was read so far stays.
+      do {
+        Add(listing, data.cFileName, data.dwFileAttributes);
+      } while (::FindNextFileA(find, &data));
+      ::FindClose(find);
+    } else {
+      WIN32_FIND_DATAW data;
+      HANDLE find = ::FindFirstFileExW(pattern.w(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                       nullptr, FIND_FIRST_EX_LARGE_FETCH);
+      if (find == INVALID_HANDLE_VALUE) return std::nullopt;
+      do {
+        Add(listing, WideToUtf8(data.cFileName), data.dwFileAttributes);
+      } while (::FindNextFileW(find, &data));
+      ::FindClose(find);
+    }
+    return listing;
+  }
+
+  std::unique_ptr<EntryProbe> StartProbe() override {
+    return std::make_unique<Win32EntryProbe>(names_);
+  }
+
+  std::unique_ptr<ReplacementFile> StartReplacement(const std::string& target,
+                                                    IoError* error) override {
+    auto fail = [error](DWORD code) -> std::unique_ptr<ReplacementFile> {
+      if (error != nullptr) error->reason = SystemErrorText(code);
+      return nullptr;
+    };
+    SystemPath target_path(target, names_);
+    if (!target_path.fits()) return fail(ERROR_FILENAME_EXCED_RANGE);
+    WIN32_FILE_ATTRIBUTE_DATA existing{};
+    if (Attributes(target_path, &existing)) {
+      // A folder of that name, or a page that is read-only, hidden or system, cannot be
+      // replaced. Windows refuses the last two only when the file is created, and Wine lets
+      // root write a read-only one, so ask here.
+      if (existing.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return fail(ERROR_ACCESS_DENIED);
+      if (existing.dwFileAttributes & kFailsAsReadOnly) return fail(ERROR_ACCESS_DENIED);
+    } else if (const DWORD code = ::GetLastError(); code != ERROR_FILE_NOT_FOUND) {
+      return fail(code);
+    }
+    // The new page is made beside the old one under a name no longer than its own, so that
+    // a path near the limit fails no earlier than the page itself would.
+    const std::size_t folder_end = FolderEnd(target);
+    const std::string folder = target.substr(0, folder_end);
+    DWORD last_error = ERROR_FILE_EXISTS;
+    for (unsigned attempt = 0; attempt < 64 && last_error == ERROR_FILE_EXISTS; ++attempt) {
+      const unsigned long tag =
+          (::GetCurrentProcessId() * 2654435761UL + ::GetTickCount() + attempt * 40503UL) &
+          0xFFFFFF;
+      char name[16];
+      std::snprintf(name, sizeof name, "~mst%06lx", tag);
+      SystemPath temp_path(folder + name, names_);
+      HANDLE handle =
+          Open(temp_path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+      if (handle != INVALID_HANDLE_VALUE) {
+        return std::make_unique<Win32ReplacementFile>(handle, std::move(temp_path),
+                                                      std::move(target_path));
+      }
+      last_error = ::GetLastError();
+    }
+    return fail(last_error);
+  }
+
+ private:
+  // Where the folder part of a path ends: after its last '\', '/' or drive colon.
+  std::size_t FolderEnd(const std::string& path) const {
+    std::size_t end = 0;
+    for (std::size_t pos = 0; pos < path.size(); ++pos) {
+      const char c = path[pos];
+      if (c == '\\' || c == '/' || c == ':') end = pos + 1;
+      // A code page's double-byte character may end in a byte that looks like '\'.
+      if (names_ == NameEncoding::kCodePage && ::IsDBCSLeadByte(static_cast<BYTE>(c)) &&
+          pos + 1 < path.size()) {
+        ++pos;
+      }
+    }
+    return end;
+  }
+
+  // The volume and file index of a folder; false when it cannot be opened.
+  static bool IdentityOf(const SystemPath& folder, FolderId* id) {
+    // FILE_FLAG_BACKUP_SEMANTICS opens folders; links to folders are followed.
+    Handle handle(Open(folder, FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!handle.valid() || !::GetFileInformationByHandle(handle.get(), &info)) return false;
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    id->device = info.dwVolumeSerialNumber;
+    id->inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+  }
+
+  static void Add(FolderListing& listing, std::string name, DWORD attributes) {
+    if (name == "." || name == "..") return;
+    // A link to a folder is marked as a directory too.
+    listing.entries.push_back({std::move(name), (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+  }
+
+  NameEncoding names_;
+};
+
+}  // namespace
+
+// The page is always held under a temporary name: Windows has no files without one.
+std::unique_ptr<FileSystem> MakeNativeFileSystem(NameEncoding names, TemporaryFiles) {
+  return std::make_unique<Win32FileSystem>(names);
+}
+
+}  // namespace brenfold::platform

@@ -1,0 +1,19 @@
+// Text at the edge of the Win32 API: brenfold's UTF-8 against the system's UTF-16, and the
+// system's wording of an error.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace brenfold::platform {
+
+// Bytes that are not valid UTF-8 become U+FFFD.
+std::wstring Utf8ToWide(std::string_view utf8);
+// A lone surrogate becomes U+FFFD.
+std::string WideToUtf8(std::wstring_view wide);
+// The system's text for an error code (FormatMessageW), in UTF-8, without its line end.
+std::string SystemErrorText(DWORD code);
+
+}  // namespace brenfold::platform

@@ -1,0 +1,103 @@
+// The Windows path rules through the fake file system, on every platform: backslashes,
+// drive roots and, for brenfold-legacy, double-byte names of code page 932 whose second
+// byte is '\'.
+#include <gtest/gtest.h>
+
+#include "indexing/find_text_files.h"
+#include "indexing/index_page.h"
+#include "support/core.h"
+#include "support/fake_file_system.h"
+
+namespace brenfold {
+namespace {
+
+using testing::Core;
+using testing::FakeFileSystem;
+using Found = std::vector<std::string>;
+
+// The worked example, spelt the Windows way, below a drive root.
+void AddExampleTree(FakeFileSystem& file_system) {
+  for (const char* path :
+       {"C:\\t\\b.txt", "C:\\t\\z\\2.txt", "C:\\t\\z\\1.txt", "C:\\t\\A.TXT", "C:\\t\\c.doc",
+        "C:\\t\\MSTEXT.HTM", "C:\\t\\y\\x.htm", "C:\\t\\old.txt\\n.txt"}) {
+    file_system.AddFile(path, "bee\r\n");
+  }
+}
+
+TEST(WindowsRules, TheWorkedExampleInBothBuilds) {
+  FakeFileSystem file_system(platform::kWindowsPathRules);
+  AddExampleTree(file_system);
+  const struct {
+    const Variant& variant;
+    const char* folder;
+    Found expected;
+  } cases[] = {
+      {kBrenfold,
+       "C:\\t",
+       {"\\z\\1.txt", "\\z\\2.txt", "\\y\\x.htm", "\\old.txt\\n.txt", "\\A.TXT", "\\b.txt",
+        "\\old.txt"}},
+      {kBrenfold,
+       "C:\\t\\",  // a trailing backslash gets no second one
+       {"\\z\\1.txt", "\\z\\2.txt", "\\y\\x.htm", "\\old.txt\\n.txt", "\\A.TXT", "\\b.txt",
+        "\\old.txt"}},
+      {kBrenfoldLegacy,
+       "C:\\t",
+       {"\\b.txt", "\\z\\2.txt", "\\z\\1.txt", "\\A.TXT", "\\y\\x.htm", "\\old.txt\\n.txt",
+        "\\old.txt"}},
+  };
+  for (const auto& c : cases) {
+    const Core core(c.variant, file_system, "windows-1252", "en_US.UTF-8",
+                    platform::kWindowsPathRules);
+    Found found;
+    FindTextFiles(core, c.folder, "", found);
+    EXPECT_EQ(found, c.expected) << c.variant.program_name << " " << c.folder;
+  }
+}
+
+TEST(WindowsRules, LinksKeepTheirBackslashesAndTheFolderTextIsJoinedAsGiven) {
+  FakeFileSystem file_system(platform::kWindowsPathRules);
+  AddExampleTree(file_system);
+  file_system.AddFolder("C:\\out");
+  const Core core(kBrenfold, file_system, "windows-1252", "en_US.UTF-8",
+                  platform::kWindowsPathRules);
+  // A text folder ending in a backslash doubles it in the source path; sizes and previews
+  // are still found.
+  ASSERT_TRUE(MakeIndexFile(core, {"\\z\\1.txt", "\\y\\x.htm"}, "C:\\t\\", "C:\\out\\"));
+  const std::string& page = file_system.committed.at("C:\\out\\mstext.htm");
+  EXPECT_NE(page.find("<li>\r\n<a href=\".\\z\\1.txt\"> 1.txt </a> -- size = 5Byte\r\n"
+                      "<p class=\"prev\">\r\nbee<br>\r\n</p>\r\n</li>\r\n"
+                      "<li>\r\n<a href=\".\\y\\x.htm\"> x.htm </a> -- size = 5Byte\r\n</li>\r\n"),
+            std::string::npos)
+      << page;
+  // An empty output folder text names the root of the current drive.
+  file_system.AddFolder("\\");
+  ASSERT_TRUE(MakeIndexFile(core, {"\\y\\x.htm"}, "C:\\t", ""));
+  EXPECT_EQ(file_system.committed.count("\\mstext.htm"), 1u);
+}
+
+// 表 is 0x95 0x5C and ソ 0x83 0x5C in code page 932: brenfold-legacy's names are these bytes.
+TEST(WindowsRules, LegacyFindsDelimitersCharacterByCharacterInCodePage932) {
+  FakeFileSystem file_system(
+      platform::WithLeadBytes(platform::kWindowsPathRules, CodePage("windows-31j")));
+  file_system.AddFile("C:\\t\\\x83\x5C\\\x95\x5C.txt", "\x95\x5C\r\n");  // ソ\表.txt
+  file_system.AddFile("C:\\t\\\x83\x5C.htm", "12");                      // ソ.htm
+  file_system.AddFolder("C:\\out");
+  const Core core(kBrenfoldLegacy, file_system, "windows-31j", "ja_JP.UTF-8",
+                  platform::kWindowsPathRules);
+  Found found;
+  FindTextFiles(core, "C:\\t", "", found);
+  ASSERT_EQ(found, (Found{"\\\x83\x5C\\\x95\x5C.txt", "\\\x83\x5C.htm"}));
+  ASSERT_TRUE(MakeIndexFile(core, found, "C:\\t", "C:\\out"));
+  const std::string& page = file_system.committed.at("C:\\out\\mstext.htm");
+  // The whole name is shown, and both bytes of each character are escaped in the link, so
+  // that its second byte is not taken for a separator.
+  EXPECT_NE(page.find("<a href=\".\\%83%5C\\%95%5C.txt\"> \x95\x5C.txt </a> -- size = 4Byte\r\n"
+                      "<p class=\"prev\">\r\n\x95\x5C<br>\r\n</p>\r\n"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<a href=\".\\%83%5C.htm\"> \x83\x5C.htm </a> -- size = 2Byte\r\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace brenfold

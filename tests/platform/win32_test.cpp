@@ -1,0 +1,388 @@
+// The Windows platform layer on a real (Wine) file system: code pages and the system locale,
+// the Win32 file system's failures, sizes past 2 GiB, double-byte names in brenfold-legacy,
+// and brenfold-cli.exe end to end. Run under code page 1252 and 932.
+// windows.h comes first: winioctl.h builds on it.
+// clang-format off
+#include <windows.h>
+#include <winioctl.h>
+// clang-format on
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "indexing/find_text_files.h"
+#include "indexing/index_page.h"
+#include "platform/chooser_roots.h"
+#include "platform/system_locale.h"
+#include "platform/win32_text.h"
+#include "support/core.h"
+#include "support/temp_dir.h"
+
+namespace brenfold {
+namespace {
+
+using platform::NameEncoding;
+using platform::Utf8ToWide;
+using testing::Core;
+using testing::ReadFile;
+using testing::TempDir;
+
+bool Is932() {
+  return ::GetACP() == 932;
+}
+
+// Writes a file whose name is UTF-8, through the wide API.
+void WriteWide(const std::string& path, std::string_view content) {
+  const HANDLE file = ::CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+  DWORD written = 0;
+  ::WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  ::CloseHandle(file);
+}
+
+void MakeFolderWide(const std::string& path) {
+  ASSERT_TRUE(::CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr)) << path;
+}
+
+TEST(Win32Locale, TheAnsiCodePageIsThePagesCodePage) {
+  const platform::SystemLocale locale = platform::ReadSystemLocale();
+  const CodePage code_page = CodePage::FromLocale();
+  std::string out;
+  if (Is932()) {
+    EXPECT_EQ(locale.code_page, "Shift_JIS");
+    EXPECT_EQ(code_page.iana_name(), "Shift_JIS");
+    EXPECT_EQ(locale.collation_locale, "ja-JP");
+    ASSERT_TRUE(code_page.Append(out, U'表'));
+    EXPECT_EQ(out, "\x95\x5C");
+    EXPECT_TRUE(code_page.IsLeadByte(0x95));
+    EXPECT_FALSE(code_page.IsLeadByte(0xA1));  // half-width katakana: one byte
+    EXPECT_EQ(code_page.Next("\x95\x5C", 0).code_point, 0x8868);
+    EXPECT_EQ(code_page.Next("\x95\x5C", 0).length, 2u);
+  } else {
+    EXPECT_EQ(locale.code_page, "windows-1252");
+    EXPECT_EQ(code_page.iana_name(), "windows-1252");
+    ASSERT_TRUE(code_page.Append(out, U'é'));
+    EXPECT_EQ(out, "\xE9");
+    EXPECT_FALSE(code_page.IsLeadByte(0x95));
+  }
+  // No best fit: Ā would become A, 한 nothing; both are reported instead.
+  out.clear();
+  EXPECT_FALSE(code_page.Append(out, U'Ā'));
+  EXPECT_FALSE(code_page.Append(out, U'한'));
+  EXPECT_EQ(out, "");
+}
+
+TEST(Win32ChooserRoots, DriveLettersWithTheirBackslash) {
+  const std::vector<std::string> roots = platform::ChooserRoots();
+  ASSERT_FALSE(roots.empty());
+  for (const std::string& root : roots) {
+    EXPECT_EQ(root.size(), 3u) << root;
+    EXPECT_EQ(root.substr(1), ":\\") << root;
+  }
+  EXPECT_NE(std::find(roots.begin(), roots.end(), "C:\\"), roots.end());
+}
+
+class Win32FileSystem : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::unique_ptr<platform::FileSystem> wide = platform::MakeNativeFileSystem(NameEncoding::kUtf8);
+  std::unique_ptr<platform::FileSystem> narrow =
+      platform::MakeNativeFileSystem(NameEncoding::kCodePage);
+
+  // The files the output folder holds, so that a stray temporary file shows.
+  std::vector<std::string> Names(const std::string& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(Win32FileSystem, EveryFailureLeavesTheOldPageAsItWas) {
+  dir.Write("t\\a.txt", "a\r\n");
+  // An output folder path that makes the page's path 260 characters long: one too many.
+  const std::string base = dir / "";
+  const std::string long_folder = base + std::string(260 - 11 - base.size(), 'x');
+  const struct {
+    const char* name;
+    DWORD attributes;  // given to an existing page
+    bool folder_named_page;
+  } cases[] = {
+      {"read-only", FILE_ATTRIBUTE_READONLY, false},
+      {"hidden", FILE_ATTRIBUTE_HIDDEN, false},
+      {"system", FILE_ATTRIBUTE_SYSTEM, false},
+      {"folder named mstext.htm", 0, true},
+  };
+  for (platform::FileSystem* file_system : {wide.get(), narrow.get()}) {
+    const Core core(kBrenfold, *file_system, "windows-1252", "en_US.UTF-8",
+                    platform::kWindowsPathRules);
+    for (const auto& c : cases) {
+      const std::string out = dir.MakeFolder(std::string("out ") + c.name);
+      const std::string page = out + "\\mstext.htm";
+      if (c.folder_named_page) {
+        dir.MakeFolder(std::string("out ") + c.name + "\\mstext.htm");
+      } else {
+        dir.Write(std::string("out ") + c.name + "\\mstext.htm", "old page");
+        ASSERT_TRUE(::SetFileAttributesA(page.c_str(), c.attributes));
+      }
+      std::string reason;
+      EXPECT_FALSE(MakeIndexFile(core, {"\\a.txt"}, dir / "t", out, &reason)) << c.name;
+      EXPECT_FALSE(reason.empty()) << c.name;
+      if (!c.folder_named_page) {
+        ::SetFileAttributesA(page.c_str(), FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(ReadFile(page), "old page") << c.name;
+      }
+      EXPECT_EQ(Names(out), std::vector<std::string>{"mstext.htm"}) << c.name;
+      std::filesystem::remove_all(out);
+    }
+    EXPECT_FALSE(MakeIndexFile(core, {"\\a.txt"}, dir / "t", dir / "missing"));
+    // 260 characters fail, 259 do.
+    ASSERT_TRUE(std::filesystem::create_directory(long_folder));
+    EXPECT_FALSE(MakeIndexFile(core, {"\\a.txt"}, dir / "t", long_folder));
+    EXPECT_TRUE(Names(long_folder).empty());
+    const std::string shorter = long_folder.substr(0, long_folder.size() - 1);
+    std::filesystem::rename(long_folder, shorter);
+    EXPECT_TRUE(MakeIndexFile(core, {"\\a.txt"}, dir / "t", shorter));
+    EXPECT_EQ(Names(shorter), std::vector<std::string>{"mstext.htm"});
+    std::filesystem::remove_all(shorter);
+  }
+}
+
+TEST_F(Win32FileSystem, SizesPastTwoGibibytesWrapAsSignedThirtyTwoBits) {
+  const struct {
+    const char* name;
+    LONGLONG size;
+    std::int32_t printed;
+  } cases[] = {
+      {"3gib.txt", 3LL << 30, -1073741824},
+      {"5gib.txt", 5LL << 30, 1073741824},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir / c.name;
+    const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD returned = 0;
+    ::DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = c.size;
+    ASSERT_TRUE(::SetFilePointerEx(file, end, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(::SetEndOfFile(file));
+    ::CloseHandle(file);
+    EXPECT_EQ(GetFileSizeOf(*wide, path), c.printed) << c.name;
+    EXPECT_EQ(GetFileSizeOf(*narrow, path), c.printed) << c.name;
+    ::DeleteFileA(path.c_str());
+  }
+  EXPECT_EQ(GetFileSizeOf(*wide, dir.path()), 0);
+  EXPECT_EQ(GetFileSizeOf(*wide, dir / "none.txt"), 0);
+}
+
+TEST_F(Win32FileSystem, HiddenAndSystemEntriesAreListedAndEntriesKeepBackslashes) {
+  dir.Write("t\\sub\\h.txt", "");
+  dir.Write("t\\s.htm", "");
+  dir.Write("t\\MsText.Htm", "");
+  ASSERT_TRUE(::SetFileAttributesA((dir / "t\\sub\\h.txt").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(::SetFileAttributesA((dir / "t\\s.htm").c_str(), FILE_ATTRIBUTE_SYSTEM));
+  for (platform::FileSystem* file_system : {wide.get(), narrow.get()}) {
+    const Core core(kBrenfold, *file_system, "windows-1252", "en_US.UTF-8",
+                    platform::kWindowsPathRules);
+    std::vector<std::string> found;
+    FindTextFiles(core, dir / "t", "", found);
+    EXPECT_EQ(found, (std::vector<std::string>{"\\sub\\h.txt", "\\s.htm"}));
+  }
+}
+
+TEST_F(Win32FileSystem, NamesTheCodePageCannotHold) {
+  MakeFolderWide(dir / "t");
+  WriteWide(dir / "t\\한.txt", "k\r\n");
+  dir.MakeFolder("out");
+  const CodePage code_page = CodePage::FromLocale();
+  // brenfold: the name as a numeric reference, the link to the file's UTF-8 name.
+  const Core brenfold(kBrenfold, *wide, code_page.charset(), "en_US.UTF-8",
+                      platform::kWindowsPathRules);
+  std::vector<std::string> found;
+  FindTextFiles(brenfold, dir / "t", "", found);
+  ASSERT_EQ(found, std::vector<std::string>{"\\한.txt"});
+  ASSERT_TRUE(MakeIndexFile(brenfold, found, dir / "t", dir / "out"));
+  EXPECT_NE(ReadFile(dir / "out\\mstext.htm")
+                .find("<a href=\".\\%ED%95%9C.txt\"> &#54620;.txt </a> -- size = 3Byte\r\n"
+                      "<p class=\"prev\">\r\nk<br>\r\n"),
+            std::string::npos);
+  // brenfold-legacy: the listing gives a question mark, and the entry leads nowhere.
+  const Core legacy(kBrenfoldLegacy, *narrow, code_page.charset(), "en_US.UTF-8",
+                    platform::kWindowsPathRules);
+  found.clear();
+  FindTextFiles(legacy, dir / "t", "", found);
+  ASSERT_EQ(found, std::vector<std::string>{"\\?.txt"});
+  ASSERT_TRUE(MakeIndexFile(legacy, found, dir / "t", dir / "out"));
+  EXPECT_NE(ReadFile(dir / "out\\mstext.htm")
+                .find("<a href=\".\\%3F.txt\"> ?.txt </a> -- size = 0Byte\r\n"
+                      "<p class=\"prev\">\r\n\r\n</p>\r\n"),
+            std::string::npos);
+}
+
+// ソ is 0x83 0x5C and 表 0x95 0x5C in code page 932.
+TEST_F(Win32FileSystem, LegacyNamesWhoseSecondByteIsABackslash) {
+  if (!Is932()) GTEST_SKIP() << "needs code page 932 (ja_JP.UTF-8)";
+  MakeFolderWide(dir / "t");
+  MakeFolderWide(dir / "t\\ソ");
+  WriteWide(dir / "t\\ソ\\表.txt", "\x95\x5C\r\n");
+  dir.MakeFolder("out");
+  const CodePage code_page = CodePage::FromLocale();
+  const Core legacy(kBrenfoldLegacy, *narrow, code_page.charset(), "ja-JP",
+                    platform::kWindowsPathRules);
+  std::vector<std::string> found;
+  FindTextFiles(legacy, dir / "t", "", found);
+  ASSERT_EQ(found, std::vector<std::string>{"\\\x83\x5C\\\x95\x5C.txt"});
+  ASSERT_TRUE(MakeIndexFile(legacy, found, dir / "t", dir / "out"));
+  EXPECT_NE(ReadFile(dir / "out\\mstext.htm")
+                .find("<a href=\".\\%83%5C\\%95%5C.txt\"> \x95\x5C.txt </a> -- size = 4Byte\r\n"
+                      "<p class=\"prev\">\r\n\x95\x5C<br>\r\n</p>\r\n"),
+            std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------
+// brenfold-cli.exe
+
+struct CliRun {
+  DWORD status;
+  std::string out;
+  std::string err;
+};
+
+std::wstring CliPath() {
+  wchar_t self[MAX_PATH];
+  const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path(self, length);
+  return path.substr(0, path.find_last_of(L'\\') + 1) + L"brenfold-cli.exe";
+}
+
+CliRun RunCli(const TempDir& dir, const std::wstring& arguments) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const std::wstring out_path = Utf8ToWide(dir / "stdout");
+  const std::wstring err_path = Utf8ToWide(dir / "stderr");
+  const HANDLE out = ::CreateFileW(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                   CREATE_ALWAYS, 0, nullptr);
+  const HANDLE err = ::CreateFileW(err_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                   CREATE_ALWAYS, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  std::wstring command = L"\"" + CliPath() + L"\" " + arguments;
+  PROCESS_INFORMATION process{};
+  CliRun run{~0u, {}, {}};
+  if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       Utf8ToWide(dir.path()).c_str(), &startup, &process)) {
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    ::GetExitCodeProcess(process.hProcess, &run.status);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+  }
+  ::CloseHandle(out);
+  ::CloseHandle(err);
+  run.out = ReadFile(dir / "stdout");
+  run.err = ReadFile(dir / "stderr");
+  return run;
+}
+
+constexpr const char* kHeadAfterCharset =
+    "<title>TEXT File index</title>\r\n<style type=\"text/css\">\r\n"
+    "<!--\r\nh1 {\r\n  background-color: #80b0ff;\r\n  text-align: left;\r\n"
+    "  font-weight: bold;\r\n  border-bottom: 3px dotted #404080;\r\n"
+    "  padding: 4px 4px 1px 4px;\r\n}\r\n.prev {\r\n  background-color: #E5EBFF;\r\n"
+    "  padding: 4px 4px 4px 4px;\r\n}\r\n-->\r\n</style>\r\n</head>\r\n<body>\r\n"
+    "<h1>TEXT File Index.</h1>\r\n<ul type=\"square\">\r\n";
+constexpr const char* kTail = "</ul>\r\n</body>\r\n</html>\r\n";
+
+// The head declares the ANSI code page.
+std::string Head() {
+  return std::string(
+             "<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" "
+             "content=\"text/html; charset=") +
+         (Is932() ? "Shift_JIS" : "windows-1252") + "\">\r\n" + kHeadAfterCharset;
+}
+
+class BrenfoldCliExe : public ::testing::Test {
+ protected:
+  TempDir dir;
+  void SetUp() override {
+    MakeFolderWide(dir / "t");
+    MakeFolderWide(dir / "t\\sub");
+    MakeFolderWide(dir / "out");
+    WriteWide(dir / "t\\b.txt", "bee\r\nL2\r\n\r\nL4\r\n");
+    WriteWide(dir / "t\\A.TXT", "");
+    WriteWide(dir / "t\\c.doc", "");
+    WriteWide(dir / "t\\MSTEXT.HTM", "");
+    WriteWide(dir / "t\\sub\\x.htm", "12345");
+    WriteWide(dir / "t\\sub\\表.txt", "hyo\r\n");
+    WriteWide(dir / "t\\한.htm", "12");
+  }
+};
+
+// The entry blocks of the page, as in the page.
+std::string Block(const std::string& address, const std::string& name, int size,
+                  const char* preview = nullptr) {
+  std::string block = "<li>\r\n<a href=\"." + address + "\"> " + name +
+                      " </a> -- size = " + std::to_string(size) + "Byte\r\n";
+  if (preview != nullptr) block += std::string("<p class=\"prev\">\r\n") + preview + "\r\n</p>\r\n";
+  return block + "</li>\r\n";
+}
+
+TEST_F(BrenfoldCliExe, WritesTheGoldenPageWithBackslashes) {
+  const CliRun run = RunCli(dir, L"t out");
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(run.err, "");
+  const std::string hyo = Is932() ? "\x95\x5C.txt" : "&#34920;.txt";
+  const std::string hyo_line = Is932() ? "\x95\x5C.txt" : "?.txt";
+  EXPECT_EQ(run.out,
+            "\\sub\\x.htm\r\n\\sub\\" + hyo_line + "\r\n\\A.TXT\r\n\\b.txt\r\n\\?.htm\r\n");
+  EXPECT_EQ(ReadFile(dir / "out\\mstext.htm"),
+            Head() + Block("\\sub\\x.htm", "x.htm", 5) +
+                Block("\\sub\\%E8%A1%A8.txt", hyo, 5, "hyo<br>") +
+                Block("\\A.TXT", "A.TXT", 0, "") + Block("\\b.txt", "b.txt", 15, "bee<br>L2<br>") +
+                Block("\\%ED%95%9C.htm", "&#54620;.htm", 2) + kTail);
+}
+
+TEST_F(BrenfoldCliExe, LegacyWritesTheSameBlocksInListingOrder) {
+  const CliRun run = RunCli(dir, L"--legacy t out\\");
+  EXPECT_EQ(run.status, 0u);
+  const std::string page = ReadFile(dir / "out\\mstext.htm");
+  ASSERT_TRUE(page.starts_with(Head()) && page.ends_with(kTail)) << page;
+  std::multiset<std::string> blocks;
+  const std::string body =
+      page.substr(Head().size(), page.size() - Head().size() - std::string(kTail).size());
+  for (std::size_t start = 0; start < body.size();) {
+    const std::size_t end = body.find("</li>\r\n", start) + 7;
+    blocks.insert(body.substr(start, end - start));
+    start = end;
+  }
+  const std::string hyo = Is932() ? Block("\\sub\\%95%5C.txt", "\x95\x5C.txt", 5, "hyo<br>")
+                                  : Block("\\sub\\%3F.txt", "?.txt", 0, "");
+  EXPECT_EQ(blocks,
+            (std::multiset<std::string>{
+                Block("\\sub\\x.htm", "x.htm", 5), hyo, Block("\\A.TXT", "A.TXT", 0, ""),
+                Block("\\b.txt", "b.txt", 15, "bee<br>L2<br>"), Block("\\%3F.htm", "?.htm", 0)}));
+}
+
+TEST_F(BrenfoldCliExe, ExitStatusAndTheSystemsWordingOfAnOutputError) {
+  const CliRun missing = RunCli(dir, L"t missing");
+  EXPECT_EQ(missing.status, 2u);
+  EXPECT_TRUE(missing.err.starts_with("File output error.\r\n")) << missing.err;
+  EXPECT_GT(missing.err.size(), std::string("File output error.\r\n").size());
+  EXPECT_EQ(RunCli(dir, L"out out").status, 1u);
+  EXPECT_EQ(RunCli(dir, L"t").status, 64u);
+  const CliRun version = RunCli(dir, L"--version");
+  EXPECT_EQ(version.out, "brenfold-cli 1.3.0.0\r\n");
+}
+
+}  // namespace
+}  // namespace brenfold
