@@ -5,19 +5,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "support/collation_cases.h"
+
 namespace brenfold {
 namespace {
 
-int Sign(int value) {
-  return (value > 0) - (value < 0);
-}
-
-struct CompareCase {
-  const char* locale;
-  const char* left;
-  const char* right;
-  int expected;  // -1, 0, 1
-};
+using testing::CompareCase;
+using testing::Sign;
 
 #ifdef _WIN32
 // Wine orders width and kana type the other way round from ICU, and cannot be held against
@@ -50,20 +44,6 @@ TEST(Collation, IgnoresLetterCaseButNotAccentsWidthOrKana) {
   }
 }
 
-#ifndef _WIN32
-TEST(Collation, FullCaseFoldingAndTheLocalesOwnAlphabet) {
-  const CompareCase cases[] = {
-      {"en_US.UTF-8", "Straße.txt", "STRASSE.TXT", 0},
-      {"sv_SE.UTF-8", "z.txt", "ö.txt", -1},
-      {"de_DE.UTF-8", "z.txt", "ö.txt", 1},
-  };
-  for (const CompareCase& c : cases) {
-    EXPECT_EQ(Sign(Collation::ForLocale(c.locale).Compare(c.left, c.right)), c.expected)
-        << c.locale << ": " << c.left << " vs " << c.right;
-  }
-}
-#endif
-
 TEST(Collation, SortSkipsTheSharedPrefixAndKeepsEveryEntry) {
   const Collation collation = Collation::ForLocale("en_US.UTF-8");
   std::vector<std::string> entries = {"/d/b.txt", "/d/10.txt", "/d/A.TXT",
@@ -84,20 +64,6 @@ TEST(Collation, SortSkipsTheSharedPrefixAndKeepsEveryEntry) {
               (entries[2] == "/d/a.txt" && entries[3] == "/d/A.TXT"));
   EXPECT_EQ(entries[4], "/d/b.txt");
 }
-
-#ifndef _WIN32
-TEST(Collation, EnvironmentNamesTheLocale) {
-  ::setenv("LC_ALL", "", 1);
-  ::setenv("LC_COLLATE", "sv_SE.UTF-8", 1);
-  ::setenv("LANG", "de_DE.UTF-8", 1);
-  EXPECT_LT(Collation::FromEnvironment().Compare("z.txt", "ö.txt"), 0);
-  ::setenv("LC_ALL", "de_DE.UTF-8", 1);
-  EXPECT_GT(Collation::FromEnvironment().Compare("z.txt", "ö.txt"), 0);
-  ::unsetenv("LC_ALL");
-  ::unsetenv("LC_COLLATE");
-  ::unsetenv("LANG");
-}
-#endif
 
 }  // namespace
 }  // namespace brenfold
