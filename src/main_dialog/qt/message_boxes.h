@@ -10,11 +10,7 @@ namespace brenfold {
 // Centred on the screen, no icon, one OK button that Enter, Esc and the close box press.
 void ShowMessageBox(const QString& text);
 
-// The stop icon, one OK button, and the message with WithFullStop applied.
+// The stop icon, one OK button, and the message with its full stop (main_dialog/error_text.h).
 void ShowErrorBox(const QString& message);
-
-// An error's message as the error box shows it: a full stop is added when the last
-// character's code is greater than that of '.', so "...", "ok " and "done!" keep theirs.
-QString WithFullStop(const QString& message);
 
 }  // namespace brenfold

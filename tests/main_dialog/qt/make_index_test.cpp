@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTextDocument>
 
-#include "main_dialog/application_title.h"
+#include "main_dialog/qt/application_title.h"
 #include "support/fake_file_system.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
@@ -16,7 +16,9 @@
 namespace brenfold::testing {
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 class MakeIndexThroughWindow : public ::testing::Test {
  protected:
@@ -30,7 +32,7 @@ class MakeIndexThroughWindow : public ::testing::Test {
 };
 
 TEST_F(MakeIndexThroughWindow, ListsTheEntriesAndWritesThePageWithoutAMessage) {
-  WindowUnderTest window(kBrenfold);
+  WindowUnderTest window(kBrenfoldWindow);
   window.Show();
   BoxAnswerer answerer;
   window.MakeIndex(Q(temp / "text"), Q(temp / "out"));
@@ -49,7 +51,7 @@ TEST_F(MakeIndexThroughWindow, ListsTheEntriesAndWritesThePageWithoutAMessage) {
 TEST_F(MakeIndexThroughWindow, TheBoxIsFilledInOneStepHoweverManyEntries) {
   // Line-by-line appends would make a run of 200,000 files wait on the box.
   for (int i = 0; i < 200; ++i) temp.Write("many/f" + std::to_string(i) + ".txt", "");
-  WindowUnderTest window(kBrenfold);
+  WindowUnderTest window(kBrenfoldWindow);
   window.Show();
   int changes = 0;
   QObject::connect(window.Memo1()->document(), &QTextDocument::contentsChange,
@@ -63,7 +65,7 @@ TEST_F(MakeIndexThroughWindow, TheBoxIsFilledInOneStepHoweverManyEntries) {
 TEST_F(MakeIndexThroughWindow, NothingFoundKeepsWhatTheUserTypedInTheBox) {
   temp.MakeFolder("empty");
   temp.Write("only-page/MSTEXT.HTM", "old");
-  WindowUnderTest window(kBrenfold);
+  WindowUnderTest window(kBrenfoldWindow);
   window.Show();
   window.Memo1()->setPlainText(QStringLiteral("typed by hand"));
   for (const char* folder : {"empty", "only-page", "missing"}) {
@@ -79,7 +81,7 @@ TEST_F(MakeIndexThroughWindow, NothingFoundKeepsWhatTheUserTypedInTheBox) {
 }
 
 TEST_F(MakeIndexThroughWindow, OutputErrorShowsAfterTheBoxWasRefilled) {
-  WindowUnderTest window(kBrenfold);
+  WindowUnderTest window(kBrenfoldWindow);
   window.Show();
   QString memo_while_box_open;
   BoxAnswerer answerer(BoxAnswerer::PressEnter,
@@ -91,7 +93,7 @@ TEST_F(MakeIndexThroughWindow, OutputErrorShowsAfterTheBoxWasRefilled) {
 }
 
 TEST_F(MakeIndexThroughWindow, MessageBoxIsTitledCentredWithoutIconAndOkCloses) {
-  WindowUnderTest window(kBrenfold);
+  WindowUnderTest window(kBrenfoldWindow);
   window.Show();
   const std::pair<const char*, BoxAnswerer::Answer> answers[] = {
       {"Enter", BoxAnswerer::PressEnter},
@@ -116,8 +118,11 @@ TEST_F(MakeIndexThroughWindow, MessageBoxIsTitledCentredWithoutIconAndOkCloses) 
 TEST_F(MakeIndexThroughWindow, LegacyPassesBoxTextsThroughTheNarrowCodePage) {
   // In ISO-8859-1 the folder typed as "日本" reaches the core as "??", and the name byte
   // 0xE9 shows in the box as "é".
-  temp.Write("latin/?" "?/\xE9.txt", "x\n");
-  WindowUnderTest window(kBrenfoldLegacy, "ISO-8859-1");
+  temp.Write(
+      "latin/?"
+      "?/\xE9.txt",
+      "x\n");
+  WindowUnderTest window(kBrenfoldLegacyWindow, "ISO-8859-1");
   window.Show();
   BoxAnswerer answerer;
   window.MakeIndex(Q(temp / "latin/") + QStringLiteral("日本"), Q(temp / "out"));
@@ -128,7 +133,7 @@ TEST_F(MakeIndexThroughWindow, LegacyPassesBoxTextsThroughTheNarrowCodePage) {
 
 TEST_F(MakeIndexThroughWindow, BrenfoldTakesBoxTextsAsUtf8) {
   temp.Write("text/日本/メモ.txt", "x\n");
-  WindowUnderTest window(kBrenfold, "ISO-8859-1");
+  WindowUnderTest window(kBrenfoldWindow, "ISO-8859-1");
   window.Show();
   BoxAnswerer answerer;
   window.MakeIndex(Q(temp / "text/日本"), Q(temp / "out"));
@@ -141,7 +146,7 @@ class RecordingFileSystem final : public platform::FileSystem {
  public:
   explicit RecordingFileSystem(FakeFileSystem& fake) : fake_(fake) {}
   std::optional<platform::FolderListing> ListFolder(const std::string& path,
-                                                  const platform::FolderIdSet& ids) override {
+                                                    const platform::FolderIdSet& ids) override {
     listed.push_back(path);
     return fake_.ListFolder(path, ids);
   }
@@ -168,7 +173,7 @@ TEST(MakeIndexThroughWindowBoxes, APastedFolderTextOfAnyLengthReachesTheCommandW
   fake.AddFile("/t/in/a.txt", "line\n");
   fake.AddFolder("/t/out");
   RecordingFileSystem file_system(fake);
-  WindowUnderTest window(kBrenfold, file_system);
+  WindowUnderTest window(kBrenfoldWindow, file_system);
   window.Show();
   for (auto [box, text] : {std::pair{window.InputFolderEdit(), text_folder},
                            std::pair{window.OutputFolderEdit(), output_folder}}) {

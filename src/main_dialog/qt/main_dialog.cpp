@@ -1,13 +1,13 @@
-#include "main_dialog/main_dialog.h"
+#include "main_dialog/qt/main_dialog.h"
 
 #include <QFont>
 #include <QLabel>
 
 #include "indexing/code_page.h"
-#include "main_dialog/default_error_handling.h"
-#include "main_dialog/message_boxes.h"
-#include "main_dialog/pictures.h"
-#include "main_dialog/select_dir_dlg.h"
+#include "main_dialog/qt/default_error_handling.h"
+#include "main_dialog/qt/message_boxes.h"
+#include "main_dialog/qt/pictures.h"
+#include "main_dialog/qt/select_dir_dlg.h"
 #include "ui_main_dialog.h"
 
 namespace brenfold {
@@ -46,13 +46,13 @@ QString FromUtf8(std::string_view text) {
 
 }  // namespace
 
-TForm1::TForm1(const IndexingContext& context, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), context_(context) {
+TForm1::TForm1(const WindowVariant& variant, const IndexingContext& context, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), variant_(variant), context_(context) {
   ui_->setupUi(this);
   // A fixed dialog frame: caption and close box only.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(FromUtf8(context_.variant.window_caption));
+  setWindowTitle(FromUtf8(variant_.caption));
   setFont(WindowFont());
   // The labels size themselves to their text from their stored place, so that a fallback
   // face a little wider than the original never cuts a caption short.
@@ -62,9 +62,7 @@ TForm1::TForm1(const IndexingContext& context, QWidget* parent)
   setWindowIcon(MainIcon());
   ui_->SpeedButton1->setIcon(FolderGlyph());
   ui_->SpeedButton2->setIcon(FolderGlyph());
-  if (context_.variant.has_fixed_window_place) {
-    move(context_.variant.fixed_left, context_.variant.fixed_top);
-  }
+  if (variant_.fixed_place) move(variant_.fixed_place->left, variant_.fixed_place->top);
 
   ConnectHandler(ui_->SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
   ConnectHandler(ui_->SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
@@ -78,13 +76,17 @@ std::string TForm1::BoxText(const QString& text) const {
   const QByteArray utf8 = text.toUtf8();
   const std::string_view bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
   // The legacy build holds its boxes in the narrow code page.
-  if (!context_.variant.convert_text) return Utf8ToCodePage(context_.code_page, bytes);
+  if (variant_.NarrowTexts()) return Utf8ToCodePage(context_.code_page, bytes);
   return std::string(bytes);
 }
 
-std::string TForm1::TextFolderText() { return BoxText(ui_->InputFolderEdit->text()); }
+std::string TForm1::TextFolderText() {
+  return BoxText(ui_->InputFolderEdit->text());
+}
 
-std::string TForm1::OutputFolderText() { return BoxText(ui_->OutputFolderEdit->text()); }
+std::string TForm1::OutputFolderText() {
+  return BoxText(ui_->OutputFolderEdit->text());
+}
 
 void TForm1::ClearFoundFiles() {
   clear_found_files_ = true;
@@ -92,10 +94,10 @@ void TForm1::ClearFoundFiles() {
 }
 
 void TForm1::AddFoundFile(std::string_view entry_path) {
-  if (context_.variant.convert_text) {
-    found_files_.append(entry_path);
-  } else {
+  if (variant_.NarrowTexts()) {
     found_files_.append(CodePageToUtf8(context_.code_page, entry_path));
+  } else {
+    found_files_.append(entry_path);
   }
   found_files_.push_back('\n');
 }
@@ -120,13 +122,13 @@ void TForm1::ShowFoundFiles() {
 }
 
 void TForm1::SpeedButton1Click() {
-  const TChooserAnswer answer = SelectDirectory(TextFolderRequest(), context_.variant, this);
+  const TChooserAnswer answer = SelectDirectory(TextFolderRequest(), variant_, this);
   if (answer.confirmed) ui_->InputFolderEdit->setText(answer.folder);
 }
 
 // An empty name box confirmed throws before anything is answered, so the box keeps its text.
 void TForm1::SpeedButton2Click() {
-  const TChooserAnswer answer = SelectDirectory(OutputFolderRequest(), context_.variant, this);
+  const TChooserAnswer answer = SelectDirectory(OutputFolderRequest(), variant_, this);
   if (answer.confirmed) ui_->OutputFolderEdit->setText(answer.folder);
 }
 

@@ -1,21 +1,21 @@
 #include "window_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 namespace brenfold::testing {
 
-WindowUnderTest::WindowUnderTest(const Variant& variant, std::string_view charset)
+WindowUnderTest::WindowUnderTest(const WindowVariant& variant, std::string_view charset)
     : native_(platform::MakeNativeFileSystem()),
-      core_(variant, *native_, charset),
-      form_(std::make_unique<TForm1>(core_.context())) {}
+      core_(variant.core, *native_, charset),
+      form_(std::make_unique<TForm1>(variant, core_.context())) {}
 
-WindowUnderTest::WindowUnderTest(const Variant& variant, platform::FileSystem& file_system)
-    : core_(variant, file_system), form_(std::make_unique<TForm1>(core_.context())) {}
+WindowUnderTest::WindowUnderTest(const WindowVariant& variant, platform::FileSystem& file_system)
+    : core_(variant.core, file_system), form_(std::make_unique<TForm1>(variant, core_.context())) {}
 
 void WindowUnderTest::Show() {
   form_->show();
@@ -39,7 +39,9 @@ void WindowUnderTest::MakeIndex(const QString& text_folder, const QString& outpu
   QTest::mouseClick(Button1(), Qt::LeftButton);
 }
 
-void BoxAnswerer::PressEnter(QWidget* box) { QTest::keyClick(box, Qt::Key_Return); }
+void BoxAnswerer::PressEnter(QWidget* box) {
+  QTest::keyClick(box, Qt::Key_Return);
+}
 
 BoxAnswerer::BoxAnswerer(Answer answer, std::function<void()> on_box)
     : answer_(std::move(answer)), on_box_(std::move(on_box)) {

@@ -1,14 +1,14 @@
 // TForm1, the main window: two folder boxes, the found-files box and "Make Index".
 #pragma once
 
+#include <QWidget>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include <QWidget>
-
 #include "indexing/indexing_context.h"
 #include "indexing/make_index.h"
+#include "main_dialog/window_variant.h"
 
 namespace Ui {
 class TForm1;
@@ -22,9 +22,9 @@ class TForm1 : public QWidget, public IndexWindow {
   Q_OBJECT
 
  public:
-  // The context's variant decides the caption, the place and how the boxes' texts meet
-  // the core.
-  explicit TForm1(const IndexingContext& context, QWidget* parent = nullptr);
+  // The variant decides the caption, the place and how the boxes' texts meet the core;
+  // the context runs its core variant.
+  TForm1(const WindowVariant& variant, const IndexingContext& context, QWidget* parent = nullptr);
   ~TForm1() override;
 
   // What the Make Index command does to the window.
@@ -46,6 +46,7 @@ class TForm1 : public QWidget, public IndexWindow {
   std::string BoxText(const QString& text) const;
 
   std::unique_ptr<Ui::TForm1> ui_;
+  const WindowVariant& variant_;
   const IndexingContext& context_;
   bool clear_found_files_ = false;
   std::string found_files_;  // UTF-8, one line per entry, each ending in '\n'

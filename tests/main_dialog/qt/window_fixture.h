@@ -2,11 +2,6 @@
 // boxes the window opens.
 #pragma once
 
-#include <functional>
-#include <memory>
-#include <string_view>
-#include <vector>
-
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -14,8 +9,12 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
 
-#include "main_dialog/main_dialog.h"
+#include "main_dialog/qt/main_dialog.h"
 #include "platform/file_system.h"
 #include "support/core.h"
 
@@ -23,9 +22,9 @@ namespace brenfold::testing {
 
 class WindowUnderTest {
  public:
-  explicit WindowUnderTest(const Variant& variant, std::string_view charset = "UTF-8");
+  explicit WindowUnderTest(const WindowVariant& variant, std::string_view charset = "UTF-8");
   // With a file system of the test's own.
-  WindowUnderTest(const Variant& variant, platform::FileSystem& file_system);
+  WindowUnderTest(const WindowVariant& variant, platform::FileSystem& file_system);
 
   TForm1& form() { return *form_; }
   // Shows the window and waits until it is active.

@@ -6,17 +6,17 @@
 #include "indexing/code_page.h"
 #include "indexing/collation.h"
 #include "indexing/indexing_context.h"
-#include "indexing/variant.h"
-#include "main_dialog/application.h"
-#include "main_dialog/main_dialog.h"
+#include "main_dialog/qt/application.h"
+#include "main_dialog/qt/main_dialog.h"
+#include "main_dialog/window_variant.h"
 #include "platform/file_system.h"
 
 namespace {
 
 #ifdef BRENFOLD_LEGACY_BUILD
-constexpr const brenfold::Variant& kVariant = brenfold::kBrenfoldLegacy;
+constexpr const brenfold::WindowVariant& kVariant = brenfold::kBrenfoldLegacyWindow;
 #else
-constexpr const brenfold::Variant& kVariant = brenfold::kBrenfold;
+constexpr const brenfold::WindowVariant& kVariant = brenfold::kBrenfoldWindow;
 #endif
 
 }  // namespace
@@ -34,13 +34,13 @@ int main(int argc, char** argv) {
   namespace platform = brenfold::platform;
   // brenfold-legacy's names are code page bytes, searched character by character.
   const auto file_system = platform::MakeNativeFileSystem(
-      kVariant.convert_text ? platform::NameEncoding::kUtf8 : platform::NameEncoding::kCodePage);
+      kVariant.core.convert_text ? platform::NameEncoding::kUtf8 : platform::NameEncoding::kCodePage);
   const brenfold::IndexingContext context{
-      kVariant, *file_system, code_page, collation,
-      kVariant.convert_text ? platform::kNativePathRules
+      kVariant.core, *file_system, code_page, collation,
+      kVariant.core.convert_text ? platform::kNativePathRules
                             : platform::WithLeadBytes(platform::kNativePathRules, code_page)};
 
-  brenfold::TForm1 Form1(context);
+  brenfold::TForm1 Form1(kVariant, context);
   Form1.setObjectName(QStringLiteral("Form1"));
   Form1.show();
   return application.exec();

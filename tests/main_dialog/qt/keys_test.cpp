@@ -12,7 +12,7 @@ namespace brenfold::testing {
 namespace {
 
 TEST(Keys, EnterEscAndF1RunNothingAndCloseNothing) {
-  WindowUnderTest window(kBrenfold);
+  WindowUnderTest window(kBrenfoldWindow);
   window.Show();
   BoxAnswerer answerer;
   for (QWidget* control : std::initializer_list<QWidget*>{
@@ -30,7 +30,7 @@ TEST(Keys, EnterEscAndF1RunNothingAndCloseNothing) {
 }
 
 TEST(Keys, FoundFilesBoxTakesTypingAndEnterButTabLeavesIt) {
-  WindowUnderTest window(kBrenfold);
+  WindowUnderTest window(kBrenfoldWindow);
   window.Show();
   QPlainTextEdit* memo = window.Memo1();
   memo->setFocus();
@@ -44,7 +44,7 @@ TEST(Keys, FoundFilesBoxTakesTypingAndEnterButTabLeavesIt) {
 }
 
 TEST(Keys, PictureButtonsActOnReleaseAndLeaveTheFocusAlone) {
-  WindowUnderTest window(kBrenfold);
+  WindowUnderTest window(kBrenfoldWindow);
   window.Show();
   for (QToolButton* button : {window.SpeedButton1(), window.SpeedButton2()}) {
     SCOPED_TRACE(button->objectName().toStdString());

@@ -1,40 +1,18 @@
-// The default error handling and the application title.
+// The default error handling and the application title, as the Qt front end shows them.
 #include <gtest/gtest.h>
 
 #include <QDialog>
 #include <QTest>
 #include <stdexcept>
 
-#include "main_dialog/application_title.h"
-#include "main_dialog/default_error_handling.h"
-#include "main_dialog/message_boxes.h"
+#include "main_dialog/qt/application_title.h"
+#include "main_dialog/qt/default_error_handling.h"
+#include "main_dialog/qt/message_boxes.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 
 namespace brenfold::testing {
 namespace {
-
-TEST(FullStopRule, AddedOnlyAfterACharacterAboveTheFullStop) {
-  const std::pair<const char*, const char*> rows[] = {
-      {"Disk full", "Disk full."},
-      {"Done.", "Done."},
-      {"Wait...", "Wait..."},
-      {"trailing space ", "trailing space "},
-      {"Stop!", "Stop!"},
-      {"(see above)", "(see above)"},
-      {"a, b,", "a, b,"},
-      {"dash-", "dash-"},  // '-' is below '.'
-      {"slash/", "slash/."},
-      {"42", "42."},
-      {"", ""},
-      {"状況感知型ヘルプがインストールされていません。",
-       "状況感知型ヘルプがインストールされていません。."},
-      {"ディレクトリを作成できません", "ディレクトリを作成できません."},
-  };
-  for (const auto& [message, shown] : rows) {
-    EXPECT_EQ(WithFullStop(QString::fromUtf8(message)), QString::fromUtf8(shown)) << message;
-  }
-}
 
 TEST(ApplicationTitle, FileNameCutAtTheFirstDotRestInLowerCase) {
   const std::pair<const char*, const char*> rows[] = {
@@ -76,7 +54,7 @@ class FailingOnceFileSystem final : public platform::FileSystem {
 
 TEST(DefaultErrorHandling, ExceptionInAHandlerShowsTheErrorBoxAndTheWindowGoesOn) {
   FailingOnceFileSystem file_system;
-  WindowUnderTest window(kBrenfold, file_system);
+  WindowUnderTest window(kBrenfoldWindow, file_system);
   window.Show();
   BoxAnswerer answerer;
   window.MakeIndex(QStringLiteral("/x"), QStringLiteral("/y"));

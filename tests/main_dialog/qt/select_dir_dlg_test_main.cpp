@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "main_dialog/select_dir_dlg_test_support.h"
+#include "main_dialog/qt/select_dir_dlg_test_support.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

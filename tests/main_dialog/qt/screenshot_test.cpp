@@ -11,11 +11,11 @@ namespace {
 
 TEST(Screenshot, EachVariantsWindow) {
   ASSERT_TRUE(QDir().mkpath(QStringLiteral(BRENFOLD_SCREENSHOT_DIR)));
-  for (const Variant* variant : {&kBrenfold, &kBrenfoldLegacy}) {
+  for (const WindowVariant* variant : {&kBrenfoldWindow, &kBrenfoldLegacyWindow}) {
     WindowUnderTest window(*variant);
     window.Show();
     const QString path = QStringLiteral(BRENFOLD_SCREENSHOT_DIR "/%1.png")
-                             .arg(QString::fromUtf8(variant->program_name));
+                             .arg(QString::fromUtf8(variant->core.program_name));
     const QImage picture = window.form().grab().toImage();
     EXPECT_EQ(picture.size(), QSize(454, 295));
     EXPECT_TRUE(picture.save(path)) << path.toStdString();

@@ -1,4 +1,4 @@
-#include "main_dialog/select_dir_dlg.h"
+#include "main_dialog/qt/select_dir_dlg.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -162,43 +162,24 @@ class FileNameModel : public QAbstractListModel {
   std::vector<std::size_t> ends_;  // where each name ends in text_
 };
 
-TChooserRequest TextFolderRequest() {
-  TChooserRequest request;
-  request.help_context = 1000;
-  return request;
-}
-
-TChooserRequest OutputFolderRequest() {
-  TChooserRequest request;
-  request.allow_typing = true;
-  request.ask_before_create = true;
-  request.create_after_close = true;
-  request.help_context = 1000;
-  return request;
-}
-
-TChooserAnswer SelectDirectory(const TChooserRequest& request, const Variant& variant,
+TChooserAnswer SelectDirectory(const TChooserRequest& request, const WindowVariant& variant,
                                QWidget* parent) {
   TSelectDirDlg dialog(request, variant, parent);
   TChooserAnswer answer;
   answer.confirmed = dialog.exec() == QDialog::Accepted;
   if (!answer.confirmed) return answer;
   answer.folder = dialog.FolderText();
-  if (request.create_after_close) {
-    if (answer.folder.isEmpty()) throw std::runtime_error(std::string(variant.create_folder_error));
-    // A folder that cannot be made shows when Make Index fails to write into it.
-    QDir().mkpath(answer.folder);
-  }
+  if (CreatesAfterClose(request, variant, answer.folder.isEmpty())) QDir().mkpath(answer.folder);
   return answer;
 }
 
-TSelectDirDlg::TSelectDirDlg(const TChooserRequest& request, const Variant& variant,
+TSelectDirDlg::TSelectDirDlg(const TChooserRequest& request, const WindowVariant& variant,
                              QWidget* parent)
     : QDialog(parent),
       request_(request),
       variant_(variant),
       collation_(Collation::FromEnvironment()) {
-  setWindowTitle(QStringLiteral("ディレクトリの選択"));
+  setWindowTitle(FromUtf8(kChooserCaption));
   setModal(true);
 
   auto* grid = new QGridLayout;
@@ -296,7 +277,8 @@ TSelectDirDlg::TSelectDirDlg(const TChooserRequest& request, const Variant& vari
 
   // Opening at the current directory changes nothing; an initial folder is opened like
   // any other.
-  if (request_.initial_folder.isEmpty() || !OpenFolder(request_.initial_folder)) {
+  if (request_.initial_folder.empty() ||
+      !OpenFolder(QString::fromStdString(request_.initial_folder))) {
     directory_ = QDir::currentPath();
     ShowFolder();
   }
@@ -309,7 +291,8 @@ TSelectDirDlg::TSelectDirDlg(const TChooserRequest& request, const Variant& vari
 }
 
 QString TSelectDirDlg::FolderText() const {
-  return edit_box_ != nullptr ? edit_box_->text() : directory_;
+  const QString no_name_box;
+  return AnswerOnOk(request_, directory_, edit_box_ != nullptr ? edit_box_->text() : no_name_box);
 }
 
 bool TSelectDirDlg::OpenFolder(const QString& folder) {
@@ -321,9 +304,7 @@ bool TSelectDirDlg::OpenFolder(const QString& folder) {
 }
 
 void TSelectDirDlg::accept() {
-  if (request_.ask_before_create && !QFileInfo(FolderText()).isDir() && !AskToCreate()) {
-    return;
-  }
+  if (AsksBeforeClosing(request_, QFileInfo(FolderText()).isDir()) && !AskToCreate()) return;
   QDialog::accept();
 }
 
@@ -401,15 +382,17 @@ bool TSelectDirDlg::AskToCreate() {
 }
 
 void TSelectDirDlg::ShowHelp() {
-  // No help system comes with the tool: brenfold says so through the window's error
-  // handling, while the legacy build stays silent. The error is raised from an event of its
-  // own, so that on its way to the application object it passes no button or shortcut code
-  // that would be left half done.
-  if (variant_.help_reports_missing) QCoreApplication::postEvent(this, new QEvent(kHelpEvent));
+  // The help system's answer (an error in brenfold) is raised from an event of its own, so
+  // that on its way to the application object it passes no button or shortcut code that
+  // would be left half done.
+  QCoreApplication::postEvent(this, new QEvent(kHelpEvent));
 }
 
 bool TSelectDirDlg::event(QEvent* event) {
-  if (event->type() == kHelpEvent) throw std::runtime_error(std::string(kHelpMissingError));
+  if (event->type() == kHelpEvent) {
+    AskForHelp(variant_, request_.help_context);
+    return true;
+  }
   return QDialog::event(event);
 }
 

@@ -1,4 +1,4 @@
-#include "main_dialog/pictures.h"
+#include "main_dialog/qt/pictures.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -28,13 +28,14 @@ QIcon FolderGlyph() {
   const QImage glyph(folder_glyph);
   const int half = glyph.width() / 2;
   QIcon icon;
-  icon.addPixmap(WithBottomLeftTransparent(glyph.copy(0, 0, half, glyph.height())),
-                 QIcon::Normal);
+  icon.addPixmap(WithBottomLeftTransparent(glyph.copy(0, 0, half, glyph.height())), QIcon::Normal);
   icon.addPixmap(WithBottomLeftTransparent(glyph.copy(half, 0, half, glyph.height())),
                  QIcon::Disabled);
   return icon;
 }
 
-QIcon MainIcon() { return QIcon(QPixmap(mainicon)); }
+QIcon MainIcon() {
+  return QIcon(QPixmap(mainicon));
+}
 
 }  // namespace brenfold

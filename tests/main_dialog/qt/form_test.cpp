@@ -20,7 +20,7 @@ struct ControlRow {
 };
 
 TEST(Form, ControlsArePlacedAndLabelledAsTheFormSays) {
-  WindowUnderTest window(kBrenfold);
+  WindowUnderTest window(kBrenfoldWindow);
   const ControlRow rows[] = {
       {"Label1", "QLabel", {16, 16, 56, 12}, "Text folder"},
       {"Label2", "QLabel", {16, 64, 96, 12}, "Index output folder"},
@@ -61,7 +61,7 @@ TEST(Form, ControlsArePlacedAndLabelledAsTheFormSays) {
 }
 
 TEST(Form, FocusStartsInTheTextFolderAndTabWalksTheFourControls) {
-  WindowUnderTest window(kBrenfold);
+  WindowUnderTest window(kBrenfoldWindow);
   window.Show();
   ASSERT_EQ(QApplication::focusWidget(), window.InputFolderEdit());
   for (QWidget* next : std::initializer_list<QWidget*>{
@@ -74,7 +74,7 @@ TEST(Form, FocusStartsInTheTextFolderAndTabWalksTheFourControls) {
 }
 
 TEST(Form, FoundFilesBoxWrapsAndScrollsVerticallyOnly) {
-  WindowUnderTest window(kBrenfold);
+  WindowUnderTest window(kBrenfoldWindow);
   QPlainTextEdit* memo = window.Memo1();
   EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
   EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -83,7 +83,7 @@ TEST(Form, FoundFilesBoxWrapsAndScrollsVerticallyOnly) {
 }
 
 TEST(Form, FixedDialogFrameWithoutMinimizeOrMaximize) {
-  WindowUnderTest window(kBrenfold);
+  WindowUnderTest window(kBrenfoldWindow);
   window.Show();
   EXPECT_EQ(window.form().size(), QSize(454, 295));
   EXPECT_EQ(window.form().minimumSize(), window.form().maximumSize());
@@ -94,7 +94,7 @@ TEST(Form, FixedDialogFrameWithoutMinimizeOrMaximize) {
 }
 
 TEST(Form, ClassicLookAndTwelvePixelFont) {
-  WindowUnderTest window(kBrenfold);
+  WindowUnderTest window(kBrenfoldWindow);
   EXPECT_EQ(QApplication::style()->name(), QStringLiteral("windows"));
   // The background is the button face of the classic palette.
   const QPalette classic = QApplication::style()->standardPalette();
@@ -111,7 +111,7 @@ TEST(Form, ClassicLookAndTwelvePixelFont) {
 }
 
 TEST(Form, FolderGlyphDrawsItsBottomLeftColourTransparent) {
-  WindowUnderTest window(kBrenfold);
+  WindowUnderTest window(kBrenfoldWindow);
   const QImage normal = window.SpeedButton1()->icon().pixmap(16, 16).toImage();
   ASSERT_EQ(normal.size(), QSize(16, 16));
   EXPECT_EQ(qAlpha(normal.pixel(0, 15)), 0);
@@ -120,15 +120,15 @@ TEST(Form, FolderGlyphDrawsItsBottomLeftColourTransparent) {
 }
 
 struct VariantRow {
-  const Variant* variant;
+  const WindowVariant* variant;
   const char* caption;
   std::optional<QPoint> place;
 };
 
 TEST(Form, CaptionAndPlaceOfEachVariant) {
   const VariantRow rows[] = {
-      {&kBrenfold, "Leafwick Ver1.3", std::nullopt},
-      {&kBrenfoldLegacy, "Leafwick Ver1.2", QPoint(192, 114)},
+      {&kBrenfoldWindow, "Leafwick Ver1.3", std::nullopt},
+      {&kBrenfoldLegacyWindow, "Leafwick Ver1.2", QPoint(192, 114)},
   };
   for (const VariantRow& row : rows) {
     SCOPED_TRACE(row.caption);

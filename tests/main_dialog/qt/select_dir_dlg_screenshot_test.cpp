@@ -6,8 +6,8 @@
 #include <QPixmap>
 #include <QTest>
 
-#include "main_dialog/select_dir_dlg.h"
-#include "main_dialog/select_dir_dlg_test_support.h"
+#include "main_dialog/qt/select_dir_dlg.h"
+#include "main_dialog/qt/select_dir_dlg_test_support.h"
 #include "support/temp_dir.h"
 
 namespace brenfold {
@@ -31,7 +31,7 @@ TEST(SelectDirDlgScreenshot, BothChoosers) {
   } shots[] = {{TextFolderRequest(), "select-dir-text.png"},
                {OutputFolderRequest(), "select-dir-output.png"}};
   for (const auto& shot : shots) {
-    TSelectDirDlg dialog(shot.request, kBrenfold);
+    TSelectDirDlg dialog(shot.request, kBrenfoldWindow);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     const QString path = QStringLiteral(BRENFOLD_SCREENSHOT_DIR "/") + shot.file;

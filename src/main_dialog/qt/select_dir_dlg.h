@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "indexing/collation.h"
-#include "indexing/variant.h"
+#include "main_dialog/folder_chooser.h"
+#include "main_dialog/window_variant.h"
 
 class QComboBox;
 class QLabel;
@@ -21,35 +22,19 @@ namespace brenfold {
 
 class FileNameModel;
 
-struct TChooserRequest {
-  QString initial_folder;           // empty: the process's current directory
-  bool allow_typing = false;        // an editable name box holds the answer
-  bool ask_before_create = false;   // OK on a folder that does not exist asks first
-  bool create_after_close = false;  // after a confirmed close, make it and its parents
-  int help_context = 0;             // not 0: a Help button and F1
-};
+using TChooserAnswer = BasicChooserAnswer<QString>;
 
-struct TChooserAnswer {
-  bool confirmed = false;
-  QString folder;  // only when confirmed
-};
-
-// The requests of the two picture buttons: the text folder chooser picks an existing
-// folder; the output folder chooser takes a typed name, asks, and creates.
-TChooserRequest TextFolderRequest();
-TChooserRequest OutputFolderRequest();
-
-// Runs the chooser modally. After a confirmed close with the create option, the folder is
-// made with every missing folder above it; whether that worked is not looked at, but an
-// empty text throws std::runtime_error with the variant's UTF-8 create_folder_error.
-TChooserAnswer SelectDirectory(const TChooserRequest& request, const Variant& variant,
+// Runs the chooser modally, then creates what the request says (CreatesAfterClose), with
+// every missing folder above it.
+TChooserAnswer SelectDirectory(const TChooserRequest& request, const WindowVariant& variant,
                                QWidget* parent);
 
 class TSelectDirDlg : public QDialog {
   Q_OBJECT
 
  public:
-  TSelectDirDlg(const TChooserRequest& request, const Variant& variant, QWidget* parent = nullptr);
+  TSelectDirDlg(const TChooserRequest& request, const WindowVariant& variant,
+                QWidget* parent = nullptr);
 
   // The open folder, as the system reports the current directory ("/" for the root).
   const QString& Directory() const { return directory_; }
@@ -73,7 +58,7 @@ class TSelectDirDlg : public QDialog {
   void ShowHelp();
 
   TChooserRequest request_;
-  Variant variant_;
+  const WindowVariant& variant_;
   Collation collation_;
   QString directory_;
   bool centred_ = false;

@@ -1,4 +1,4 @@
-#include "main_dialog/select_dir_dlg.h"
+#include "main_dialog/qt/select_dir_dlg.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -26,7 +26,7 @@
 #include <stdexcept>
 
 #include "indexing/make_index.h"
-#include "main_dialog/select_dir_dlg_test_support.h"
+#include "main_dialog/qt/select_dir_dlg_test_support.h"
 #include "support/core.h"
 #include "support/temp_dir.h"
 
@@ -136,7 +136,7 @@ class SelectDirDlgTest : public ::testing::Test {
 
 TEST_F(SelectDirDlgTest, OpensAtCurrentDirectoryShowingPathFoldersAndGreyedFiles) {
   for (const TChooserRequest& request : {TextFolderRequest(), OutputFolderRequest()}) {
-    TSelectDirDlg dialog(request, kBrenfold);
+    TSelectDirDlg dialog(request, kBrenfoldWindow);
     EXPECT_EQ(dialog.Directory(), root_);
     EXPECT_EQ(QDir::currentPath(), root_);
     EXPECT_EQ(Child<QLabel>(&dialog, "DirLabel")->toolTip(), root_);
@@ -168,9 +168,9 @@ TEST_F(SelectDirDlgTest, FileListShowsEveryEntryButFoldersInNameOrder) {
   ASSERT_TRUE(QFile::link(Path("A"), Path("kinds/link-to-folder")));
   ASSERT_EQ(mkfifo((tree_ / "kinds/pipe").c_str(), 0600), 0);
   TChooserRequest request = TextFolderRequest();
-  request.initial_folder = Path("kinds");
+  request.initial_folder = Path("kinds").toStdString();
   {
-    TSelectDirDlg dialog(request, kBrenfold);
+    TSelectDirDlg dialog(request, kBrenfoldWindow);
     EXPECT_EQ(FileListTexts(Child<QAbstractItemView>(&dialog, "FileList")),
               (QStringList{".hidden.txt", "A.txt", "b.txt", "c.TXT", "dangling", "f10.txt",
                            "f2.txt", "link-to-file", "pipe", "zeta.txt"}));
@@ -190,8 +190,8 @@ TEST_F(SelectDirDlgTest, FileListShowsEveryEntryButFoldersInNameOrder) {
   for (int number : numbers) tree_.Write("many/" + name(number).toStdString(), "");
   QStringList expected;
   for (int number = 0; number < kCount; ++number) expected.push_back(name(number));
-  request.initial_folder = Path("many");
-  TSelectDirDlg dialog(request, kBrenfold);
+  request.initial_folder = Path("many").toStdString();
+  TSelectDirDlg dialog(request, kBrenfoldWindow);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   auto* files = Child<QAbstractItemView>(&dialog, "FileList");
@@ -207,7 +207,7 @@ TEST_F(SelectDirDlgTest, FileListShowsEveryEntryButFoldersInNameOrder) {
 }
 
 TEST_F(SelectDirDlgTest, DoubleClickOpensFolderAndMakesItCurrentDirectory) {
-  TSelectDirDlg dialog(OutputFolderRequest(), kBrenfold);
+  TSelectDirDlg dialog(OutputFolderRequest(), kBrenfoldWindow);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   auto* folders = Child<QTreeWidget>(&dialog, "DirList");
@@ -231,7 +231,7 @@ TEST_F(SelectDirDlgTest, DoubleClickOpensFolderAndMakesItCurrentDirectory) {
 }
 
 TEST_F(SelectDirDlgTest, ChoosingDriveOpensItsRoot) {
-  TSelectDirDlg dialog(TextFolderRequest(), kBrenfold);
+  TSelectDirDlg dialog(TextFolderRequest(), kBrenfoldWindow);
   auto* drives = Child<QComboBox>(&dialog, "DriveList");
   ASSERT_EQ(drives->itemText(0), "/");
   emit drives->activated(0);
@@ -240,7 +240,7 @@ TEST_F(SelectDirDlgTest, ChoosingDriveOpensItsRoot) {
 }
 
 TEST_F(SelectDirDlgTest, FolderThatCannotBeEnteredChangesNothing) {
-  TSelectDirDlg dialog(TextFolderRequest(), kBrenfold);
+  TSelectDirDlg dialog(TextFolderRequest(), kBrenfoldWindow);
   EXPECT_FALSE(dialog.OpenFolder(Path("notes.txt")));
   EXPECT_FALSE(dialog.OpenFolder(Path("missing")));
   EXPECT_EQ(QDir::currentPath(), root_);
@@ -249,8 +249,8 @@ TEST_F(SelectDirDlgTest, FolderThatCannotBeEnteredChangesNothing) {
 
 TEST_F(SelectDirDlgTest, InitialFolderIsOpenedLikeAnyOther) {
   TChooserRequest request = TextFolderRequest();
-  request.initial_folder = QStringLiteral("A/inner");
-  TSelectDirDlg dialog(request, kBrenfold);
+  request.initial_folder = "A/inner";
+  TSelectDirDlg dialog(request, kBrenfoldWindow);
   EXPECT_EQ(dialog.Directory(), Path("A/inner"));
   EXPECT_EQ(QDir::currentPath(), Path("A/inner"));
 }
@@ -279,7 +279,7 @@ TEST_F(SelectDirDlgTest, TextFolderChooserAnswersOpenFolderAbsolute) {
       }
       Click(dialog, "OKButton");
     });
-    const TChooserAnswer answer = SelectDirectory(TextFolderRequest(), kBrenfold, &window);
+    const TChooserAnswer answer = SelectDirectory(TextFolderRequest(), kBrenfoldWindow, &window);
     EXPECT_TRUE(chooser.acted());
     EXPECT_TRUE(answer.confirmed);
     EXPECT_EQ(answer.folder, row.answer) << row.open.toStdString();
@@ -334,7 +334,7 @@ TEST_F(SelectDirDlgTest, OutputFolderChooserAnswersTextAsTypedAndCreatesAfterYes
         Click(dialog, "CancelButton");
       }
     });
-    const TChooserAnswer answer = SelectDirectory(OutputFolderRequest(), kBrenfold, nullptr);
+    const TChooserAnswer answer = SelectDirectory(OutputFolderRequest(), kBrenfoldWindow, nullptr);
     question.reset();
     EXPECT_EQ(asked, row.reply != Reply::kNotAsked);
     EXPECT_EQ(answer.confirmed, row.confirmed);
@@ -365,7 +365,7 @@ TEST_F(SelectDirDlgTest, NameBoxTakesAPastedTextOfAnyLengthWhole) {
     EXPECT_EQ(edit_box->text().size(), kLength);
     Click(dialog, "OKButton");
   });
-  const TChooserAnswer answer = SelectDirectory(OutputFolderRequest(), kBrenfold, nullptr);
+  const TChooserAnswer answer = SelectDirectory(OutputFolderRequest(), kBrenfoldWindow, nullptr);
   EXPECT_TRUE(question.acted());
   EXPECT_TRUE(answer.confirmed);
   EXPECT_EQ(answer.folder.size(), kLength);
@@ -380,7 +380,7 @@ TEST_F(SelectDirDlgTest, RelativeNameIsCreatedInsideOpenFolder) {
     Child<QLineEdit>(dialog, "EditBox")->setText("out/more");
     Click(dialog, "OKButton");
   });
-  const TChooserAnswer answer = SelectDirectory(OutputFolderRequest(), kBrenfold, nullptr);
+  const TChooserAnswer answer = SelectDirectory(OutputFolderRequest(), kBrenfoldWindow, nullptr);
   EXPECT_TRUE(answer.confirmed);
   EXPECT_EQ(answer.folder, "out/more");
   EXPECT_TRUE(QFileInfo(Path("A/inner/out/more")).isDir());
@@ -388,7 +388,7 @@ TEST_F(SelectDirDlgTest, RelativeNameIsCreatedInsideOpenFolder) {
 }
 
 TEST_F(SelectDirDlgTest, EmptyTextConfirmedWithYesFailsWithVariantsError) {
-  for (const Variant* variant : {&kBrenfold, &kBrenfoldLegacy}) {
+  for (const WindowVariant* variant : {&kBrenfoldWindow, &kBrenfoldLegacyWindow}) {
     OnModal<QMessageBox> question(
         [](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton); });
     OnModal<TSelectDirDlg> chooser([&](TSelectDirDlg* dialog) {
@@ -407,11 +407,12 @@ TEST_F(SelectDirDlgTest, EmptyTextConfirmedWithYesFailsWithVariantsError) {
 
 TEST_F(SelectDirDlgTest, HelpReportsMissingHelpInBrenfoldOnlyAndChooserStaysOpen) {
   struct Row {
-    const Variant* variant;
+    const WindowVariant* variant;
     std::vector<std::string> errors;
   };
   const std::string missing(kHelpMissingError);
-  for (const Row& row : {Row{&kBrenfold, {missing, missing}}, Row{&kBrenfoldLegacy, {}}}) {
+  for (const Row& row :
+       {Row{&kBrenfoldWindow, {missing, missing}}, Row{&kBrenfoldLegacyWindow, {}}}) {
     RecordingApplication::Get().errors.clear();
     TSelectDirDlg dialog(OutputFolderRequest(), *row.variant);
     dialog.show();
@@ -428,7 +429,7 @@ TEST_F(SelectDirDlgTest, HelpReportsMissingHelpInBrenfoldOnlyAndChooserStaysOpen
 
   TChooserRequest without_help = TextFolderRequest();
   without_help.help_context = 0;
-  TSelectDirDlg dialog(without_help, kBrenfold);
+  TSelectDirDlg dialog(without_help, kBrenfoldWindow);
   EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("HelpButton")), nullptr);
 }
 
@@ -446,7 +447,7 @@ TEST_F(SelectDirDlgTest, CancelIsUnconfirmedCreatesNothingButKeepsOpenedDirector
         case Way::kCloseBox: dialog->close();
       }
     });
-    const TChooserAnswer answer = SelectDirectory(OutputFolderRequest(), kBrenfold, nullptr);
+    const TChooserAnswer answer = SelectDirectory(OutputFolderRequest(), kBrenfoldWindow, nullptr);
     EXPECT_FALSE(answer.confirmed);
     EXPECT_EQ(QDir::currentPath(), Path("A"));
     EXPECT_FALSE(QFileInfo::exists(Path("A/fresh")));
@@ -471,7 +472,7 @@ TEST_F(SelectDirDlgTest, MakeIndexTakesRelativeTextsAgainstFolderOpenedInCancell
     DoubleClick(Child<QTreeWidget>(dialog, "DirList"), QStringLiteral("A"));
     Click(dialog, "CancelButton");
   });
-  ASSERT_FALSE(SelectDirectory(TextFolderRequest(), kBrenfold, nullptr).confirmed);
+  ASSERT_FALSE(SelectDirectory(TextFolderRequest(), kBrenfoldWindow, nullptr).confirmed);
 
   const std::unique_ptr<platform::FileSystem> file_system = platform::MakeNativeFileSystem();
   const testing::Core core(kBrenfold, *file_system);

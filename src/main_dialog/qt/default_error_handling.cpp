@@ -1,6 +1,6 @@
-#include "main_dialog/default_error_handling.h"
+#include "main_dialog/qt/default_error_handling.h"
 
-#include "main_dialog/message_boxes.h"
+#include "main_dialog/qt/message_boxes.h"
 
 namespace brenfold {
 

@@ -1,8 +1,9 @@
-#include "main_dialog/message_boxes.h"
+#include "main_dialog/qt/message_boxes.h"
 
 #include <QMessageBox>
 
-#include "main_dialog/application_title.h"
+#include "main_dialog/error_text.h"
+#include "main_dialog/qt/application_title.h"
 
 namespace brenfold {
 
@@ -20,15 +21,12 @@ void ShowBox(QMessageBox::Icon icon, const QString& text) {
 
 }  // namespace
 
-void ShowMessageBox(const QString& text) { ShowBox(QMessageBox::NoIcon, text); }
-
-void ShowErrorBox(const QString& message) {
-  ShowBox(QMessageBox::Critical, WithFullStop(message));
+void ShowMessageBox(const QString& text) {
+  ShowBox(QMessageBox::NoIcon, text);
 }
 
-QString WithFullStop(const QString& message) {
-  if (!message.isEmpty() && message.back() > u'.') return message + u'.';
-  return message;
+void ShowErrorBox(const QString& message) {
+  ShowBox(QMessageBox::Critical, QString::fromStdString(WithFullStop(message.toStdString())));
 }
 
 }  // namespace brenfold

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "main_dialog/select_dir_dlg.h"
+#include "main_dialog/qt/select_dir_dlg.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 
@@ -20,7 +20,9 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WindowUnderTest;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 // Keeps the process's current directory for the tests that move it.
 class FolderButtons : public ::testing::Test {
@@ -48,7 +50,7 @@ BoxAnswerer::Answer Choose(std::function<void(TSelectDirDlg*)> in_chooser, const
 
 TEST_F(FolderButtons, TheTextFolderChooserFillsItsBoxWithTheOpenFolder) {
   dir.MakeFolder("docs/old");
-  WindowUnderTest window(kBrenfold);
+  WindowUnderTest window(kBrenfoldWindow);
   window.Show();
   window.InputFolderEdit()->setText(QStringLiteral("before"));
   {
@@ -62,7 +64,7 @@ TEST_F(FolderButtons, TheTextFolderChooserFillsItsBoxWithTheOpenFolder) {
 
 TEST_F(FolderButtons, CancelLeavesTheBoxButTheCurrentDirectoryMovedAndMakeIndexFollowsIt) {
   dir.Write("docs/a.txt", "moved here\r\n");
-  WindowUnderTest window(kBrenfold);
+  WindowUnderTest window(kBrenfoldWindow);
   window.Show();
   {
     BoxAnswerer answerer(Choose(
@@ -80,7 +82,7 @@ TEST_F(FolderButtons, CancelLeavesTheBoxButTheCurrentDirectoryMovedAndMakeIndexF
 }
 
 TEST_F(FolderButtons, ATypedNewFolderIsCreatedInsideTheOpenFolderAndGoesInAsTyped) {
-  WindowUnderTest window(kBrenfold);
+  WindowUnderTest window(kBrenfoldWindow);
   window.Show();
   std::size_t boxes = 0;
   {
@@ -100,11 +102,11 @@ TEST_F(FolderButtons, ATypedNewFolderIsCreatedInsideTheOpenFolderAndGoesInAsType
 
 TEST_F(FolderButtons, AnEmptyNameConfirmedIsAnErrorAndTheBoxKeepsItsText) {
   const struct {
-    const Variant* variant;
+    const WindowVariant* variant;
     QString error;
   } cases[] = {
-      {&kBrenfold, QStringLiteral("ディレクトリを作成できません.")},
-      {&kBrenfoldLegacy, QStringLiteral("ディレクトリを作成することができません.")},
+      {&kBrenfoldWindow, QStringLiteral("ディレクトリを作成できません.")},
+      {&kBrenfoldLegacyWindow, QStringLiteral("ディレクトリを作成することができません.")},
   };
   for (const auto& c : cases) {
     WindowUnderTest window(*c.variant);

@@ -1,11 +1,10 @@
-#include "main_dialog/application.h"
-
-#include <exception>
+#include "main_dialog/qt/application.h"
 
 #include <QStyle>
+#include <exception>
 
-#include "main_dialog/default_error_handling.h"
-#include "main_dialog/pictures.h"
+#include "main_dialog/qt/default_error_handling.h"
+#include "main_dialog/qt/pictures.h"
 
 namespace brenfold {
 

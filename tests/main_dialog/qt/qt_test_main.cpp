@@ -1,7 +1,7 @@
 // The main of the window tests: one application object for every test, as in the program.
 #include <gtest/gtest.h>
 
-#include "main_dialog/application.h"
+#include "main_dialog/qt/application.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

@@ -7,10 +7,9 @@
 // an event handler lets through all the same.
 #pragma once
 
+#include <QObject>
 #include <exception>
 #include <functional>
-
-#include <QObject>
 
 namespace brenfold {
 
