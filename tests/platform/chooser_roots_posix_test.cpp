@@ -1,8 +1,3 @@
-<<<<<<<< HEAD:tests/platform/chooser_roots_posix_test.cpp
-========
-#include "main_dialog/qt/mounted_roots.h"
-
->>>>>>>> ce18755 (Window split: toolkit-free variant, title and full-stop rules and chooser decisions in main_dialog/, the Qt front end in main_dialog/qt/; xpm-pictures makes the Windows .bmp/.ico from the XPM drawings; resource scripts for Win32):tests/main_dialog/qt/mounted_roots_test.cpp
 #include <gtest/gtest.h>
 
 #include "platform/chooser_roots.h"
