@@ -12,11 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "indexing/code_page.h"
-#include "indexing/collation.h"
+#include "indexing/core_setup.h"
 #include "main_dialog/qt/application.h"
 #include "main_dialog/qt/main_dialog.h"
-#include "platform/file_system.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -28,11 +26,8 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   brenfold::TApplication application(qt_argc, argv);
 
-  const brenfold::CodePage code_page = brenfold::CodePage::FromLocale();
-  const brenfold::Collation collation = brenfold::Collation::FromEnvironment();
-  const auto file_system = brenfold::platform::MakeNativeFileSystem();
-  const brenfold::IndexingContext context{brenfold::kBrenfold, *file_system, code_page, collation};
-  brenfold::TForm1 form(brenfold::kBrenfoldWindow, context);
+  const brenfold::CoreSetUp core(brenfold::kBrenfold);
+  brenfold::TForm1 form(brenfold::kBrenfoldWindow, core);
   form.show();
   form.findChild<QLineEdit*>(QStringLiteral("InputFolderEdit"))
       ->setText(QString::fromLocal8Bit(argv[1]));

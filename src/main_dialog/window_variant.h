@@ -27,7 +27,7 @@ struct WindowVariant {
   // The error of a folder chooser confirmed with an empty name.
   std::string_view create_folder_error;
   // The boxes hold their texts in the narrow code page, as the legacy core's names are.
-  bool NarrowTexts() const { return !core.convert_text; }
+  constexpr bool NarrowTexts() const { return !core.convert_text; }
 };
 
 inline constexpr WindowVariant kBrenfoldWindow{

@@ -3,13 +3,10 @@
 #include <clocale>
 #include <memory>
 
-#include "indexing/code_page.h"
-#include "indexing/collation.h"
-#include "indexing/indexing_context.h"
+#include "indexing/core_setup.h"
 #include "main_dialog/qt/application.h"
 #include "main_dialog/qt/main_dialog.h"
 #include "main_dialog/window_variant.h"
-#include "platform/file_system.h"
 
 namespace {
 
@@ -29,18 +26,9 @@ int main(int argc, char** argv) {
   int qt_argc = argc > 0 ? 1 : 0;
   brenfold::TApplication application(qt_argc, argv);
 
-  const brenfold::CodePage code_page = brenfold::CodePage::FromLocale();
-  const brenfold::Collation collation = brenfold::Collation::FromEnvironment();
-  namespace platform = brenfold::platform;
-  // brenfold-legacy's names are code page bytes, searched character by character.
-  const auto file_system = platform::MakeNativeFileSystem(
-      kVariant.core.convert_text ? platform::NameEncoding::kUtf8 : platform::NameEncoding::kCodePage);
-  const brenfold::IndexingContext context{
-      kVariant.core, *file_system, code_page, collation,
-      kVariant.core.convert_text ? platform::kNativePathRules
-                            : platform::WithLeadBytes(platform::kNativePathRules, code_page)};
+  const brenfold::CoreSetUp core(kVariant.core);
 
-  brenfold::TForm1 Form1(kVariant, context);
+  brenfold::TForm1 Form1(kVariant, core);
   Form1.setObjectName(QStringLiteral("Form1"));
   Form1.show();
   return application.exec();
