@@ -41,11 +41,8 @@ fi
 wineserver -p 2>/dev/null || true  # one that already runs for this prefix serves as well
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 LC_ALL=en_US.UTF-8 wine cmd /c exit >/dev/null 2>&1 || true
-# The window tests: IPAPGothic in place of the dialogs' ＭＳ Ｐゴシック, and the size of the
-# desktop they run on, which Wine shows as a virtual desktop with title bars.
+# The window tests: IPAPGothic in place of the dialogs' ＭＳ Ｐゴシック.
 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /d IPAPGothic /f \
-  >/dev/null 2>&1
-wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v brenfold-tests /d 1024x768 /f \
   >/dev/null 2>&1
 
 build() {  # build() ARCH

@@ -11,9 +11,12 @@ namespace brenfold::testing {
 
 namespace {
 
-// Wine shows a desktop other than the default one as a virtual desktop; its size is set
-// for this name in the test prefix's registry.
-constexpr wchar_t kDesktop[] = L"brenfold-tests";
+// Wine shows a desktop other than the default one as a virtual desktop, of the size that
+// the registry gives its name. Each test process has its own: tests run side by side, each
+// on its own X server, and a desktop lives on the X server of the process that made it.
+std::wstring g_desktop;
+constexpr wchar_t kDesktopSizes[] = L"Software\\Wine\\Explorer\\Desktops";
+constexpr wchar_t kDesktopSize[] = L"1024x768";
 
 struct Search {
   DWORD process;
@@ -105,15 +108,23 @@ std::string Png(int width, int height, const std::string& rgb_rows) {
 }  // namespace
 
 void UseTestDesktop() {
-  HDESK desktop = CreateDesktopW(kDesktop, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+  g_desktop = L"brenfold-tests-" + std::to_wstring(GetCurrentProcessId());
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopSizes, g_desktop.c_str(), REG_SZ,
+                            kDesktopSize, sizeof kDesktopSize),
+            ERROR_SUCCESS);
+  HDESK desktop = CreateDesktopW(g_desktop.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
   ASSERT_NE(desktop, nullptr);
   ASSERT_TRUE(SetThreadDesktop(desktop));
+}
+
+void ForgetTestDesktop() {
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopSizes, g_desktop.c_str());
 }
 
 Program::Program(const std::wstring& executable, const std::wstring& folder) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  std::wstring desktop = kDesktop;
+  std::wstring desktop = g_desktop;
   startup.lpDesktop = desktop.data();
   std::wstring command = L"\"" + executable + L"\"";
   if (!CreateProcessW(executable.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,

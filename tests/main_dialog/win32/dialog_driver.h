@@ -13,8 +13,10 @@
 
 namespace brenfold::testing {
 
-// Makes the test's desktop the calling thread's, before it has any window.
+// Makes a desktop of the test process's own the calling thread's, before it has any
+// window; ForgetTestDesktop removes its size from the registry again.
 void UseTestDesktop();
+void ForgetTestDesktop();
 
 class Program {
  public:

@@ -36,6 +36,7 @@ std::string Name(const ProgramRow& row) {
 class Win32Dialogs : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { UseTestDesktop(); }
+  static void TearDownTestSuite() { ForgetTestDesktop(); }
   void SetUp() override {
     folder_ = fs::temp_directory_path() /
               ("brenfold-ui-" + std::to_string(GetCurrentProcessId()) + "-" +
@@ -339,6 +340,33 @@ TEST_F(Win32Dialogs, HelpReportsTheMissingHelpInBrenfoldOnlyAndTheChooserStaysOp
     }
     Click(Item(chooser, IDCANCEL));
   }
+}
+
+std::wstring VersionString(const std::vector<char>& block, const wchar_t* name) {
+  void* value = nullptr;
+  UINT length = 0;
+  const std::wstring path = std::wstring(L"\\StringFileInfo\\041103A4\\") + name;
+  if (!VerQueryValueW(block.data(), path.c_str(), &value, &length)) return L"(none)";
+  return length > 0 ? std::wstring(static_cast<const wchar_t*>(value)) : std::wstring();
+}
+
+TEST(Win32Resources, BrenfoldAloneCarriesItsVersionInformation) {
+  const std::wstring brenfold = L"" BRENFOLD_EXE;
+  std::vector<char> block(GetFileVersionInfoSizeW(brenfold.c_str(), nullptr));
+  ASSERT_FALSE(block.empty());
+  ASSERT_TRUE(
+      GetFileVersionInfoW(brenfold.c_str(), 0, static_cast<DWORD>(block.size()), block.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010003u);
+  EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010003u);
+  EXPECT_EQ(VersionString(block, L"FileVersion"), L"1.3.0.0");
+  EXPECT_EQ(VersionString(block, L"ProductVersion"), L"1.0.0.0");
+  EXPECT_FALSE(VersionString(block, L"CompanyName").empty());
+  EXPECT_EQ(VersionString(block, L"FileDescription"), L"");
+  EXPECT_EQ(GetFileVersionInfoSizeW((L"" BRENFOLD_LEGACY_EXE), nullptr), 0u);
 }
 
 // For a reviewer to look at beside the Linux ones: build/screenshots/wine-*.png.
