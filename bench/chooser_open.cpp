@@ -17,8 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "indexing/variant.h"
-#include "main_dialog/select_dir_dlg.h"
+#include "main_dialog/qt/select_dir_dlg.h"
 
 namespace {
 
@@ -56,7 +55,7 @@ int main(int argc, char** argv) {
   const Clock::time_point start = Clock::now();
   auto* dialog = new brenfold::TSelectDirDlg(
       output ? brenfold::OutputFolderRequest() : brenfold::TextFolderRequest(),
-      brenfold::kBrenfold);
+      brenfold::kBrenfoldWindow);
   const double built = Seconds(start);
   dialog->show();
   if (!QTest::qWaitForWindowExposed(dialog, 600'000)) {

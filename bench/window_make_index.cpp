@@ -5,19 +5,16 @@
 // Exit status 0 when the page was written, 1 otherwise; a message box would wait for a
 // user, so one is answered at once and counts as a failure. The program ends without
 // taking the window down: tearing down a box of 200,000 lines is not part of Make Index.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
-
-#include "indexing/code_page.h"
-#include "indexing/collation.h"
-#include "main_dialog/application.h"
-#include "main_dialog/main_dialog.h"
-#include "platform/file_system.h"
+#include "indexing/core_setup.h"
+#include "main_dialog/qt/application.h"
+#include "main_dialog/qt/main_dialog.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -29,15 +26,13 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   brenfold::TApplication application(qt_argc, argv);
 
-  const brenfold::CodePage code_page = brenfold::CodePage::FromLocale();
-  const brenfold::Collation collation = brenfold::Collation::FromEnvironment();
-  const auto file_system = brenfold::platform::MakeNativeFileSystem();
-  const brenfold::IndexingContext context{brenfold::kBrenfold, *file_system, code_page,
-                                          collation};
-  brenfold::TForm1 form(context);
+  const brenfold::CoreSetUp core(brenfold::kBrenfold);
+  brenfold::TForm1 form(brenfold::kBrenfoldWindow, core);
   form.show();
-  form.findChild<QLineEdit*>(QStringLiteral("InputFolderEdit"))->setText(QString::fromLocal8Bit(argv[1]));
-  form.findChild<QLineEdit*>(QStringLiteral("OutputFolderEdit"))->setText(QString::fromLocal8Bit(argv[2]));
+  form.findChild<QLineEdit*>(QStringLiteral("InputFolderEdit"))
+      ->setText(QString::fromLocal8Bit(argv[1]));
+  form.findChild<QLineEdit*>(QStringLiteral("OutputFolderEdit"))
+      ->setText(QString::fromLocal8Bit(argv[2]));
 
   int status = 0;
   QTimer answer_boxes;

@@ -10,5 +10,7 @@ test_packages+=("${deb_packages[@]}" lintian man-db)
 # The Windows build, cross-compiled and tested under Wine. wine32, which the i686 tests need,
 # is left out: on Debian it upgrades base packages.
 windows_packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64)
+# The windows' tests under Wine: an X server and the face that stands in for ＭＳ Ｐゴシック.
+windows_packages+=(xvfb fonts-ipafont-gothic)
 # The benchmark under bench/ (not part of the tests).
 bench_packages=(hyperfine tree time python3)

@@ -41,11 +41,15 @@ fi
 wineserver -p 2>/dev/null || true  # one that already runs for this prefix serves as well
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 LC_ALL=en_US.UTF-8 wine cmd /c exit >/dev/null 2>&1 || true
+# The window tests: IPAPGothic in place of the dialogs' ＭＳ Ｐゴシック.
+wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /d IPAPGothic /f \
+  >/dev/null 2>&1
 
 build() {  # build() ARCH
   local dir="$root/build/windows-$1"
   cmake -S "$root" -B "$dir" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-$1.cmake" -DBRENFOLD_TESTS=ON >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-$1.cmake" -DBRENFOLD_TESTS=ON \
+    -DBRENFOLD_SCREENSHOT_DIR="$root/build/screenshots" >/dev/null
   cmake --build "$dir" -j 4
 }
 

@@ -3,6 +3,7 @@
 
 #include "cli/command_line.h"
 #include "cli/run_make_index.h"
+#include "indexing/core_setup.h"
 #include "platform/console.h"
 
 namespace {
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
 
   // brenfold-legacy holds names as code page bytes, the folder arguments too.
   const platform::NameEncoding names =
-      command.legacy ? platform::NameEncoding::kCodePage : platform::NameEncoding::kUtf8;
+      brenfold::NameEncodingOf(command.legacy ? brenfold::kBrenfoldLegacy : brenfold::kBrenfold);
   if (names == platform::NameEncoding::kCodePage) {
     command = brenfold::cli::ParseCommandLine(platform::ProgramArguments(argc, argv, names));
   }

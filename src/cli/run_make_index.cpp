@@ -7,6 +7,7 @@
 
 #include "cli/progress_line.h"
 #include "cli/terminal_window.h"
+#include "indexing/core_setup.h"
 #include "indexing/make_index.h"
 #include "platform/console.h"
 
@@ -17,13 +18,9 @@ namespace {
 int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE* out,
         std::FILE* err) {
   const Variant& variant = command.legacy ? kBrenfoldLegacy : kBrenfold;
-  const CodePage code_page = CodePage::FromLocale();
-  const Collation collation = Collation::FromEnvironment();
-  // brenfold-legacy's names are code page bytes, searched character by character.
-  const IndexingContext context{
-      variant, file_system, code_page, collation,
-      variant.convert_text ? platform::kNativePathRules
-                           : platform::WithLeadBytes(platform::kNativePathRules, code_page)};
+  const CoreSetUp core(variant, file_system);
+  const IndexingContext& context = core.context();
+  const CodePage& code_page = context.code_page;
 
   std::optional<ProgressLine> progress;
   if (platform::IsTerminal(err)) progress.emplace(err);

@@ -3,30 +3,18 @@
 // come with the code page for brenfold-legacy, as the programs set them up.
 #pragma once
 
-#include <memory>
 #include <string_view>
 
-#include "indexing/indexing_context.h"
+#include "indexing/core_setup.h"
 
 namespace brenfold::testing {
 
-class Core {
+class Core : public CoreSetUp {
  public:
   Core(const Variant& variant, platform::FileSystem& file_system,
        std::string_view charset = "UTF-8", std::string_view locale = "en_US.UTF-8",
        const platform::PathRules& rules = platform::kPosixPathRules)
-      : code_page_(charset),
-        collation_(Collation::ForLocale(locale)),
-        context_{variant, file_system, code_page_, collation_,
-                 variant.convert_text ? rules : platform::WithLeadBytes(rules, code_page_)} {}
-
-  const IndexingContext& context() const { return context_; }
-  operator const IndexingContext&() const { return context_; }
-
- private:
-  CodePage code_page_;
-  Collation collation_;
-  IndexingContext context_;
+      : CoreSetUp(variant, file_system, charset, locale, rules) {}
 };
 
 }  // namespace brenfold::testing

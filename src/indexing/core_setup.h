@@ -1,0 +1,52 @@
+// The indexing core set up for one variant: its code page, collation, file system and path
+// rules. Every program, benchmark and test makes its core here, so that the variant's rules
+// for names (UTF-8 or code page bytes, lead bytes in paths) are stated once.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "indexing/indexing_context.h"
+
+namespace brenfold {
+
+namespace platform {
+struct SystemLocale;
+}
+
+// How the variant's core holds names: brenfold as UTF-8, brenfold-legacy as bytes of the
+// narrow code page.
+platform::NameEncoding NameEncodingOf(const Variant& variant);
+
+class CoreSetUp {
+ public:
+  // As the programs run: the system's locale (read once) and the native file system.
+  explicit CoreSetUp(const Variant& variant);
+  // The system's locale on a file system of the caller's.
+  CoreSetUp(const Variant& variant, platform::FileSystem& file_system);
+  // Everything named by the caller, so that nothing depends on the machine (tests).
+  CoreSetUp(const Variant& variant, platform::FileSystem& file_system, std::string_view charset,
+            std::string_view collation_locale, const platform::PathRules& rules);
+  ~CoreSetUp();
+  // The context refers to the members.
+  CoreSetUp(const CoreSetUp&) = delete;
+  CoreSetUp& operator=(const CoreSetUp&) = delete;
+
+  const IndexingContext& context() const { return context_; }
+  operator const IndexingContext&() const { return context_; }
+
+ private:
+  CoreSetUp(const Variant& variant, std::unique_ptr<platform::FileSystem> native,
+            platform::FileSystem* file_system, const platform::SystemLocale& locale,
+            const platform::PathRules& rules);
+  CoreSetUp(const Variant& variant, std::unique_ptr<platform::FileSystem> native,
+            platform::FileSystem* file_system, std::string_view charset,
+            std::string_view collation_locale, const platform::PathRules& rules);
+
+  std::unique_ptr<platform::FileSystem> native_;  // when the core runs on the system's
+  CodePage code_page_;
+  Collation collation_;
+  IndexingContext context_;
+};
+
+}  // namespace brenfold

@@ -1,0 +1,35 @@
+// brenfold and brenfold-legacy: the main window. Both programs are built from this file;
+// BRENFOLD_LEGACY_BUILD, set by the build for brenfold-legacy only, picks the variant.
+#include <clocale>
+#include <memory>
+
+#include "indexing/core_setup.h"
+#include "main_dialog/qt/application.h"
+#include "main_dialog/qt/main_dialog.h"
+#include "main_dialog/window_variant.h"
+
+namespace {
+
+#ifdef BRENFOLD_LEGACY_BUILD
+constexpr const brenfold::WindowVariant& kVariant = brenfold::kBrenfoldLegacyWindow;
+#else
+constexpr const brenfold::WindowVariant& kVariant = brenfold::kBrenfoldWindow;
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  // Sizes and places are screen pixels under any display setting.
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // The program reads no command-line argument, not even Qt's own (-style, -platform).
+  int qt_argc = argc > 0 ? 1 : 0;
+  brenfold::TApplication application(qt_argc, argv);
+
+  const brenfold::CoreSetUp core(kVariant.core);
+
+  brenfold::TForm1 Form1(kVariant, core);
+  Form1.setObjectName(QStringLiteral("Form1"));
+  Form1.show();
+  return application.exec();
+}

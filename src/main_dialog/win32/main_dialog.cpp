@@ -1,0 +1,213 @@
+#include "main_dialog/win32/main_dialog.h"
+
+#include "main_dialog/win32/controls.h"
+#include "main_dialog/win32/dialog_template.h"
+#include "main_dialog/win32/message_boxes.h"
+#include "main_dialog/win32/resource.h"
+#include "main_dialog/win32/select_dir_dlg.h"
+
+namespace brenfold {
+
+namespace {
+
+// 12 pixels whatever the screen's density, in the Shift-JIS character set. The face is
+// named in UTF-16 in both builds: the ANSI code page may not hold it.
+HFONT WindowFont() {
+  return CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, L"ＭＳ Ｐゴシック");
+}
+
+// A label keeps its place and grows to its text when the face is wider than the original.
+void FitLabel(HWND label, HFONT font) {
+  const TString text = WindowTextOf(label);
+  HDC dc = GetDC(label);
+  HGDIOBJ previous = SelectObject(dc, font);
+  SIZE extent{};
+  GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  SelectObject(dc, previous);
+  ReleaseDC(label, dc);
+  RECT place;
+  GetWindowRect(label, &place);
+  const int width = place.right - place.left;
+  if (extent.cx > width) {
+    SetWindowPos(label, nullptr, 0, 0, extent.cx, place.bottom - place.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+}  // namespace
+
+TForm1::TForm1(const WindowVariant& variant, const IndexingContext& context)
+    : variant_(variant), context_(context), text_(context.code_page) {}
+
+TForm1::~TForm1() {
+  if (font_ != nullptr) DeleteObject(font_);
+  if (glyph_ != nullptr) DeleteObject(glyph_);
+  if (icon_ != nullptr) DestroyIcon(icon_);
+}
+
+void TForm1::Run(HINSTANCE instance) {
+  instance_ = instance;
+  DialogBoxParam(instance, TEXT("TFORM1"), nullptr, DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR CALLBACK TForm1::DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtr(window, DWLP_USER, lparam);
+    reinterpret_cast<TForm1*>(lparam)->window_ = window;
+  }
+  auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtr(window, DWLP_USER));
+  if (form == nullptr) return FALSE;
+  INT_PTR result = FALSE;
+  RunHandler(window, form->text_, [&] { result = form->OnMessage(message, wparam, lparam); });
+  return result;
+}
+
+INT_PTR TForm1::OnMessage(UINT message, WPARAM wparam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      OnInitDialog();
+      return TRUE;  // the focus goes to the first control in tab order, InputFolderEdit
+    case WM_COMMAND:
+      if (HIWORD(wparam) != BN_CLICKED) return FALSE;
+      switch (LOWORD(wparam)) {
+        case IDC_SPEEDBUTTON1: SpeedButton1Click(); break;
+        case IDC_SPEEDBUTTON2: SpeedButton2Click(); break;
+        case IDC_BUTTON1: Button1Click(); break;
+        default: break;  // IDOK and IDCANCEL, which Enter and Esc send: no default button
+      }
+      return TRUE;
+    case WM_HELP: return TRUE;  // F1 does nothing in the main window
+    case WM_CLOSE:
+      // The close box, Alt+F4 and Close in the window menu end the program at once.
+      EndDialog(window_, 0);
+      return TRUE;
+    default: return FALSE;
+  }
+}
+
+void TForm1::OnInitDialog() {
+  SetWindowText(window_, text_.FromUtf8(variant_.caption).c_str());
+  font_ = WindowFont();
+  SendMessage(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    SendMessage(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  }
+  PlaceAsStored();
+  FitLabel(Control(IDC_LABEL1), font_);
+  FitLabel(Control(IDC_LABEL2), font_);
+
+  // The taskbar and the task switcher show the icon; the title bar of a dialog frame none.
+  icon_ = static_cast<HICON>(LoadImage(instance_, TEXT("MAINICON"), IMAGE_ICON, 32, 32, 0));
+  SendMessage(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  // A dialog frame's window menu: Move and Close.
+  HMENU menu = GetSystemMenu(window_, FALSE);
+  for (const UINT command : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) {
+    DeleteMenu(menu, command, MF_BYCOMMAND);
+  }
+
+  // The glyph's bottom-left colour, the first pixel of the bitmap, becomes the button face.
+  glyph_ = static_cast<HBITMAP>(LoadImage(instance_, TEXT("FOLDERGLYPH"), IMAGE_BITMAP, 0, 0,
+                                          LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS));
+  for (const int id : {IDC_SPEEDBUTTON1, IDC_SPEEDBUTTON2}) {
+    SendMessage(Control(id), BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(glyph_));
+    MakePictureButton(Control(id));
+  }
+  KeepFromEnter(Control(IDC_BUTTON1));
+  KeepFromEscape(Control(IDC_MEMO1));
+  // The boxes take texts of any length.
+  for (const int id : {IDC_INPUTFOLDEREDIT, IDC_OUTPUTFOLDEREDIT, IDC_MEMO1}) {
+    SendMessage(Control(id), EM_SETLIMITTEXT, 0, 0);
+  }
+}
+
+void TForm1::PlaceAsStored() {
+  const std::optional<StoredDialog> stored = ReadStoredDialog(instance_, TEXT("TFORM1"));
+  if (!stored) throw std::runtime_error("TFORM1 is missing from the resources");
+  for (const StoredControl& control : stored->controls) {
+    SetWindowPos(Control(control.id), nullptr, control.place.left, control.place.top,
+                 control.place.right - control.place.left, control.place.bottom - control.place.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  RECT frame{0, 0, stored->client.cx, stored->client.cy};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtr(window_, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtr(window_, GWL_EXSTYLE)));
+  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+  int left = 0;
+  int top = 0;
+  if (variant_.fixed_place) {
+    left = variant_.fixed_place->left;
+    top = variant_.fixed_place->top;
+  } else {
+    flags |= SWP_NOMOVE;
+  }
+  SetWindowPos(window_, nullptr, left, top, frame.right - frame.left, frame.bottom - frame.top,
+               flags);
+}
+
+std::string TForm1::TextFolderText() {
+  return text_.ToNames(WindowTextOf(Control(IDC_INPUTFOLDEREDIT)));
+}
+
+std::string TForm1::OutputFolderText() {
+  return text_.ToNames(WindowTextOf(Control(IDC_OUTPUTFOLDEREDIT)));
+}
+
+void TForm1::ClearFoundFiles() {
+  clear_found_files_ = true;
+  found_files_.clear();
+}
+
+void TForm1::AddFoundFile(std::string_view entry_path) {
+  found_files_ += text_.FromNames(entry_path);
+  found_files_ += TEXT("\r\n");
+}
+
+void TForm1::ShowMessage(std::string_view message) {
+  ShowFoundFiles();
+  ShowMessageBox(window_, text_, message);
+}
+
+void TForm1::ShowFoundFiles() {
+  if (!clear_found_files_ && found_files_.empty()) return;
+  if (!found_files_.empty()) found_files_.resize(found_files_.size() - 2);  // the last CR LF
+  HWND memo = Control(IDC_MEMO1);
+  if (clear_found_files_) {
+    SetWindowText(memo, found_files_.c_str());
+  } else {
+    const LRESULT end = GetWindowTextLength(memo);
+    SendMessage(memo, EM_SETSEL, end, end);
+    const TString line_end = end > 0 ? TEXT("\r\n") : TEXT("");
+    SendMessage(memo, EM_REPLACESEL, FALSE,
+                reinterpret_cast<LPARAM>((line_end + found_files_).c_str()));
+  }
+  clear_found_files_ = false;
+  found_files_.clear();
+  found_files_.shrink_to_fit();
+}
+
+void TForm1::SpeedButton1Click() {
+  const TChooserAnswer answer = SelectDirectory(TextFolderRequest(), variant_, text_, window_);
+  if (answer.confirmed) SetWindowText(Control(IDC_INPUTFOLDEREDIT), answer.folder.c_str());
+}
+
+// An empty name box confirmed throws before anything is answered, so the box keeps its text.
+void TForm1::SpeedButton2Click() {
+  const TChooserAnswer answer = SelectDirectory(OutputFolderRequest(), variant_, text_, window_);
+  if (answer.confirmed) SetWindowText(Control(IDC_OUTPUTFOLDEREDIT), answer.folder.c_str());
+}
+
+void TForm1::Button1Click() {
+  try {
+    MakeIndex(context_, *this);
+  } catch (...) {
+    // What was found before the failure is shown, as it would have been line by line.
+    ShowFoundFiles();
+    throw;
+  }
+  ShowFoundFiles();
+}
+
+}  // namespace brenfold

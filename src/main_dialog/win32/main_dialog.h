@@ -1,0 +1,61 @@
+// TForm1, the main window, as a Win32 dialog made from the resource TFORM1: two folder
+// boxes, the found-files box Memo1 and "Make Index".
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "indexing/indexing_context.h"
+#include "indexing/make_index.h"
+#include "main_dialog/win32/window_text.h"
+#include "main_dialog/window_variant.h"
+
+namespace brenfold {
+
+class TForm1 final : public IndexWindow {
+ public:
+  // The variant decides the caption and the place; the context runs its core variant.
+  TForm1(const WindowVariant& variant, const IndexingContext& context);
+  ~TForm1() override;
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  // Shows the window and handles its events until it is closed.
+  void Run(HINSTANCE instance);
+
+  // What the Make Index command does to the window.
+  std::string TextFolderText() override;
+  std::string OutputFolderText() override;
+  void ClearFoundFiles() override;
+  void AddFoundFile(std::string_view entry_path) override;
+  void ShowMessage(std::string_view message) override;
+
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+  void Button1Click();
+
+ private:
+  static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  INT_PTR OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  void OnInitDialog();
+  void PlaceAsStored();
+  // Found lines wait here and reach Memo1 in one step (before a message shows and when the
+  // command ends): line-by-line appends would dominate a run of 200,000 files.
+  void ShowFoundFiles();
+  HWND Control(int id) const { return GetDlgItem(window_, id); }
+
+  const WindowVariant& variant_;
+  const IndexingContext& context_;
+  WindowText text_;
+  HINSTANCE instance_ = nullptr;
+  HWND window_ = nullptr;
+  HFONT font_ = nullptr;
+  HBITMAP glyph_ = nullptr;
+  HICON icon_ = nullptr;
+  bool clear_found_files_ = false;
+  TString found_files_;  // lines ending in CR LF
+};
+
+}  // namespace brenfold

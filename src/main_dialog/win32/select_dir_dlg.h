@@ -1,0 +1,56 @@
+// The folder chooser behind the main window's two picture buttons, as a Win32 dialog made
+// from the resource TSELECTDIRDLG on the system's directory lists (DlgDirList,
+// DlgDirListComboBox, DlgDirSelectEx). Every folder it opens becomes the process's current
+// directory at once; the open folder is what GetCurrentDirectory reports.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "main_dialog/folder_chooser.h"
+#include "main_dialog/win32/window_text.h"
+#include "main_dialog/window_variant.h"
+
+namespace brenfold {
+
+using TChooserAnswer = BasicChooserAnswer<TString>;
+
+// Runs the chooser modally over `owner`, then creates what the request says
+// (CreatesAfterClose), with every missing folder above it (SHCreateDirectoryEx).
+TChooserAnswer SelectDirectory(const TChooserRequest& request, const WindowVariant& variant,
+                               const WindowText& text, HWND owner);
+
+class TSelectDirDlg {
+ public:
+  TSelectDirDlg(const TChooserRequest& request, const WindowVariant& variant,
+                const WindowText& text);
+
+  // Confirmed or not; when confirmed, FolderText() is the answer.
+  bool Run(HWND owner);
+  const TString& FolderText() const { return folder_text_; }
+
+ private:
+  static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  INT_PTR OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  void OnInitDialog();
+  // Makes `folder` the current directory and shows it; beeps, changing nothing, when it
+  // cannot be entered.
+  void OpenFolder(const TString& folder);
+  void ShowFolder();
+  void OpenListedFolder();
+  void OpenChosenDrive();
+  void SelectCurrentDrive();
+  void OnOk();
+  HWND Control(int id) const { return GetDlgItem(window_, id); }
+
+  const TChooserRequest& request_;
+  const WindowVariant& variant_;
+  const WindowText& text_;
+  HWND window_ = nullptr;
+  TString directory_;               // the open folder
+  std::vector<TString> ancestors_;  // the folder list's first rows: root down to the open folder
+  TString folder_text_;
+};
+
+}  // namespace brenfold

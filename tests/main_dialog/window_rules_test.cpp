@@ -1,0 +1,127 @@
+// What the window decides whatever toolkit draws it: the error box's full stop, the
+// application title, and the folder choosers' answers, questions and creations.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "main_dialog/application_title.h"
+#include "main_dialog/error_text.h"
+#include "main_dialog/folder_chooser.h"
+
+namespace brenfold {
+namespace {
+
+TEST(FullStopRule, AddedOnlyAfterACharacterAboveTheFullStop) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"Disk full", "Disk full."},
+      {"Done.", "Done."},
+      {"Wait...", "Wait..."},
+      {"trailing space ", "trailing space "},
+      {"Stop!", "Stop!"},
+      {"(see above)", "(see above)"},
+      {"a, b,", "a, b,"},
+      {"dash-", "dash-"},  // '-' is below '.'
+      {"slash/", "slash/."},
+      {"42", "42."},
+      {"", ""},
+      {"状況感知型ヘルプがインストールされていません。",
+       "状況感知型ヘルプがインストールされていません。."},
+      {"ディレクトリを作成できません", "ディレクトリを作成できません."},
+  };
+  for (const auto& [message, shown] : rows) {
+    EXPECT_EQ(WithFullStop(message), shown) << message;
+  }
+}
+
+// ASCII only: the toolkits' own lowering of other letters is tested with each of them.
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+TEST(ApplicationTitle, CutAtTheLastNameEndAndTheFirstDotFirstCharacterKept) {
+  const struct {
+    const char* path;
+    const char* name_ends;
+    const char* title;
+  } rows[] = {
+      {"/work/build/brenfold", "/", "brenfold"},
+      {"/opt/MYTOOL.EXE", "/", "Mytool"},
+      {"MYTOOL.EXE", "/", "Mytool"},
+      {"/a.b/LeafWick.tar.gz", "/", "Leafwick"},
+      {"/opt/.hidden", "/", ""},
+      {"/opt/Back\\SLASH", "/", "Back\\slash"},  // a name character on POSIX
+      {"C:\\Program Files\\Leafwick\\BRENFOLD.EXE", "\\/:", "Brenfold"},
+      {"C:\\tools/Brenfold-Legacy.exe", "\\/:", "Brenfold-legacy"},
+      {"C:MYTOOL.EXE", "\\/:", "Mytool"},
+      {"C:\\bin\\Ärger.EXE", "\\/:", "Ärger"},  // the first character whole, however long
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(TitleFromExecutable(row.path, row.name_ends, AsciiLower), row.title) << row.path;
+  }
+}
+
+TEST(FolderChooser, EachButtonsRequest) {
+  const TChooserRequest text = TextFolderRequest();
+  EXPECT_EQ(text.initial_folder, "");
+  EXPECT_FALSE(text.allow_typing);
+  EXPECT_FALSE(text.ask_before_create);
+  EXPECT_FALSE(text.create_after_close);
+  EXPECT_EQ(text.help_context, 1000);
+  const TChooserRequest output = OutputFolderRequest();
+  EXPECT_EQ(output.initial_folder, "");
+  EXPECT_TRUE(output.allow_typing);
+  EXPECT_TRUE(output.ask_before_create);
+  EXPECT_TRUE(output.create_after_close);
+  EXPECT_EQ(output.help_context, 1000);
+}
+
+TEST(FolderChooser, OkAnswersTheNameBoxAsTypedOrElseTheOpenFolder) {
+  const std::string open = "C:\\docs";
+  for (const std::string typed : {"out\\", "", "D:\\new"}) {
+    EXPECT_EQ(AnswerOnOk(OutputFolderRequest(), open, typed), typed);
+    EXPECT_EQ(AnswerOnOk(TextFolderRequest(), open, typed), open);
+  }
+}
+
+TEST(FolderChooser, OnlyTheOutputChooserAsksAndOnlyForAMissingFolder) {
+  EXPECT_TRUE(AsksBeforeClosing(OutputFolderRequest(), false));
+  EXPECT_FALSE(AsksBeforeClosing(OutputFolderRequest(), true));
+  EXPECT_FALSE(AsksBeforeClosing(TextFolderRequest(), false));
+}
+
+TEST(FolderChooser, CreatesAfterAConfirmedOutputChooserAndAnEmptyNameIsTheVariantsError) {
+  EXPECT_FALSE(CreatesAfterClose(TextFolderRequest(), kBrenfoldWindow, true));
+  EXPECT_FALSE(CreatesAfterClose(TextFolderRequest(), kBrenfoldWindow, false));
+  EXPECT_TRUE(CreatesAfterClose(OutputFolderRequest(), kBrenfoldWindow, false));
+  const std::pair<const WindowVariant*, const char*> rows[] = {
+      {&kBrenfoldWindow, "ディレクトリを作成できません"},
+      {&kBrenfoldLegacyWindow, "ディレクトリを作成することができません"},
+  };
+  for (const auto& [variant, error] : rows) {
+    try {
+      CreatesAfterClose(OutputFolderRequest(), *variant, true);
+      ADD_FAILURE() << "no error for " << variant->caption;
+    } catch (const std::runtime_error& thrown) {
+      EXPECT_STREQ(thrown.what(), error);
+    }
+  }
+}
+
+TEST(FolderChooser, HelpReportsTheMissingHelpSystemInBrenfoldOnly) {
+  try {
+    AskForHelp(kBrenfoldWindow, 1000);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& thrown) {
+    EXPECT_STREQ(thrown.what(), "状況感知型ヘルプがインストールされていません。");
+  }
+  EXPECT_NO_THROW(AskForHelp(kBrenfoldLegacyWindow, 1000));
+  EXPECT_NO_THROW(AskForHelp(kBrenfoldWindow, 0));  // no help context, no help asked
+}
+
+}  // namespace
+}  // namespace brenfold
