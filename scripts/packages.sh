@@ -12,5 +12,8 @@ test_packages+=("${deb_packages[@]}" lintian man-db)
 windows_packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64)
 # The windows' tests under Wine: an X server and the face that stands in for ＭＳ Ｐゴシック.
 windows_packages+=(xvfb fonts-ipafont-gothic)
+# Making the Windows installer and zip (scripts/make-windows-packages.sh), and checking them.
+windows_package_packages=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix nsis)
+windows_packages+=(nsis unzip)
 # The benchmark under bench/ (not part of the tests).
 bench_packages=(hyperfine tree time python3)
