@@ -23,6 +23,10 @@ class CodePage {
   CodePage(CodePage&&) noexcept;
   CodePage& operator=(CodePage&&) noexcept;
 
+  // The same code page, for another thread: a converter keeps state between calls, so one
+  // is used by one thread at a time.
+  CodePage Clone() const { return CodePage(charset_); }
+
   const std::string& charset() const { return charset_; }
   // The name a page declares for this code page, as browsers know it: "UTF-8", "EUC-JP",
   // "ISO-8859-1", "Shift_JIS".

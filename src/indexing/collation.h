@@ -3,6 +3,7 @@
 // POSIX, CompareStringEx with NORM_IGNORECASE on Windows (platform/collation_*.cpp).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,10 +22,16 @@ class Collation {
   Collation(Collation&&) noexcept;
   Collation& operator=(Collation&&) noexcept;
 
+  // The same collation, for another thread: one collation is used by one thread at a time.
+  Collation Clone() const;
+
   // Names are UTF-8; bytes that are not valid UTF-8 compare as U+FFFD.
   int Compare(std::string_view a, std::string_view b) const;
-  // Sorts ascending by what follows the first `skip` bytes, which all names share;
-  // entries that compare equal end in no particular order.
+  // The positions of `names` in ascending order, as Compare orders them; names that
+  // compare equal keep their order. Each name costs one sort key, made once, and the
+  // sort compares keys as bytes.
+  std::vector<std::uint32_t> Order(const std::vector<std::string_view>& names) const;
+  // Sorts ascending by what follows the first `skip` bytes, which all names share.
   void Sort(std::vector<std::string>& names, std::size_t skip = 0) const;
 
  private:

@@ -1,7 +1,6 @@
 #include "indexing/find_text_files.h"
 
-#include <iterator>
-
+#include "indexing/parallel_scan.h"
 #include "indexing/text_rules.h"
 
 namespace brenfold {
@@ -12,8 +11,7 @@ namespace {
 // any depth ends where its paths no longer fit, not where the thread's stack does.
 class FolderScan {
  public:
-  FolderScan(const IndexingContext& context, std::vector<std::string>& found,
-             IndexProgress* progress)
+  FolderScan(const IndexingContext& context, FoundList& found, IndexProgress* progress)
       : context_(context), found_(found), progress_(progress) {}
 
   void Run(const std::string& folder_text, const std::string& prefix_text) {
@@ -26,7 +24,7 @@ class FolderScan {
         Leave();
         continue;
       }
-      const platform::DirEntry& entry = folder.entries[folder.next];
+      platform::DirEntry& entry = folder.entries[folder.next];
       path_.resize(folder.path_size);
       prefix_.resize(folder.prefix_size);
       if (entry.is_folder && !folder.entered) {
@@ -44,7 +42,11 @@ class FolderScan {
       if (!HasWantedExtension(context_.path_rules, entry.name))
         continue;  // no separator follows a name's dot
       if (IsIndexFileName(entry.name)) continue;
-      (context_.variant.sort_folder_entries ? folder.own : found_).push_back(prefix_ + entry.name);
+      if (context_.variant.sort_folder_entries) {
+        folder.own.push_back(std::move(entry.name));  // the entry is done with
+      } else {
+        found_.push_back(prefix_, entry.name);
+      }
     }
   }
 
@@ -55,7 +57,7 @@ class FolderScan {
     bool entered = false;   // the entry `next` is a folder already scanned
     std::size_t path_size;  // path_ and prefix_ of this folder, with their separator
     std::size_t prefix_size;
-    std::vector<std::string> own;  // this folder's matching entries, sorted at the end
+    std::vector<std::string> own;  // the names of this folder's matching entries, sorted at the end
   };
 
   // Starts on the folder at path_: one that cannot be listed, or that was listed already in
@@ -70,9 +72,9 @@ class FolderScan {
   void Leave() {
     Folder& folder = stack_.back();
     if (context_.variant.sort_folder_entries) {
-      context_.collation.Sort(folder.own, folder.prefix_size);
-      found_.insert(found_.end(), std::make_move_iterator(folder.own.begin()),
-                    std::make_move_iterator(folder.own.end()));
+      const std::vector<std::string_view> names(folder.own.begin(), folder.own.end());
+      prefix_.resize(folder.prefix_size);
+      for (std::uint32_t i : context_.collation.Order(names)) found_.push_back(prefix_, names[i]);
     }
     stack_.pop_back();
     ++folders_scanned_;
@@ -80,7 +82,7 @@ class FolderScan {
   }
 
   const IndexingContext& context_;
-  std::vector<std::string>& found_;
+  FoundList& found_;
   IndexProgress* progress_;
   std::vector<Folder> stack_;
   platform::FolderIdSet listed_;
@@ -92,9 +94,21 @@ class FolderScan {
 }  // namespace
 
 void FindTextFiles(const IndexingContext& context, const std::string& folder_path,
+                   const std::string& relative_prefix, FoundList& found, IndexProgress* progress) {
+  if (context.threads > 1) {
+    ScanInParallel(context, folder_path, relative_prefix, found, progress);
+  } else {
+    FolderScan(context, found, progress).Run(folder_path, relative_prefix);
+  }
+}
+
+void FindTextFiles(const IndexingContext& context, const std::string& folder_path,
                    const std::string& relative_prefix, std::vector<std::string>& found,
                    IndexProgress* progress) {
-  FolderScan(context, found, progress).Run(folder_path, relative_prefix);
+  FoundList list;
+  FindTextFiles(context, folder_path, relative_prefix, list, progress);
+  found.reserve(found.size() + list.size());
+  for (std::string_view entry : list) found.emplace_back(entry);
 }
 
 }  // namespace brenfold

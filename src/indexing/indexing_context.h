@@ -16,6 +16,14 @@ struct IndexingContext {
   const Collation& collation;
   // The platform's by default; brenfold-legacy adds the code page's lead bytes.
   platform::PathRules path_rules = platform::kNativePathRules;
+  // How many threads list folders, look entries up and read previews at once. 1 does all
+  // of it on the caller's thread, one step after another; any number gives the same page
+  // and found list. More threads keep more disk requests in flight.
+  unsigned threads = 1;
 };
+
+// The threads for a run when none are named: one a core, and at least 8 even on few cores,
+// since a cold disk answers many requests at once about as fast as one.
+unsigned AutomaticThreadCount();
 
 }  // namespace brenfold

@@ -1,14 +1,12 @@
 #include "indexing/make_index.h"
 
-#include <vector>
-
 #include "indexing/index_page.h"
 
 namespace brenfold {
 
 MakeIndexOutcome MakeIndex(const IndexingContext& context, IndexWindow& window,
                            IndexProgress* progress) {
-  std::vector<std::string> found;
+  FoundList found;
   const std::string text_folder = window.TextFolderText();
   FindTextFiles(context, text_folder, "", found, progress);
   if (found.empty()) {
@@ -16,7 +14,7 @@ MakeIndexOutcome MakeIndex(const IndexingContext& context, IndexWindow& window,
     return {MakeIndexOutcome::Result::kNotFound, {}};
   }
   window.ClearFoundFiles();
-  for (const std::string& entry : found) window.AddFoundFile(entry);
+  for (std::string_view entry : found) window.AddFoundFile(entry);
 
   std::string reason;
   if (!MakeIndexFile(context, found, text_folder, window.OutputFolderText(), &reason, progress)) {

@@ -84,6 +84,7 @@ class LineOut {
     sink_.text() += "<br>";
     sink_.Spill();
   }
+  bool stopped() const { return sink_.Stopped(); }
 
  private:
   const PageText& page_text_;
@@ -99,7 +100,10 @@ void ReadLine(ByteReader& reader, LineEnd line_end, LineOut& line) {
     if (buffered.empty()) return;
     std::size_t run = 0;
     while (run < buffered.size() && !IsLineControl(buffered[run])) ++run;
-    if (run > 0) line.Append(buffered.substr(0, run));
+    if (run > 0) {
+      line.Append(buffered.substr(0, run));
+      if (line.stopped()) return;
+    }
     reader.Take(run);
     if (run == buffered.size()) continue;
     const char byte = buffered[run];
@@ -127,6 +131,7 @@ bool AppendPreview(const PageText& page_text, LineEnd line_end, platform::Readab
     const std::optional<char> next = reader.Peek();
     if (!next || *next == kCr || *next == kEndOfText) break;
     ReadLine(reader, line_end, line);
+    if (line.stopped()) return true;
     line.End();
   }
   if (!reader.failed()) return true;

@@ -19,10 +19,12 @@ class PreviewSink {
   virtual void Spill() = 0;
   // Takes back all that the preview has appended, spilled or not.
   virtual void Discard() = 0;
+  // The sink takes nothing more: the preview ends where it stands.
+  virtual bool Stopped() const { return false; }
 };
 
 // Appends the preview of an open file to `sink`; on a read error discards what it appended
-// and answers false.
+// and answers false. It ends early, keeping what it appended, when the sink stops.
 bool AppendPreview(const PageText& page_text, LineEnd line_end, platform::ReadableFile& file,
                    PreviewSink& sink);
 

@@ -1,6 +1,7 @@
 // Collation through ICU.
 #include <unicode/ucasemap.h>
 #include <unicode/ucol.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <numeric>
@@ -11,6 +12,7 @@
 namespace brenfold {
 
 struct Collation::Collator {
+  std::string locale;  // as asked for, to make the same collation again
   UCollator* handle = nullptr;
   UCaseMap* case_map = nullptr;
   ~Collator() {
@@ -19,6 +21,9 @@ struct Collation::Collator {
   }
   std::string Folded(std::string_view name) const;
   int CompareFolded(std::string_view a, std::string_view b) const;
+  // Appends the sort key of a folded name, its closing 0 byte included; true when the
+  // name held bytes that are not valid UTF-8.
+  bool AppendKey(std::string_view folded, std::u16string& utf16, std::string& keys) const;
 };
 
 namespace {
@@ -51,10 +56,15 @@ Collation Collation::ForLocale(std::string_view locale) {
   // compare at all levels.
   ucol_setStrength(handle, UCOL_IDENTICAL);
   auto collator = std::make_unique<Collator>();
+  collator->locale = locale;
   collator->handle = handle;
   status = U_ZERO_ERROR;
   collator->case_map = ucasemap_open("", U_FOLD_CASE_DEFAULT, &status);
   return Collation(std::move(collator));
+}
+
+Collation Collation::Clone() const {
+  return ForLocale(collator_->locale);
 }
 
 Collation::Collation(std::unique_ptr<Collator> collator) : collator_(std::move(collator)) {}
@@ -90,23 +100,87 @@ int Collation::Compare(std::string_view a, std::string_view b) const {
   return collator_->CompareFolded(collator_->Folded(a), collator_->Folded(b));
 }
 
+bool Collation::Collator::AppendKey(std::string_view folded, std::u16string& utf16,
+                                    std::string& keys) const {
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t length = 0;
+  int32_t substitutions = 0;
+  utf16.resize(folded.size() + 1);
+  u_strFromUTF8WithSub(utf16.data(), static_cast<int32_t>(utf16.size()), &length, folded.data(),
+                       static_cast<int32_t>(folded.size()), 0xFFFD, &substitutions, &status);
+  if (U_FAILURE(status)) {
+    // Only a name too long for ICU's lengths; an empty key sorts it first, and the check
+    // of the order puts it right.
+    keys += '\0';
+    return true;
+  }
+  const std::size_t start = keys.size();
+  keys.resize(start + folded.size() * 4 + 16);
+  for (;;) {
+    const int32_t size = ucol_getSortKey(handle, utf16.data(), length,
+                                         reinterpret_cast<uint8_t*>(keys.data() + start),
+                                         static_cast<int32_t>(keys.size() - start));
+    if (static_cast<std::size_t>(size) <= keys.size() - start) {
+      keys.resize(start + static_cast<std::size_t>(size));
+      return substitutions > 0;
+    }
+    keys.resize(start + static_cast<std::size_t>(size));
+  }
+}
+
+std::vector<std::uint32_t> Collation::Order(const std::vector<std::string_view>& names) const {
+  std::vector<std::uint32_t> order(names.size());
+  std::iota(order.begin(), order.end(), 0);
+  if (names.size() < 2) return order;
+  std::string keys;
+  std::vector<std::size_t> starts;
+  starts.reserve(names.size());
+  std::u16string utf16;
+  bool invalid_utf8 = false;
+  for (std::string_view name : names) {
+    starts.push_back(keys.size());
+    invalid_utf8 = collator_->AppendKey(collator_->Folded(name), utf16, keys) || invalid_utf8;
+  }
+  starts.push_back(keys.size());
+  // Equal keys keep their order.
+  const std::string_view all(keys);
+  std::sort(order.begin(), order.end(), [all, &starts](std::uint32_t a, std::uint32_t b) {
+    const int by_key = all.substr(starts[a], starts[a + 1] - starts[a])
+                           .compare(all.substr(starts[b], starts[b + 1] - starts[b]));
+    return by_key != 0 ? by_key < 0 : a < b;
+  });
+  // ICU's keys order valid text exactly as it compares; bytes that are not valid UTF-8 are
+  // read in one way by the comparison and in another on their way to UTF-16, so there
+  // the order is checked, and made by comparisons should it differ.
+  if (invalid_utf8) {
+    std::vector<std::string> folded;
+    folded.reserve(names.size());
+    for (std::string_view name : names) folded.push_back(collator_->Folded(name));
+    const Collator& collator = *collator_;
+    const auto before = [&collator, &folded](std::uint32_t a, std::uint32_t b) {
+      return collator.CompareFolded(folded[a], folded[b]) < 0;
+    };
+    const auto less = [&collator, &folded](std::uint32_t a, std::uint32_t b) {
+      const int by_collation = collator.CompareFolded(folded[a], folded[b]);
+      return by_collation != 0 ? by_collation < 0 : a < b;
+    };
+    if (!std::is_sorted(order.begin(), order.end(), before)) {
+      std::iota(order.begin(), order.end(), 0);
+      std::sort(order.begin(), order.end(), less);
+    }
+  }
+  return order;
+}
+
 void Collation::Sort(std::vector<std::string>& names, std::size_t skip) const {
   if (names.size() < 2) return;
-  // Each name is folded once; comparing stops at the first difference, which for names
-  // is mostly at the first level.
-  std::vector<std::string> folded;
-  folded.reserve(names.size());
-  for (const std::string& name : names)
-    folded.push_back(collator_->Folded(std::string_view(name).substr(skip)));
-  std::vector<std::size_t> order(names.size());
-  std::iota(order.begin(), order.end(), 0);
-  const Collator& collator = *collator_;
-  std::sort(order.begin(), order.end(), [&collator, &folded](std::size_t a, std::size_t b) {
-    return collator.CompareFolded(folded[a], folded[b]) < 0;
-  });
+  std::vector<std::string_view> views;
+  views.reserve(names.size());
+  for (const std::string& name : names) views.push_back(std::string_view(name).substr(skip));
+  const std::vector<std::uint32_t> order = Order(views);
   std::vector<std::string> sorted;
   sorted.reserve(names.size());
-  for (std::size_t i : order) sorted.push_back(std::move(names[i]));
+  for (std::uint32_t i : order) sorted.push_back(std::move(names[i]));
   names = std::move(sorted);
 }
 

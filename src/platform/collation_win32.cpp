@@ -11,6 +11,7 @@
 namespace brenfold {
 
 struct Collation::Collator {
+  std::string asked;    // the locale as asked for, to make the same collation again
   std::wstring locale;  // empty: the invariant locale
   // UTF-8 to UTF-16; bytes that are not valid UTF-8 become U+FFFD.
   static std::wstring Wide(std::string_view name) {
@@ -38,6 +39,20 @@ struct Collation::Collator {
                           b.data(), static_cast<int>(b.size()), nullptr, nullptr, 0);
     return result == 0 ? a.compare(b) : result - CSTR_EQUAL;
   }
+  // Appends the sort key that LCMapStringEx makes under the same flags.
+  void AppendKey(const std::wstring& name, std::string& keys) const {
+    const std::size_t start = keys.size();
+    const DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE;
+    const int size =
+        ::LCMapStringEx(locale.c_str(), flags, name.data(), static_cast<int>(name.size()), nullptr,
+                        0, nullptr, nullptr, 0);
+    if (size <= 0) return;  // an empty key; the check of the order puts it right
+    keys.resize(start + static_cast<std::size_t>(size));
+    const int made =
+        ::LCMapStringEx(locale.c_str(), flags, name.data(), static_cast<int>(name.size()),
+                        reinterpret_cast<LPWSTR>(keys.data() + start), size, nullptr, nullptr, 0);
+    keys.resize(start + static_cast<std::size_t>(made > 0 ? made : 0));
+  }
 };
 
 Collation Collation::FromEnvironment() {
@@ -50,11 +65,16 @@ Collation Collation::ForLocale(std::string_view locale) {
   if (name == "C" || name == "POSIX") name.clear();
   std::replace(name.begin(), name.end(), '_', '-');
   auto collator = std::make_unique<Collator>();
+  collator->asked = locale;
   collator->locale.assign(name.begin(), name.end());
   if (!collator->locale.empty() && !::IsValidLocaleName(collator->locale.c_str())) {
     collator->locale.clear();
   }
   return Collation(std::move(collator));
+}
+
+Collation Collation::Clone() const {
+  return ForLocale(collator_->asked);
 }
 
 Collation::Collation(std::unique_ptr<Collator> collator) : collator_(std::move(collator)) {}
@@ -66,22 +86,54 @@ int Collation::Compare(std::string_view a, std::string_view b) const {
   return collator_->CompareWide(Collator::Wide(a), Collator::Wide(b));
 }
 
-void Collation::Sort(std::vector<std::string>& names, std::size_t skip) const {
-  if (names.size() < 2) return;
-  // Each name is turned into UTF-16 once.
+std::vector<std::uint32_t> Collation::Order(const std::vector<std::string_view>& names) const {
+  std::vector<std::uint32_t> order(names.size());
+  std::iota(order.begin(), order.end(), 0);
+  if (names.size() < 2) return order;
+  // Each name is turned into UTF-16 and its sort key once.
   std::vector<std::wstring> wide;
   wide.reserve(names.size());
-  for (const std::string& name : names)
-    wide.push_back(Collator::Wide(std::string_view(name).substr(skip)));
-  std::vector<std::size_t> order(names.size());
-  std::iota(order.begin(), order.end(), 0);
-  const Collator& collator = *collator_;
-  std::sort(order.begin(), order.end(), [&collator, &wide](std::size_t a, std::size_t b) {
-    return collator.CompareWide(wide[a], wide[b]) < 0;
+  std::string keys;
+  std::vector<std::size_t> starts;
+  starts.reserve(names.size() + 1);
+  for (std::string_view name : names) {
+    wide.push_back(Collator::Wide(name));
+    starts.push_back(keys.size());
+    collator_->AppendKey(wide.back(), keys);
+  }
+  starts.push_back(keys.size());
+  const std::string_view all(keys);
+  std::sort(order.begin(), order.end(), [all, &starts](std::uint32_t a, std::uint32_t b) {
+    const int by_key = all.substr(starts[a], starts[a + 1] - starts[a])
+                           .compare(all.substr(starts[b], starts[b + 1] - starts[b]));
+    return by_key != 0 ? by_key < 0 : a < b;
   });
+  // Windows documents that its keys order as CompareStringEx compares; other
+  // implementations (Wine) need not keep to it, so the order is checked, one comparison a
+  // name, and made by comparisons should it differ.
+  const Collator& collator = *collator_;
+  const auto before = [&collator, &wide](std::uint32_t a, std::uint32_t b) {
+    return collator.CompareWide(wide[a], wide[b]) < 0;
+  };
+  if (!std::is_sorted(order.begin(), order.end(), before)) {
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&collator, &wide](std::uint32_t a, std::uint32_t b) {
+      const int by_collation = collator.CompareWide(wide[a], wide[b]);
+      return by_collation != 0 ? by_collation < 0 : a < b;
+    });
+  }
+  return order;
+}
+
+void Collation::Sort(std::vector<std::string>& names, std::size_t skip) const {
+  if (names.size() < 2) return;
+  std::vector<std::string_view> views;
+  views.reserve(names.size());
+  for (const std::string& name : names) views.push_back(std::string_view(name).substr(skip));
+  const std::vector<std::uint32_t> order = Order(views);
   std::vector<std::string> sorted;
   sorted.reserve(names.size());
-  for (std::size_t i : order) sorted.push_back(std::move(names[i]));
+  for (std::uint32_t i : order) sorted.push_back(std::move(names[i]));
   names = std::move(sorted);
 }
 

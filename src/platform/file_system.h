@@ -97,6 +97,20 @@ class FileSystem {
   virtual std::optional<FolderListing> ListFolder(const std::string& path,
                                                   const FolderIdSet& listed) = 0;
 
+  // The same for a scan that lists folders on several threads at once: once the folder is
+  // open, `first_time` is asked, on the listing's thread, whether the scan reaches it for
+  // the first time; a folder it answers false for is not read.
+  virtual std::optional<FolderListing> ListFolderOnce(
+      const std::string& path, const std::function<bool(const FolderId&)>& first_time) {
+    std::optional<FolderListing> listing = ListFolder(path, FolderIdSet());
+    if (listing && !first_time(listing->id)) listing->entries.clear();
+    return listing;
+  }
+
+  // Paths of up to this many bytes are never refused for their length, so that a folder
+  // reached by two such paths lists alike through either. 0: any path may be.
+  virtual std::size_t AcceptedPathBytes() const { return 0; }
+
   // Lookups of entries by path (see EntryProbe).
   virtual std::unique_ptr<EntryProbe> StartProbe() = 0;
 

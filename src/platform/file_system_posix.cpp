@@ -239,7 +239,9 @@ class PosixReplacementFile final : public ReplacementFile {
       }
       data += count;
       size -= static_cast<std::size_t>(count);
+      written_ += static_cast<std::uint64_t>(count);
     }
+    StartWriteBack();
     return true;
   }
 
@@ -247,6 +249,8 @@ class PosixReplacementFile final : public ReplacementFile {
     const auto length = static_cast<off_t>(size);
     if (::ftruncate(fd_.get(), length) != 0) return Fail(errno);
     if (::lseek(fd_.get(), length, SEEK_SET) != length) return Fail(errno);
+    written_ = size;
+    if (written_back_ > size) written_back_ = size;
     return true;
   }
 
@@ -289,6 +293,18 @@ class PosixReplacementFile final : public ReplacementFile {
 
   std::string ProcPath() const { return "/proc/self/fd/" + std::to_string(fd_.get()); }
 
+  // The page goes to the disk while it grows, a few megabytes at a time, so that the
+  // fsync at the end waits for the last part only. Only a start: a failure shows there.
+  void StartWriteBack() {
+#ifdef __linux__
+    constexpr std::uint64_t kWriteBackBytes = 8 << 20;
+    if (written_ - written_back_ < kWriteBackBytes) return;
+    ::sync_file_range(fd_.get(), static_cast<off_t>(written_back_),
+                      static_cast<off_t>(written_ - written_back_), SYNC_FILE_RANGE_WRITE);
+    written_back_ = written_;
+#endif
+  }
+
   bool Fail(int error) {
     error_ = ErrnoText(error);
     return false;
@@ -301,6 +317,8 @@ class PosixReplacementFile final : public ReplacementFile {
   bool removed_on_signals_ = false;
   std::string error_;
   bool committed_ = false;
+  std::uint64_t written_ = 0;       // where the next write goes
+  std::uint64_t written_back_ = 0;  // the part whose write-back has been started
 };
 
 std::optional<EntryInfo> InfoOf(const struct stat& info) {
@@ -372,33 +390,16 @@ class PosixFileSystem final : public FileSystem {
 
   std::optional<FolderListing> ListFolder(const std::string& path,
                                           const FolderIdSet& listed) override {
-    // getdents64() rather than opendir(), which looks the open folder up once more than the
-    // folder's identity needs; a tree of 17,000 folders spares as many system calls.
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat folder_stat;
-    if (fd.get() < 0 || ::fstat(fd.get(), &folder_stat) != 0) return std::nullopt;
-    FolderListing listing;
-    listing.id = {static_cast<std::uint64_t>(folder_stat.st_dev),
-                  static_cast<std::uint64_t>(folder_stat.st_ino)};
-    if (listed.contains(listing.id)) return listing;
-    alignas(struct dirent64) char buffer[32 * 1024];
-    // An error part way ends the listing like its end does; what was read so far stays.
-    for (ssize_t count; (count = ::getdents64(fd.get(), buffer, sizeof buffer)) > 0;) {
-      for (ssize_t offset = 0; offset < count;) {
-        const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + offset);
-        offset += entry->d_reclen;
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-        bool is_folder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-          struct stat target;  // links to folders count as folders
-          is_folder = ::fstatat(fd.get(), name, &target, 0) == 0 && S_ISDIR(target.st_mode);
-        }
-        listing.entries.push_back({name, is_folder});
-      }
-    }
-    return listing;
+    return List(path, [&listed](const FolderId& id) { return !listed.contains(id); });
   }
+
+  std::optional<FolderListing> ListFolderOnce(
+      const std::string& path, const std::function<bool(const FolderId&)>& first_time) override {
+    return List(path, first_time);
+  }
+
+  // Longer paths fail with ENAMETOOLONG.
+  std::size_t AcceptedPathBytes() const override { return PATH_MAX - 1; }
 
   std::unique_ptr<EntryProbe> StartProbe() override;
 
@@ -438,6 +439,36 @@ class PosixFileSystem final : public FileSystem {
   }
 
  private:
+  template <typename FirstTime>
+  static std::optional<FolderListing> List(const std::string& path, const FirstTime& first_time) {
+    // getdents64() rather than opendir(), which looks the open folder up once more than the
+    // folder's identity needs; a tree of 17,000 folders spares as many system calls.
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat folder_stat;
+    if (fd.get() < 0 || ::fstat(fd.get(), &folder_stat) != 0) return std::nullopt;
+    FolderListing listing;
+    listing.id = {static_cast<std::uint64_t>(folder_stat.st_dev),
+                  static_cast<std::uint64_t>(folder_stat.st_ino)};
+    if (!first_time(listing.id)) return listing;
+    alignas(struct dirent64) char buffer[32 * 1024];
+    // An error part way ends the listing like its end does; what was read so far stays.
+    for (ssize_t count; (count = ::getdents64(fd.get(), buffer, sizeof buffer)) > 0;) {
+      for (ssize_t offset = 0; offset < count;) {
+        const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + offset);
+        offset += entry->d_reclen;
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        bool is_folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+          struct stat target;  // links to folders count as folders
+          is_folder = ::fstatat(fd.get(), name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+        }
+        listing.entries.push_back({name, is_folder});
+      }
+    }
+    return listing;
+  }
+
   TemporaryFiles temporary_files_;
   mode_t new_file_mode_;
 };

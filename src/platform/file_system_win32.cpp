@@ -200,33 +200,17 @@ class Win32FileSystem final : public FileSystem {
 
   std::optional<FolderListing> ListFolder(const std::string& path,
                                           const FolderIdSet& listed) override {
-    const SystemPath pattern(path + "*.*", names_);
-    if (!pattern.fits()) return std::nullopt;
-    FolderListing listing;
-    if (!IdentityOf(SystemPath(path, names_), &listing.id)) return std::nullopt;
-    if (listed.count(listing.id) != 0) return listing;  // reached again: not read twice
-    if (pattern.narrow()) {
-      WIN32_FIND_DATAA data;
-      HANDLE find = ::FindFirstFileExA(pattern.a(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                       nullptr, FIND_FIRST_EX_LARGE_FETCH);
-      if (find == INVALID_HANDLE_VALUE) return std::nullopt;
-      // An error part way ends the listing like its end does; what was read so far stays.
-      do {
-        Add(listing, data.cFileName, data.dwFileAttributes);
-      } while (::FindNextFileA(find, &data));
-      ::FindClose(find);
-    } else {
-      WIN32_FIND_DATAW data;
-      HANDLE find = ::FindFirstFileExW(pattern.w(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                       nullptr, FIND_FIRST_EX_LARGE_FETCH);
-      if (find == INVALID_HANDLE_VALUE) return std::nullopt;
-      do {
-        Add(listing, WideToUtf8(data.cFileName), data.dwFileAttributes);
-      } while (::FindNextFileW(find, &data));
-      ::FindClose(find);
-    }
-    return listing;
+    return List(path, [&listed](const FolderId& id) { return listed.count(id) == 0; });
   }
+
+  std::optional<FolderListing> ListFolderOnce(
+      const std::string& path, const std::function<bool(const FolderId&)>& first_time) override {
+    return List(path, first_time);
+  }
+
+  // The pattern "*.*" after the folder must fit as well; a UTF-8 name takes at least as
+  // many bytes as UTF-16 units.
+  std::size_t AcceptedPathBytes() const override { return kMaxPath - 3; }
 
   std::unique_ptr<EntryProbe> StartProbe() override {
     return std::make_unique<Win32EntryProbe>(names_);
@@ -274,6 +258,36 @@ class Win32FileSystem final : public FileSystem {
   }
 
  private:
+  template <typename FirstTime>
+  std::optional<FolderListing> List(const std::string& path, const FirstTime& first_time) {
+    const SystemPath pattern(path + "*.*", names_);
+    if (!pattern.fits()) return std::nullopt;
+    FolderListing listing;
+    if (!IdentityOf(SystemPath(path, names_), &listing.id)) return std::nullopt;
+    if (!first_time(listing.id)) return listing;  // reached again: not read twice
+    if (pattern.narrow()) {
+      WIN32_FIND_DATAA data;
+      HANDLE find = ::FindFirstFileExA(pattern.a(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                       nullptr, FIND_FIRST_EX_LARGE_FETCH);
+      if (find == INVALID_HANDLE_VALUE) return std::nullopt;
+      // An error part way ends the listing like its end does; what was read so far stays.
+      do {
+        Add(listing, data.cFileName, data.dwFileAttributes);
+      } while (::FindNextFileA(find, &data));
+      ::FindClose(find);
+    } else {
+      WIN32_FIND_DATAW data;
+      HANDLE find = ::FindFirstFileExW(pattern.w(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                       nullptr, FIND_FIRST_EX_LARGE_FETCH);
+      if (find == INVALID_HANDLE_VALUE) return std::nullopt;
+      do {
+        Add(listing, WideToUtf8(data.cFileName), data.dwFileAttributes);
+      } while (::FindNextFileW(find, &data));
+      ::FindClose(find);
+    }
+    return listing;
+  }
+
   // Where the folder part of a path ends: after its last '\', '/' or drive colon.
   std::size_t FolderEnd(const std::string& path) const {
     std::size_t end = 0;

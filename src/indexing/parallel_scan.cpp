@@ -1,0 +1,331 @@
+#include "indexing/parallel_scan.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "indexing/text_rules.h"
+#include "indexing/worker_threads.h"
+
+namespace brenfold {
+
+namespace {
+
+// How often a walk that waits for a folder still reports how far the threads have come.
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+
+// One folder as a thread found it at one path.
+struct Node {
+  enum class State : std::uint8_t {
+    kFailed,        // it could not be listed
+    kReachedAgain,  // another node lists the same folder
+    kListed,
+  };
+  struct Entry {
+    std::uint32_t name_end;  // in `names`; the name begins where the one before ends
+    bool is_folder;
+    bool wanted;  // it goes into the found list
+  };
+
+  std::string_view Name(std::size_t i) const {
+    const std::uint32_t begin = i == 0 ? 0 : entries[i - 1].name_end;
+    return std::string_view(names).substr(begin, entries[i].name_end - begin);
+  }
+  // What the walk has taken over need not wait for the end of the run.
+  void ReleaseEntries() {
+    std::string().swap(names);
+    std::vector<Entry>().swap(entries);
+    std::vector<std::uint32_t>().swap(own_order);
+  }
+
+  std::string path;  // with its separator; let go once listed
+  // Set by the thread that lists it, before `done`.
+  bool done = false;  // guarded by the scan's mutex
+  State state = State::kFailed;
+  platform::FolderId id;
+  // When listed: its subfolders and wanted entries in listing order, the wanted ones sorted
+  // (positions in `entries`), and a node for each subfolder, in order.
+  std::string names;
+  std::vector<Entry> entries;
+  std::vector<std::uint32_t> own_order;
+  std::vector<std::unique_ptr<Node>> children;
+};
+
+using Nodes = std::vector<std::unique_ptr<Node>>;
+
+class ParallelScan {
+ public:
+  ParallelScan(const IndexingContext& context, FoundList& found, IndexProgress* progress)
+      : context_(context), found_(found), progress_(progress) {}
+  ~ParallelScan() {
+    Stop();
+    threads_.Join();
+  }
+  ParallelScan(const ParallelScan&) = delete;
+  ParallelScan& operator=(const ParallelScan&) = delete;
+
+  void Run(const std::string& folder_text, const std::string& prefix_text) {
+    path_ = WithTrailingSeparator(context_.path_rules, folder_text);
+    prefix_ = WithTrailingSeparator(context_.path_rules, prefix_text);
+    auto root = std::make_unique<Node>();
+    root->path = path_;
+    Node* const first = root.get();
+    walk_nodes_.push_back(std::move(root));
+    queue_.push_back(first);
+    threads_.Start(
+        context_.threads, [this] { Work(); }, [this] { Stop(); });
+    Walk(first);
+    Stop();
+    threads_.Join();
+    threads_.Rethrow();
+  }
+
+ private:
+  // A folder on the walk.
+  struct Frame {
+    Node* listing;               // the node whose entries are walked
+    Nodes* children;             // nodes at the walk's own paths for its subfolders, in order
+    std::size_t next = 0;        // the entry to take next
+    std::size_t next_child = 0;  // the node for the next subfolder
+    bool entered = false;        // the entry `next` is a folder already walked
+    std::size_t path_size;       // path_ and prefix_ of this folder, with their separator
+    std::size_t prefix_size;
+  };
+
+  // --- The threads: each takes a folder, lists it and queues its subfolders.
+
+  void Work() {
+    const std::optional<Collation> collation = context_.variant.sort_folder_entries
+                                                   ? std::optional(context_.collation.Clone())
+                                                   : std::nullopt;
+    for (;;) {
+      Node* node;
+      {
+        std::unique_lock lock(mutex_);
+        work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        node = queue_.back();
+        queue_.pop_back();
+      }
+      List(*node, collation ? &*collation : nullptr);
+      {
+        const std::lock_guard lock(mutex_);
+        node->done = true;
+        // The first subfolder on top, as the walk wants them.
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
+          queue_.push_back(child->get());
+        }
+      }
+      node_done_.notify_one();
+      if (node->children.size() == 1) {
+        work_ready_.notify_one();
+      } else if (node->children.size() > 1) {
+        work_ready_.notify_all();
+      }
+    }
+  }
+
+  void List(Node& node, const Collation* collation) {
+    bool first_time = false;
+    std::optional<platform::FolderListing> listing =
+        context_.file_system.ListFolderOnce(node.path, [&](const platform::FolderId& id) {
+          const std::lock_guard lock(claims_mutex_);
+          first_time = listed_by_.try_emplace(id, &node).second;
+          return first_time;
+        });
+    std::string path = std::move(node.path);
+    node.path.clear();
+    if (!listing) return;
+    node.id = listing->id;
+    if (!first_time) {
+      node.state = Node::State::kReachedAgain;
+      return;
+    }
+    std::vector<std::uint32_t> wanted;
+    const platform::PathRules& rules = context_.path_rules;
+    for (const platform::DirEntry& entry : listing->entries) {
+      // No separator follows a name's dot.
+      const bool is_wanted = HasWantedExtension(rules, entry.name) && !IsIndexFileName(entry.name);
+      if (!entry.is_folder && !is_wanted) continue;
+      node.names += entry.name;
+      node.entries.push_back(
+          {static_cast<std::uint32_t>(node.names.size()), entry.is_folder, is_wanted});
+      if (is_wanted) wanted.push_back(static_cast<std::uint32_t>(node.entries.size() - 1));
+      if (entry.is_folder) {
+        auto child = std::make_unique<Node>();
+        child->path.reserve(path.size() + entry.name.size() + 1);
+        child->path.append(path).append(entry.name) += rules.separator;
+        node.children.push_back(std::move(child));
+      }
+    }
+    listing.reset();
+    if (collation != nullptr && wanted.size() > 1) {
+      std::vector<std::string_view> names;
+      names.reserve(wanted.size());
+      for (std::uint32_t i : wanted) names.push_back(node.Name(i));
+      const std::vector<std::uint32_t> order = collation->Order(names);
+      node.own_order.reserve(order.size());
+      for (std::uint32_t i : order) node.own_order.push_back(wanted[i]);
+    } else {
+      node.own_order = std::move(wanted);
+    }
+    node.state = Node::State::kListed;
+    entries_found_ += node.own_order.size();
+    ++folders_listed_;
+  }
+
+  void Stop() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    work_ready_.notify_all();
+    node_done_.notify_all();
+  }
+
+  // --- The walk: the scan's own order over what the threads found.
+
+  // False when the run stops first (a thread failed).
+  bool Wait(const Node& node) {
+    std::unique_lock lock(mutex_);
+    while (!node.done) {
+      if (stopping_) return false;
+      if (node_done_.wait_for(lock, kProgressInterval) == std::cv_status::timeout) {
+        lock.unlock();
+        Report();
+        lock.lock();
+      }
+    }
+    return true;
+  }
+
+  void Report() {
+    if (progress_ != nullptr) progress_->FolderScanned(folders_listed_, entries_found_);
+  }
+
+  void Walk(Node* root) {
+    if (!Enter(root)) return;
+    const char separator = context_.path_rules.separator;
+    while (!stack_.empty()) {
+      Frame& frame = stack_.back();
+      const Node& listing = *frame.listing;
+      if (frame.next == listing.entries.size()) {
+        Leave();
+        continue;
+      }
+      const Node::Entry& entry = listing.entries[frame.next];
+      const std::string_view name = listing.Name(frame.next);
+      path_.resize(frame.path_size);
+      prefix_.resize(frame.prefix_size);
+      if (entry.is_folder && !frame.entered) {
+        // The subfolder's entries come first.
+        frame.entered = true;
+        Node* child = (*frame.children)[frame.next_child++].get();
+        path_.append(name) += separator;
+        prefix_.append(name) += separator;
+        if (!Enter(child)) return;  // `frame` may be gone now
+        continue;
+      }
+      frame.entered = false;
+      ++frame.next;
+      if (entry.wanted && !context_.variant.sort_folder_entries) found_.push_back(prefix_, name);
+    }
+  }
+
+  // Starts on the folder that `node` found at path_. One that could not be listed, or that
+  // the walk has taken already by another way, contributes nothing.
+  bool Enter(Node* node) {
+    if (!Wait(*node)) return false;
+    if (node->state == Node::State::kFailed || !walked_.insert(node->id).second) return true;
+    Node* listing = node;
+    Nodes* children = &node->children;
+    if (node->state == Node::State::kReachedAgain) {
+      // Another way reached the folder first: its entries are the same, but whether a
+      // subfolder can be opened may depend on the path (its length, the links on it), so
+      // the subfolders are opened once more at the walk's own paths.
+      {
+        const std::lock_guard lock(claims_mutex_);
+        listing = listed_by_.at(node->id);
+      }
+      if (!Wait(*listing)) return false;
+      walk_children_.push_back(std::make_unique<Nodes>());
+      children = walk_children_.back().get();
+      const char separator = context_.path_rules.separator;
+      for (std::size_t i = 0; i < listing->entries.size(); ++i) {
+        if (!listing->entries[i].is_folder) continue;
+        auto child = std::make_unique<Node>();
+        child->path.append(path_).append(listing->Name(i)) += separator;
+        children->push_back(std::move(child));
+      }
+      {
+        const std::lock_guard lock(mutex_);
+        for (auto child = children->rbegin(); child != children->rend(); ++child) {
+          queue_.push_back(child->get());
+        }
+      }
+      work_ready_.notify_all();
+    }
+    stack_.push_back({listing, children, 0, 0, false, path_.size(), prefix_.size()});
+    return true;
+  }
+
+  void Leave() {
+    Frame& frame = stack_.back();
+    Node& listing = *frame.listing;
+    if (context_.variant.sort_folder_entries) {
+      prefix_.resize(frame.prefix_size);
+      for (std::uint32_t i : listing.own_order) found_.push_back(prefix_, listing.Name(i));
+    }
+    listing.ReleaseEntries();
+    stack_.pop_back();
+    Report();
+  }
+
+  const IndexingContext& context_;
+  FoundList& found_;
+  IndexProgress* progress_;
+
+  std::mutex mutex_;  // the queue, stopping_ and each node's `done`
+  std::condition_variable work_ready_;
+  std::condition_variable node_done_;
+  std::vector<Node*> queue_;  // the next folder to list at the back
+  bool stopping_ = false;
+
+  std::mutex claims_mutex_;
+  // The node that lists each folder: the first to open it.
+  std::unordered_map<platform::FolderId, Node*, platform::FolderIdHash> listed_by_;
+  std::atomic<std::size_t> folders_listed_{0};
+  std::atomic<std::size_t> entries_found_{0};
+
+  // The walk's own. Nodes live until the scan ends: a thread may still be listing one
+  // the walk no longer needs.
+  Nodes walk_nodes_;
+  std::vector<std::unique_ptr<Nodes>> walk_children_;
+  platform::FolderIdSet walked_;
+  std::vector<Frame> stack_;
+  std::string path_;    // of the folder being walked, or of the subfolder to enter
+  std::string prefix_;  // its entry path
+
+  WorkerThreads threads_;
+};
+
+}  // namespace
+
+unsigned AutomaticThreadCount() {
+  // Past 16 the kernel's own locks take the gain.
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores < 8 ? 8 : cores > 16 ? 16 : cores;
+}
+
+void ScanInParallel(const IndexingContext& context, const std::string& folder_path,
+                    const std::string& relative_prefix, FoundList& found, IndexProgress* progress) {
+  ParallelScan(context, found, progress).Run(folder_path, relative_prefix);
+}
+
+}  // namespace brenfold
