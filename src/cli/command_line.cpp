@@ -2,11 +2,29 @@
 
 namespace brenfold::cli {
 
+namespace {
+
+// A count of threads: digits only, 1 to 1024.
+bool ParseThreads(const std::string& text, unsigned* threads) {
+  if (text.empty() || text.size() > 4) return false;
+  unsigned value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value < 1 || value > 1024) return false;
+  *threads = value;
+  return true;
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine command;
   std::vector<std::string> folders;
   bool options_ended = false;
-  for (const std::string& argument : arguments) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     if (options_ended || argument.empty() || argument[0] != '-' || argument == "-") {
       folders.push_back(argument);
     } else if (argument == "--") {
@@ -21,6 +39,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       command.legacy = true;
     } else if (argument == "-0" || argument == "--null") {
       command.null_ended = true;
+    } else if (argument == "--threads" || argument.starts_with("--threads=")) {
+      std::string count;
+      if (argument == "--threads") {
+        if (i + 1 == arguments.size()) {
+          command.error = "--threads needs a number";
+          return command;
+        }
+        count = arguments[++i];
+      } else {
+        count = argument.substr(std::string_view("--threads=").size());
+      }
+      if (!ParseThreads(count, &command.threads)) {
+        command.error = "not a number of threads from 1 to 1024: " + count;
+        return command;
+      }
     } else {
       command.error = "unknown option: " + argument;
       return command;

@@ -8,13 +8,14 @@ namespace brenfold::cli {
 
 inline constexpr const char* kVersion = "1.3.0.0";
 inline constexpr const char* kUsage =
-    "usage: brenfold-cli [--legacy] [-0] TEXT_FOLDER OUTPUT_FOLDER";
+    "usage: brenfold-cli [--legacy] [-0] [--threads N] TEXT_FOLDER OUTPUT_FOLDER";
 
 struct CommandLine {
   enum class Action { kMakeIndex, kHelp, kVersion, kUsageError };
   Action action = Action::kUsageError;
   bool legacy = false;
   bool null_ended = false;  // -0, --null
+  unsigned threads = 0;     // --threads N; 0: as many as suit the machine
   std::string text_folder;
   std::string output_folder;
   std::string error;  // what was wrong, for a usage error

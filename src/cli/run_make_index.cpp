@@ -18,7 +18,8 @@ namespace {
 int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE* out,
         std::FILE* err) {
   const Variant& variant = command.legacy ? kBrenfoldLegacy : kBrenfold;
-  const CoreSetUp core(variant, file_system);
+  CoreSetUp core(variant, file_system);
+  core.set_threads(command.threads != 0 ? command.threads : AutomaticThreadCount());
   const IndexingContext& context = core.context();
   const CodePage& code_page = context.code_page;
 

@@ -32,6 +32,9 @@ class CoreSetUp {
   CoreSetUp(const CoreSetUp&) = delete;
   CoreSetUp& operator=(const CoreSetUp&) = delete;
 
+  // How many threads the scan and the page writer use; 1 unless set.
+  void set_threads(unsigned count) { context_.threads = count; }
+
   const IndexingContext& context() const { return context_; }
   operator const IndexingContext&() const { return context_; }
 

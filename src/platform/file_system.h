@@ -107,10 +107,6 @@ class FileSystem {
     return listing;
   }
 
-  // Paths of up to this many bytes are never refused for their length, so that a folder
-  // reached by two such paths lists alike through either. 0: any path may be.
-  virtual std::size_t AcceptedPathBytes() const { return 0; }
-
   // Lookups of entries by path (see EntryProbe).
   virtual std::unique_ptr<EntryProbe> StartProbe() = 0;
 

@@ -398,9 +398,6 @@ class PosixFileSystem final : public FileSystem {
     return List(path, first_time);
   }
 
-  // Longer paths fail with ENAMETOOLONG.
-  std::size_t AcceptedPathBytes() const override { return PATH_MAX - 1; }
-
   std::unique_ptr<EntryProbe> StartProbe() override;
 
   std::unique_ptr<ReplacementFile> StartReplacement(const std::string& target,

@@ -208,10 +208,6 @@ class Win32FileSystem final : public FileSystem {
     return List(path, first_time);
   }
 
-  // The pattern "*.*" after the folder must fit as well; a UTF-8 name takes at least as
-  // many bytes as UTF-16 units.
-  std::size_t AcceptedPathBytes() const override { return kMaxPath - 3; }
-
   std::unique_ptr<EntryProbe> StartProbe() override {
     return std::make_unique<Win32EntryProbe>(names_);
   }

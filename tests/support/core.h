@@ -15,6 +15,12 @@ class Core : public CoreSetUp {
        std::string_view charset = "UTF-8", std::string_view locale = "en_US.UTF-8",
        const platform::PathRules& rules = platform::kPosixPathRules)
       : CoreSetUp(variant, file_system, charset, locale, rules) {}
+
+  // How many threads the scan and the page writer use (1 unless set).
+  Core& threads(unsigned count) {
+    set_threads(count);
+    return *this;
+  }
 };
 
 }  // namespace brenfold::testing

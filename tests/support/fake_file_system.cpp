@@ -12,6 +12,7 @@ class FakeReadable final : public platform::ReadableFile {
   FakeReadable(const std::string& content, long fail_after, FakeFileSystem& owner)
       : content_(content), fail_after_(fail_after), owner_(owner) {}
   std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+    const std::lock_guard lock(owner_.counts_mutex);
     if (owner_.fail_reads_after >= 0 && owner_.bytes_read >= owner_.fail_reads_after) return -1;
     if (fail_after_ >= 0 && pos_ >= static_cast<std::size_t>(fail_after_)) return -1;
     const std::size_t count = std::min(size, content_.size() - pos_);
@@ -189,12 +190,22 @@ FakeFileSystem::Node* FakeFileSystem::Find(const std::string& path) {
 
 std::optional<platform::FolderListing> FakeFileSystem::ListFolder(
     const std::string& path, const platform::FolderIdSet& listed) {
+  return ListFolderOnce(path,
+                        [&listed](const platform::FolderId& id) { return !listed.contains(id); });
+}
+
+std::optional<platform::FolderListing> FakeFileSystem::ListFolderOnce(
+    const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time) {
+  if (path.size() > longest_path) return std::nullopt;
   Node* node = Find(path);
   if (node == nullptr || !node->is_folder || node->unreadable) return std::nullopt;
   platform::FolderListing listing;
   listing.id = node->id;
-  if (listed.contains(listing.id)) return listing;
-  ++folders_read;
+  if (!first_time(listing.id)) return listing;
+  {
+    const std::lock_guard lock(counts_mutex);
+    ++folders_read;
+  }
   const std::string base = Normalize(path);
   const std::string root(1, rules_.separator);
   for (const std::string& name : node->children) {
@@ -205,6 +216,7 @@ std::optional<platform::FolderListing> FakeFileSystem::ListFolder(
 }
 
 std::optional<platform::EntryInfo> FakeFileSystem::Stat(const std::string& path) {
+  if (path.size() > longest_path) return std::nullopt;
   Node* node = Find(path);
   if (node == nullptr) return std::nullopt;
   if (node->is_folder) return platform::EntryInfo{platform::EntryKind::kFolder, 4096};
@@ -212,6 +224,7 @@ std::optional<platform::EntryInfo> FakeFileSystem::Stat(const std::string& path)
 }
 
 std::unique_ptr<platform::ReadableFile> FakeFileSystem::OpenRegularFile(const std::string& path) {
+  if (path.size() > longest_path) return nullptr;
   Node* node = Find(path);
   if (node == nullptr || node->is_folder) return nullptr;
   return std::make_unique<FakeReadable>(node->content, node->fail_reads_after, *this);

@@ -1,8 +1,11 @@
 // A file system held in memory, for what a real one cannot be made to do on demand: a
-// chosen listing order, a read or a write that fails, counting what is read.
+// chosen listing order, a read or a write that fails, counting what is read. Once set up,
+// several threads may list, look up and read at once.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +38,9 @@ class FakeFileSystem final : public platform::FileSystem {
 
   std::optional<platform::FolderListing> ListFolder(const std::string& path,
                                                     const platform::FolderIdSet& listed) override;
+  std::optional<platform::FolderListing> ListFolderOnce(
+      const std::string& path,
+      const std::function<bool(const platform::FolderId&)>& first_time) override;
   std::unique_ptr<platform::EntryProbe> StartProbe() override;
   // What a probe finds.
   std::optional<platform::EntryInfo> Stat(const std::string& path);
@@ -42,6 +48,8 @@ class FakeFileSystem final : public platform::FileSystem {
   std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
                                                               platform::IoError* error) override;
 
+  // Longer paths cannot be listed, looked up or opened, as on a platform's path limit.
+  std::size_t longest_path = SIZE_MAX;
   // Reads fail once this many bytes have been read from a file (-1: never).
   long fail_reads_after = -1;
   // Writes fail once this many bytes have been written to the page (-1: never).
@@ -52,6 +60,9 @@ class FakeFileSystem final : public platform::FileSystem {
   long truncations = 0;  // of a page, to take back what was written                         //
                          // listings that read a folder's entries
   std::map<std::string, std::string> committed;  // page path -> content
+
+  // Guards the counts above while threads read and list.
+  std::mutex counts_mutex;
 
  private:
   struct Node {

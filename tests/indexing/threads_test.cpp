@@ -1,0 +1,390 @@
+// The scan and the page on several threads give what one thread gives, byte for byte, and
+// fail as it fails.
+#include <gtest/gtest.h>
+
+#include <new>
+#include <thread>
+
+#include "indexing/find_text_files.h"
+#include "indexing/index_page.h"
+#include "support/core.h"
+#include "support/fake_file_system.h"
+
+namespace brenfold {
+namespace {
+
+using testing::Core;
+using testing::FakeFileSystem;
+
+constexpr unsigned kThreadCounts[] = {1, 2, 8};
+
+struct Outcome {
+  std::vector<std::string> found;
+  bool written = false;
+  std::string page;
+  std::string reason;
+};
+
+Outcome MakeIndexOn(FakeFileSystem& file_system, const Variant& variant, std::string_view charset,
+                    unsigned threads) {
+  Core core(variant, file_system, charset, "ja_JP.UTF-8");
+  core.threads(threads);
+  Outcome run;
+  FindTextFiles(core, "/t", "", run.found);
+  file_system.committed.clear();
+  run.written = MakeIndexFile(core, run.found, "/t", "/out", &run.reason);
+  run.page = file_system.committed["/out/mstext.htm"];
+  return run;
+}
+
+// A text of `lines` lines in `charset`'s bytes, some long, some Japanese.
+std::string Text(int seed, std::string_view line_end, std::string_view charset) {
+  // 日本語 in UTF-8 and in EUC-JP.
+  const std::string japanese =
+      charset == "EUC-JP" ? "\xC6\xFC\xCB\xDC\xB8\xEC" : "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+  std::string text;
+  for (int line = 0; line < 2 + seed % 5; ++line) {
+    text += "line " + std::to_string(line) + " of " + std::to_string(seed) + " <&> ";
+    if ((seed + line) % 3 == 0) text += japanese;
+    if ((seed + line) % 7 == 0) text += std::string(200 + seed % 50, 'x');
+    text += line_end;
+  }
+  return text;
+}
+
+struct Tree {
+  const char* name;
+  void (*make)(FakeFileSystem&, std::string_view charset);
+};
+
+const Tree kTrees[] = {
+    {"the worked example",
+     [](FakeFileSystem& fs, std::string_view) {
+       fs.AddFile("/t/b.txt", "bee\r\n");
+       fs.AddFile("/t/z/2.txt", "two\r\n");
+       fs.AddFile("/t/z/1.txt", "one\r\n");
+       fs.AddFile("/t/A.TXT", "a\r\n");
+       fs.AddFile("/t/c.doc");
+       fs.AddFile("/t/MSTEXT.HTM");
+       fs.AddFile("/t/y/x.htm", "<html>");
+       fs.AddFile("/t/old.txt/n.txt", "n\r\n");
+     }},
+    {"a loop of links",
+     [](FakeFileSystem& fs, std::string_view) {
+       fs.AddFile("/t/a.txt", "a\n");
+       fs.AddFile("/t/d/b.txt", "b\n");
+       fs.AddFolderLink("/t/d/back", "/t");
+       fs.AddFolderLink("/t/d/e/up.txt", "/t/d");
+       fs.AddFolderLink("/t/self", "/t");
+     }},
+    {"links whose first way in the scan's order is listed last",
+     [](FakeFileSystem& fs, std::string_view charset) {
+       // /t/a/deep/.../to-z leads to /t/z, which /t lists itself later on: the first way
+       // gives the entries their paths, however the threads reach them.
+       std::string folder = "/t/a";
+       for (int level = 0; level < 6; ++level) fs.AddFolder(folder += "/deep");
+       fs.AddFolderLink(folder + "/to-z", "/t/z");
+       fs.AddFolderLink("/t/b/to-z.txt", "/t/z");
+       for (int i = 0; i < 20; ++i) {
+         fs.AddFile("/t/z/f" + std::to_string(i) + ".txt", Text(i, "\r\n", charset));
+         fs.AddFile("/t/z/sub" + std::to_string(i % 4) + "/g" + std::to_string(i) + ".htm");
+       }
+       fs.AddFolderLink("/t/z/sub1/back-to-b", "/t/b");
+       fs.AddFolderLink("/t/y/again", "/t/z/sub2");
+     }},
+    {"a folder reached first by a way too long for its subfolders",
+     [](FakeFileSystem& fs, std::string_view) {
+       // By /t/a/.../to-z the deeper subfolders of /t/z pass the path limit; the scan
+       // reaches /t/z that way first, so they contribute nothing, though /t/z/... would fit.
+       std::string folder = "/t/a";
+       for (int level = 0; level < 6; ++level) fs.AddFolder(folder += "/" + std::string(20, 'd'));
+       fs.AddFolderLink(folder + "/to-z", "/t/z");
+       fs.longest_path = folder.size() + 12;
+       fs.AddFile("/t/z/own.txt", "fits by either way\r\n");
+       fs.AddFile("/t/z/sub/deeper.txt", "fits by the short way only\r\n");
+       fs.AddFile("/t/z/sub/more/deepest.htm");
+       fs.AddFile("/t/y/s.txt/t.txt");
+       fs.AddFolderLink("/t/y/s.txt/again", "/t/z/sub");
+     }},
+    {"a folder that cannot be listed",
+     [](FakeFileSystem& fs, std::string_view) {
+       fs.AddFile("/t/a/1.txt", "1");
+       fs.AddUnreadableFolder("/t/b.txt");
+       fs.AddUnreadableFolder("/t/c");
+       fs.AddFile("/t/d/2.txt", "2");
+     }},
+    {"a folder named x.txt",
+     [](FakeFileSystem& fs, std::string_view) {
+       fs.AddFile("/t/x.txt/inner.txt", "inner\r\n");
+       fs.AddFile("/t/x.txt/deeper.htm/y.HTM");
+       fs.AddFile("/t/w.txt", "w\r\n");
+     }},
+    {"previews with CR LF, LF, lone CR, ^Z, a blank line, a byte-order mark",
+     [](FakeFileSystem& fs, std::string_view) {
+       fs.AddFile("/t/crlf.txt", "L1\r\nL2\r\nL3\r\nL4\r\nL5\r\n");
+       fs.AddFile("/t/lf.txt", "L1\nL2\nL3\nL4\nL5\n");
+       fs.AddFile("/t/cr.txt", "L1\rL2\rL3\rL4\rL5\r");
+       fs.AddFile("/t/eof.txt",
+                  "ab\x1A"
+                  "cd\r\nL2\r\n");
+       fs.AddFile("/t/blank.txt", "L1\r\nL2\r\n\r\nL4\r\n");
+       fs.AddFile("/t/lf-first.txt", "\nL2\nL3\n");
+       fs.AddFile("/t/lone.txt", "ab\rcd\r\nL2\r\n");
+       fs.AddFile("/t/bom.txt", "\xEF\xBB\xBFL1\r\n");
+       fs.AddFile("/t/empty.txt");
+       fs.AddFile("/t/nul.txt", std::string("a\0b\r\n", 5));
+     }},
+    {"mstext.htm in subfolders",
+     [](FakeFileSystem& fs, std::string_view) {
+       fs.AddFile("/t/mstext.htm", "old page");
+       fs.AddFile("/t/sub/MsText.Htm");
+       fs.AddFile("/t/sub/mstext.html");
+       fs.AddFile("/t/sub/deeper/MSTEXT.HTM");
+       fs.AddFile("/t/sub/deeper/keep.htm");
+     }},
+    {"names that differ only in letter case, width or kana",
+     [](FakeFileSystem& fs, std::string_view) {
+       for (const char* name :
+            {"b.txt", "A.TXT", "a.txt", "B.TXT", "a.Txt", "\xEF\xBD\x81.txt" /* ａ */,
+             "\xE3\x82\xA2.txt" /* ア */, "\xE3\x81\x82.txt" /* あ */, "\xEF\xBD\xB1.txt" /* ｱ */,
+             "10.txt", "2.txt", "\xC3\xA9.txt" /* é */, "e.txt", "\xFF.txt"}) {
+         fs.AddFile(std::string("/t/") + name, name);
+         fs.AddFile(std::string("/t/sub/") + name);
+       }
+     }},
+    {"a wide tree",
+     [](FakeFileSystem& fs, std::string_view charset) {
+       const char* kEnds[] = {"\r\n", "\n", "\r"};
+       int n = 0;
+       for (int a = 0; a < 6; ++a) {
+         for (int b = 0; b < 6; ++b) {
+           for (int c = 0; c < 5; ++c) {
+             const std::string folder = "/t/d" + std::to_string(5 - a) + "/e" + std::to_string(b) +
+                                        "/f" + std::to_string(c);
+             for (int i = 0; i < 4; ++i, ++n) {
+               fs.AddFile(folder + "/n" + std::to_string((n * 7919) % 100) + ".txt",
+                          Text(n, kEnds[n % 3], charset));
+             }
+             fs.AddFile(folder + "/page.html");
+             fs.AddFile(folder + "/skip.doc");
+           }
+           fs.AddFile("/t/d" + std::to_string(5 - a) + "/e" + std::to_string(b) + ".txt/x.mht");
+         }
+       }
+     }},
+};
+
+TEST(Threads, PagesAndFoundListsAreTheSameForAnyNumberOfThreads) {
+  for (const Tree& tree : kTrees) {
+    for (std::string_view charset : {"UTF-8", "EUC-JP"}) {
+      for (const Variant* variant : {&kBrenfold, &kBrenfoldLegacy}) {
+        FakeFileSystem file_system;
+        tree.make(file_system, charset);
+        file_system.AddFolder("/out");
+        const Outcome one = MakeIndexOn(file_system, *variant, charset, 1);
+        ASSERT_TRUE(one.written) << tree.name;
+        for (unsigned threads : kThreadCounts) {
+          const Outcome run = MakeIndexOn(file_system, *variant, charset, threads);
+          const std::string where = std::string(tree.name) + ", " + std::string(charset) + ", " +
+                                    std::string(variant->program_name) + ", " +
+                                    std::to_string(threads) + " threads";
+          EXPECT_TRUE(run.written) << where;
+          EXPECT_EQ(run.found, one.found) << where;
+          EXPECT_EQ(run.page, one.page) << where;
+        }
+      }
+    }
+  }
+}
+
+// Each folder is still listed once, however many ways lead to it and threads look.
+TEST(Threads, TwoLinksPerLevelListEachLevelOnce) {
+  constexpr int kDepth = 16;
+  FakeFileSystem file_system;
+  for (int level = 0; level <= kDepth; ++level) {
+    const std::string folder = "/t/d" + std::to_string(level);
+    file_system.AddFile(folder + "/f" + std::to_string(level) + ".txt");
+    if (level == kDepth) break;
+    file_system.AddFolderLink(folder + "/a", "/t/d" + std::to_string(level + 1));
+    file_system.AddFolderLink(folder + "/b", "/t/d" + std::to_string(level + 1));
+  }
+  Core core(kBrenfold, file_system);
+  core.threads(8);
+  std::vector<std::string> found;
+  FindTextFiles(core, "/t/d0", "", found);
+  ASSERT_EQ(found.size(), kDepth + 1u);
+  EXPECT_EQ(file_system.folders_read, kDepth + 1);
+  EXPECT_EQ(found.front(), "/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/f16.txt");
+}
+
+// A preview far longer than what a thread holds for the page goes into it a block at a
+// time, among entries made on other threads.
+TEST(Threads, APreviewOfAHugeLineAmongOthers) {
+  FakeFileSystem file_system;
+  file_system.AddFolder("/out");
+  for (int i = 0; i < 40; ++i) {
+    file_system.AddFile("/t/f" + std::to_string(100 + i) + ".txt", Text(i, "\r\n", "UTF-8"));
+    if (i % 13 == 5) {
+      file_system.AddFile("/t/f" + std::to_string(100 + i) + "-long.txt",
+                          std::string(3 << 20, static_cast<char>('a' + i % 26)) + "\r\nL2\r\n");
+    }
+  }
+  const Outcome one = MakeIndexOn(file_system, kBrenfold, "UTF-8", 1);
+  for (unsigned threads : {2u, 8u}) {
+    const Outcome run = MakeIndexOn(file_system, kBrenfold, "UTF-8", threads);
+    EXPECT_TRUE(run.written);
+    EXPECT_EQ(run.page.size(), one.page.size()) << threads;
+    EXPECT_TRUE(run.page == one.page) << threads;
+  }
+}
+
+TEST(Threads, AFileThatCannotBeReadGetsTheEmptyPreview) {
+  FakeFileSystem file_system;
+  file_system.AddFolder("/out");
+  for (int i = 0; i < 30; ++i) {
+    file_system.AddFile("/t/f" + std::to_string(10 + i) + ".txt", Text(i, "\n", "UTF-8"));
+  }
+  file_system.FailReadsAfter("/t/f12.txt", 0);
+  file_system.FailReadsAfter("/t/f25.txt", 5);  // part way: nothing of it shows
+  for (unsigned threads : kThreadCounts) {
+    const Outcome run = MakeIndexOn(file_system, kBrenfold, "UTF-8", threads);
+    EXPECT_TRUE(run.written);
+    for (const char* name : {"f12.txt", "f25.txt"}) {
+      const std::string block = std::string(name) + " </a> -- size = ";
+      const std::size_t at = run.page.find(block);
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_NE(run.page.find("Byte\r\n<p class=\"prev\">\r\n\r\n</p>\r\n", at), std::string::npos)
+          << name << ", " << threads << " threads";
+    }
+    EXPECT_NE(run.page.find("line 0 of 0 "), std::string::npos);
+  }
+}
+
+// A write that fails part way stops the page: nothing is committed, whatever the threads
+// had made ahead, and the system's wording is reported.
+TEST(Threads, AWriteThatFailsPartWayKeepsTheOldPage) {
+  FakeFileSystem file_system;
+  file_system.AddFolder("/out");
+  for (int i = 0; i < 3000; ++i) {
+    file_system.AddFile("/t/d" + std::to_string(i % 30) + "/f" + std::to_string(i) + ".txt",
+                        Text(i, "\r\n", "UTF-8"));
+  }
+  for (long fail_after : {0L, 300'000L, 700'000L}) {
+    for (unsigned threads : kThreadCounts) {
+      file_system.fail_writes_after = fail_after;
+      Core core(kBrenfold, file_system);
+      core.threads(threads);
+      std::vector<std::string> found;
+      FindTextFiles(core, "/t", "", found);
+      ASSERT_EQ(found.size(), 3000u);
+      file_system.committed = {{"/out/mstext.htm", "old page"}};
+      std::string reason;
+      EXPECT_FALSE(MakeIndexFile(core, found, "/t", "/out", &reason)) << threads;
+      EXPECT_EQ(reason, "No space left on device");
+      EXPECT_EQ(file_system.committed["/out/mstext.htm"], "old page");
+    }
+  }
+}
+
+// What a thread lets out (running out of memory, say) reaches the caller, as it would on
+// one thread, and no page is committed.
+class ThrowingFileSystem final : public platform::FileSystem {
+ public:
+  explicit ThrowingFileSystem(FakeFileSystem& fake) : fake_(fake) {}
+  bool throw_on_list = false;
+  std::optional<platform::FolderListing> ListFolder(const std::string& path,
+                                                    const platform::FolderIdSet& listed) override {
+    if (throw_on_list && path.find("d7") != std::string::npos) throw std::bad_alloc();
+    return fake_.ListFolder(path, listed);
+  }
+  std::unique_ptr<platform::EntryProbe> StartProbe() override {
+    class Probe final : public platform::EntryProbe {
+     public:
+      explicit Probe(FakeFileSystem& fake) : fake_(fake) {}
+      std::optional<platform::EntryInfo> Stat(const std::string& path) override {
+        if (path.find("f77.txt") != std::string::npos) throw std::bad_alloc();
+        return fake_.Stat(path);
+      }
+      std::unique_ptr<platform::ReadableFile> OpenKnownRegularFile(
+          const std::string& path) override {
+        return fake_.OpenRegularFile(path);
+      }
+
+     private:
+      FakeFileSystem& fake_;
+    };
+    return std::make_unique<Probe>(fake_);
+  }
+  std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
+                                                              platform::IoError* error) override {
+    return fake_.StartReplacement(target, error);
+  }
+
+ private:
+  FakeFileSystem& fake_;
+};
+
+TEST(Threads, WhatAThreadThrowsReachesTheCaller) {
+  FakeFileSystem fake;
+  fake.AddFolder("/out");
+  for (int i = 0; i < 200; ++i) {
+    fake.AddFile("/t/d" + std::to_string(i % 10) + "/f" + std::to_string(i) + ".txt", "x\r\n");
+  }
+  ThrowingFileSystem file_system(fake);
+  for (unsigned threads : kThreadCounts) {
+    Core core(kBrenfold, file_system);
+    core.threads(threads);
+    file_system.throw_on_list = true;
+    std::vector<std::string> found;
+    EXPECT_THROW(FindTextFiles(core, "/t", "", found), std::bad_alloc) << threads;
+    file_system.throw_on_list = false;
+    found.clear();
+    FindTextFiles(core, "/t", "", found);
+    ASSERT_EQ(found.size(), 200u);
+    fake.committed.clear();
+    EXPECT_THROW(MakeIndexFile(core, found, "/t", "/out"), std::bad_alloc) << threads;
+    EXPECT_TRUE(fake.committed.empty());
+  }
+}
+
+// A front end that shows progress hears of it on its own thread only, up to the end.
+class RecordingProgress final : public IndexProgress {
+ public:
+  void FolderScanned(std::size_t folders, std::size_t entries) override {
+    other_thread = other_thread || std::this_thread::get_id() != owner;
+    last_folders = folders;
+    last_entries = entries;
+  }
+  void EntryWritten(std::size_t written, std::size_t total) override {
+    other_thread = other_thread || std::this_thread::get_id() != owner;
+    EXPECT_GE(written, last_written);
+    last_written = written;
+    last_total = total;
+  }
+  std::thread::id owner = std::this_thread::get_id();
+  bool other_thread = false;
+  std::size_t last_folders = 0, last_entries = 0, last_written = 0, last_total = 0;
+};
+
+TEST(Threads, ProgressIsReportedOnTheCallersThread) {
+  FakeFileSystem file_system;
+  file_system.AddFolder("/out");
+  for (int i = 0; i < 500; ++i) {
+    file_system.AddFile("/t/d" + std::to_string(i % 25) + "/f" + std::to_string(i) + ".txt",
+                        "x\r\n");
+  }
+  Core core(kBrenfold, file_system);
+  core.threads(8);
+  RecordingProgress progress;
+  FoundList found;
+  FindTextFiles(core, "/t", "", found, &progress);
+  EXPECT_EQ(progress.last_folders, 26u);
+  EXPECT_EQ(progress.last_entries, 500u);
+  ASSERT_TRUE(MakeIndexFile(core, found, "/t", "/out", nullptr, &progress));
+  EXPECT_EQ(progress.last_written, 500u);
+  EXPECT_EQ(progress.last_total, 500u);
+  EXPECT_FALSE(progress.other_thread);
+}
+
+}  // namespace
+}  // namespace brenfold
