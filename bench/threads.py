@@ -190,6 +190,7 @@ def part_sizes():
         tree = tree_for(files)
         if tree is None:
             continue
+        run_cli(tree)  # warm-up: the tree into the page cache
         one, many = same_output(tree)
         runs = [run_cli(tree) for _ in range(3)]
         seconds = statistics.median(r[4] for r in runs)

@@ -268,7 +268,7 @@ class ParallelEntries {
         if (slot.text.capacity() > 4 * kUsualChunkBytes) std::string().swap(slot.text);
         ++chunks_written_;
       }
-      room_.notify_all();
+      room_.notify_one();  // one chunk more may be made
       if (progress != nullptr) {
         progress->EntryWritten(std::min((index + 1) * chunk_entries_, found_.size()),
                                found_.size());
@@ -325,7 +325,7 @@ class ParallelEntries {
         const std::lock_guard lock(mutex_);
         slot.chunk = index;
       }
-      chunk_ready_.notify_all();
+      chunk_ready_.notify_one();  // only the page's thread waits for it
     }
   }
 

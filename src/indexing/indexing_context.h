@@ -22,8 +22,9 @@ struct IndexingContext {
   unsigned threads = 1;
 };
 
-// The threads for a run when none are named: one a core, and at least 8 even on few cores,
-// since a cold disk answers many requests at once about as fast as one.
+// The threads for a run when none are named: one a processor the process may use, at most
+// 16, and at least 8 even on few, since a cold disk answers many requests at once about as
+// fast as one.
 unsigned AutomaticThreadCount();
 
 }  // namespace brenfold

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "indexing/text_rules.h"
 #include "indexing/worker_threads.h"
+#include "platform/processors.h"
 
 namespace brenfold {
 
@@ -319,7 +319,7 @@ class ParallelScan {
 
 unsigned AutomaticThreadCount() {
   // Past 16 the kernel's own locks take the gain.
-  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned cores = platform::UsableProcessors();
   return cores < 8 ? 8 : cores > 16 ? 16 : cores;
 }
 
