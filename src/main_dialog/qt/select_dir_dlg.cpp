@@ -1,6 +1,5 @@
 #include "main_dialog/qt/select_dir_dlg.h"
 
-#include <QAbstractListModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -13,7 +12,6 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
@@ -27,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "main_dialog/qt/chooser_widgets.h"
 #include "platform/chooser_roots.h"
 #include "platform/file_system.h"
 
@@ -37,58 +36,21 @@ namespace {
 constexpr int kPathRole = Qt::UserRole;
 const QEvent::Type kHelpEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Shows a long path shortened in the middle, so that both its start and the open folder's
-// name stay in sight; the whole path is in the tooltip.
-class PathLabel : public QLabel {
- public:
-  explicit PathLabel(QWidget* parent) : QLabel(parent) {
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
-  }
-  void SetPath(const QString& path) {
-    path_ = path;
-    setToolTip(path);
-    Elide();
-  }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    Elide();
-  }
-
- private:
-  void Elide() { setText(fontMetrics().elidedText(path_, Qt::ElideMiddle, width())); }
-  QString path_;
-};
-
-// The folder list is a path and its branches, always all open: nothing to fold, so no
-// fold marks.
-class FolderTree : public QTreeWidget {
- public:
-  using QTreeWidget::QTreeWidget;
-
- protected:
-  void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
-};
-
 // "/home/u/docs" -> "/", "/home", "/home/u", "/home/u/docs"
 std::vector<QString> FolderAndAncestors(const QString& folder) {
-  std::vector<QString> chain{QStringLiteral("/")};
-  for (qsizetype slash = folder.indexOf('/', 1); slash != -1;
-       slash = folder.indexOf('/', slash + 1)) {
-    chain.push_back(folder.left(slash));
+  std::vector<QString> chain{folder};
+  for (QString parent = QFileInfo(folder).path(); parent != chain.back();
+       parent = QFileInfo(parent).path()) {
+    chain.push_back(parent);
   }
-  if (folder != QStringLiteral("/")) chain.push_back(folder);
+  std::reverse(chain.begin(), chain.end());
   return chain;
 }
 
+// The root's row shows the root itself.
 QString NameOf(const QString& path) {
-  return path == QStringLiteral("/") ? path : path.mid(path.lastIndexOf('/') + 1);
+  const QString name = QFileInfo(path).fileName();
+  return name.isEmpty() ? path : name;
 }
 
 struct FolderEntries {
@@ -112,55 +74,12 @@ FolderEntries SortedEntries(const QString& folder, const Collation& collation) {
   return entries;
 }
 
+// Not QDir::filePath, which takes a name that begins with ':' for a path of its own.
 QString ChildPath(const QString& folder, const QString& name) {
   return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
 }  // namespace
-
-// The greyed file list's names. A folder may hold a million files: the names wait in one
-// block of UTF-8 and become text only for the rows the list paints, so a name costs its
-// bytes and one offset rather than an item and a string of its own.
-class FileNameModel : public QAbstractListModel {
- public:
-  FileNameModel(QIcon icon, QObject* parent) : QAbstractListModel(parent), icon_(std::move(icon)) {}
-
-  void SetNames(const std::vector<std::string>& names) {
-    beginResetModel();
-    std::size_t bytes = 0;
-    for (const std::string& name : names) bytes += name.size();
-    text_.clear();
-    text_.shrink_to_fit();
-    text_.reserve(bytes);
-    ends_.clear();
-    ends_.shrink_to_fit();
-    ends_.reserve(names.size());
-    for (const std::string& name : names) {
-      text_ += name;
-      ends_.push_back(text_.size());
-    }
-    endResetModel();
-  }
-
-  int rowCount(const QModelIndex& parent = {}) const override {
-    if (parent.isValid()) return 0;
-    return static_cast<int>(std::min<std::size_t>(ends_.size(), std::numeric_limits<int>::max()));
-  }
-
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || index.row() >= rowCount()) return {};
-    if (role == Qt::DecorationRole) return icon_;
-    if (role != Qt::DisplayRole) return {};
-    const auto row = static_cast<std::size_t>(index.row());
-    const std::size_t begin = row == 0 ? 0 : ends_[row - 1];
-    return QString::fromUtf8(text_.data() + begin, static_cast<qsizetype>(ends_[row] - begin));
-  }
-
- private:
-  QIcon icon_;
-  std::string text_;
-  std::vector<std::size_t> ends_;  // where each name ends in text_
-};
 
 TChooserAnswer SelectDirectory(const TChooserRequest& request, const WindowVariant& variant,
                                QWidget* parent) {
@@ -179,9 +98,36 @@ TSelectDirDlg::TSelectDirDlg(const TChooserRequest& request, const WindowVariant
       request_(request),
       variant_(variant),
       collation_(Collation::FromEnvironment()) {
-  setWindowTitle(FromUtf8(kChooserCaption));
+  setWindowTitle(QString::fromUtf8(kChooserCaption));
   setModal(true);
+  LayOutControls();
 
+  connect(dir_list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+    if (!OpenFolder(item->data(0, kPathRole).toString())) QApplication::beep();
+  });
+  connect(drive_list_, &QComboBox::activated, this, [this](int index) {
+    if (!OpenFolder(drive_list_->itemData(index).toString())) {
+      QApplication::beep();
+      SelectDriveOf(directory_);
+    }
+  });
+
+  // Opening at the current directory changes nothing; an initial folder is opened like
+  // any other.
+  if (request_.initial_folder.empty() ||
+      !OpenFolder(QString::fromStdString(request_.initial_folder))) {
+    directory_ = QDir::currentPath();
+    ShowFolder();
+  }
+  if (edit_box_ != nullptr) {
+    edit_box_->setFocus();
+  } else {
+    dir_list_->setFocus();
+  }
+  resize(460, 340);
+}
+
+void TSelectDirDlg::LayOutControls() {
   auto* grid = new QGridLayout;
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
@@ -264,30 +210,6 @@ TSelectDirDlg::TSelectDirDlg(const TChooserRequest& request, const WindowVariant
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid, 1);
   layout->addWidget(buttons);
-
-  connect(dir_list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-    if (!OpenFolder(item->data(0, kPathRole).toString())) QApplication::beep();
-  });
-  connect(drive_list_, &QComboBox::activated, this, [this](int index) {
-    if (!OpenFolder(drive_list_->itemData(index).toString())) {
-      QApplication::beep();
-      SelectDriveOf(directory_);
-    }
-  });
-
-  // Opening at the current directory changes nothing; an initial folder is opened like
-  // any other.
-  if (request_.initial_folder.empty() ||
-      !OpenFolder(QString::fromStdString(request_.initial_folder))) {
-    directory_ = QDir::currentPath();
-    ShowFolder();
-  }
-  if (edit_box_ != nullptr) {
-    edit_box_->setFocus();
-  } else {
-    dir_list_->setFocus();
-  }
-  resize(460, 340);
 }
 
 QString TSelectDirDlg::FolderText() const {
@@ -320,7 +242,7 @@ void TSelectDirDlg::showEvent(QShowEvent* event) {
 }
 
 void TSelectDirDlg::ShowFolder() {
-  static_cast<PathLabel*>(dir_label_)->SetPath(directory_);
+  dir_label_->SetPath(directory_);
   if (edit_box_ != nullptr) {
     edit_box_->setText(directory_);
     edit_box_->selectAll();
@@ -373,7 +295,8 @@ void TSelectDirDlg::SelectDriveOf(const QString& folder) {
 
 bool TSelectDirDlg::AskToCreate() {
   QMessageBox question(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
-                       FromUtf8(kCreateFolderQuestion), QMessageBox::Yes | QMessageBox::No, this);
+                       QString::fromUtf8(kCreateFolderQuestion), QMessageBox::Yes | QMessageBox::No,
+                       this);
   question.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
   question.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
   question.setDefaultButton(QMessageBox::Yes);

@@ -13,14 +13,14 @@
 #include "main_dialog/window_variant.h"
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QListView;
-class QTreeWidget;
 
 namespace brenfold {
 
 class FileNameModel;
+class FolderTree;
+class PathLabel;
 
 using TChooserAnswer = BasicChooserAnswer<QString>;
 
@@ -51,6 +51,9 @@ class TSelectDirDlg : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // Makes the controls and their layout; the name box only when typing is allowed, the
+  // Help button only when there is help to ask for.
+  void LayOutControls();
   void ShowFolder();
   void FillFolderList(const std::vector<std::string>& folders);
   void SelectDriveOf(const QString& folder);
@@ -64,8 +67,8 @@ class TSelectDirDlg : public QDialog {
   bool centred_ = false;
 
   QLineEdit* edit_box_ = nullptr;  // only when typing is allowed
-  QLabel* dir_label_ = nullptr;
-  QTreeWidget* dir_list_ = nullptr;
+  PathLabel* dir_label_ = nullptr;
+  FolderTree* dir_list_ = nullptr;
   QListView* file_list_ = nullptr;
   FileNameModel* file_names_ = nullptr;  // the open folder's files, greyed
   QComboBox* drive_list_ = nullptr;

@@ -230,6 +230,17 @@ TEST_F(SelectDirDlgTest, DoubleClickOpensFolderAndMakesItCurrentDirectory) {
   EXPECT_EQ(FolderListTexts(folders).first(), "/");
 }
 
+TEST_F(SelectDirDlgTest, FolderWhoseNameBeginsWithAColonOpensInsideTheOpenFolder) {
+  tree_.MakeFolder(":colon/x");
+  TSelectDirDlg dialog(TextFolderRequest(), kBrenfoldWindow);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  auto* folders = Child<QTreeWidget>(&dialog, "DirList");
+  DoubleClick(folders, QStringLiteral(":colon"));
+  EXPECT_EQ(dialog.Directory(), Path(":colon"));
+  EXPECT_EQ(FolderListTexts(folders), (AncestorNames() + QStringList{":colon", "x"}));
+}
+
 TEST_F(SelectDirDlgTest, ChoosingDriveOpensItsRoot) {
   TSelectDirDlg dialog(TextFolderRequest(), kBrenfoldWindow);
   auto* drives = Child<QComboBox>(&dialog, "DriveList");
