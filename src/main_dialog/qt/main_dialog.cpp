@@ -40,10 +40,6 @@ QString AsFewBlocks(QString lines) {
   return lines;
 }
 
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace
 
 TForm1::TForm1(const WindowVariant& variant, const IndexingContext& context, QWidget* parent)
@@ -52,7 +48,7 @@ TForm1::TForm1(const WindowVariant& variant, const IndexingContext& context, QWi
   // A fixed dialog frame: caption and close box only.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(FromUtf8(variant_.caption));
+  setWindowTitle(QString::fromUtf8(variant_.caption));
   setFont(WindowFont());
   // The labels size themselves to their text from their stored place, so that a fallback
   // face a little wider than the original never cuts a caption short.
@@ -104,7 +100,7 @@ void TForm1::AddFoundFile(std::string_view entry_path) {
 
 void TForm1::ShowMessage(std::string_view message) {
   ShowFoundFiles();
-  ShowMessageBox(FromUtf8(message));
+  ShowMessageBox(QString::fromUtf8(message));
 }
 
 void TForm1::ShowFoundFiles() {
