@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/version.h"
+
 namespace brenfold::cli {
 
-inline constexpr const char* kVersion = "1.3.0.0";
 inline constexpr const char* kUsage =
     "usage: brenfold-cli [--legacy] [-0] [--threads N] TEXT_FOLDER OUTPUT_FOLDER";
 

@@ -1,8 +1,9 @@
-// Waits until a top-level window with the given caption is shown on the X server of
-// DISPLAY, then asks it to close as the close box would (WM_DELETE_WINDOW), again every
-// half second until it has gone: a request that arrives while the program is still
-// setting its window up may be dropped.
-//   x11-close-window CAPTION TIMEOUT_SECONDS
+// Waits until a top-level window with the program's caption (brenfold's or
+// brenfold-legacy's, as the window variants give them) is shown on the X server of DISPLAY,
+// then asks it to close as the close box would (WM_DELETE_WINDOW), again every half second
+// until it has gone: a request that arrives while the program is still setting its window
+// up may be dropped.
+//   x11-close-window PROGRAM_NAME TIMEOUT_SECONDS
 // Exit status 0 once the window has gone, 1 when it never showed or never went.
 #include <xcb/xcb.h>
 
@@ -12,7 +13,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+
+#include "main_dialog/window_variant.h"
 
 namespace {
 
@@ -46,14 +50,26 @@ bool IsViewable(xcb_connection_t* connection, xcb_window_t window) {
   return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+std::string CaptionOf(std::string_view program_name) {
+  for (const brenfold::WindowVariant* variant :
+       {&brenfold::kBrenfoldWindow, &brenfold::kBrenfoldLegacyWindow}) {
+    if (variant->core.program_name == program_name) return std::string(variant->caption);
+  }
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: x11-close-window CAPTION TIMEOUT_SECONDS\n");
+    std::fprintf(stderr, "usage: x11-close-window PROGRAM_NAME TIMEOUT_SECONDS\n");
     return 64;
   }
-  const std::string caption = argv[1];
+  const std::string caption = CaptionOf(argv[1]);
+  if (caption.empty()) {
+    std::fprintf(stderr, "x11-close-window: no window is known for %s\n", argv[1]);
+    return 64;
+  }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[2]));
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(connection)) {

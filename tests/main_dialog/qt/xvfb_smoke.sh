@@ -2,9 +2,9 @@
 # Starts a program on a fresh Xvfb server, waits for its window, closes it through the
 # close box's message and expects the program to end with status 0. A missing platform
 # plugin or library fails here.
-#   xvfb_smoke.sh PROGRAM CAPTION CLOSER
+#   xvfb_smoke.sh PROGRAM CLOSER
 set -euo pipefail
-program=$1 caption=$2 closer=$3
+program=$1 closer=$2
 work=$(mktemp -d)
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
 
@@ -18,7 +18,7 @@ export DISPLAY=":$number" QT_QPA_PLATFORM=xcb
 
 "$program" &
 pid=$!
-if ! "$closer" "$caption" 60; then
+if ! "$closer" "$(basename "$program")" 60; then
   kill "$pid"
   wait "$pid" || true
   exit 1
