@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include "main_dialog/qt/select_dir_dlg.h"
 #include "support/temp_dir.h"
@@ -34,18 +33,13 @@ class FolderButtons : public ::testing::Test {
 };
 
 // Answers the chooser that opens: runs `in_chooser` on it, then clicks OK or Cancel; any
-// message box on the way is answered with Enter. The click comes from the event loop, so
-// that a question it raises finds the answerer ready for the next box.
+// message box on the way is answered with Enter.
 BoxAnswerer::Answer Choose(std::function<void(TSelectDirDlg*)> in_chooser, const char* button) {
-  return [in_chooser, button](QWidget* box) {
-    if (auto* chooser = qobject_cast<TSelectDirDlg*>(box)) {
-      in_chooser(chooser);
-      QPushButton* target = chooser->findChild<QPushButton*>(QString::fromLatin1(button));
-      QTimer::singleShot(0, target, [target] { QTest::mouseClick(target, Qt::LeftButton); });
-    } else {
-      BoxAnswerer::PressEnter(box);
-    }
-  };
+  return testing::On<TSelectDirDlg>([in_chooser, button](TSelectDirDlg* chooser) {
+    in_chooser(chooser);
+    QTest::mouseClick(chooser->findChild<QPushButton*>(QString::fromLatin1(button)),
+                      Qt::LeftButton);
+  });
 }
 
 TEST_F(FolderButtons, TheTextFolderChooserFillsItsBoxWithTheOpenFolder) {

@@ -22,7 +22,11 @@ TEST(Keys, EnterEscAndF1RunNothingAndCloseNothing) {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_F1}) {
       QTest::keyClick(control, key);
     }
-    QTest::qWait(20);  // a box would show by now
+    // Whatever the keys set going is handled before a call queued after them.
+    bool handled = false;
+    QMetaObject::invokeMethod(
+        qApp, [&handled] { handled = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&handled] { return handled; }));
   }
   EXPECT_TRUE(window.form().isVisible());
   EXPECT_TRUE(answerer.boxes.empty());

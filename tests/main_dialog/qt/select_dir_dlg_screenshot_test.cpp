@@ -1,5 +1,5 @@
-// Pictures of the two choosers, drawn offscreen into build/screenshots/ for a person to
-// look at; the test only checks that they were written.
+// Pictures of the two choosers, drawn offscreen into build/screenshots/ to be looked at;
+// the test only checks that they were written.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,7 +7,6 @@
 #include <QTest>
 
 #include "main_dialog/qt/select_dir_dlg.h"
-#include "main_dialog/qt/select_dir_dlg_test_support.h"
 #include "support/temp_dir.h"
 
 namespace brenfold {

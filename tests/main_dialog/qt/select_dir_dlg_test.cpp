@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
@@ -26,14 +25,16 @@
 #include <stdexcept>
 
 #include "indexing/make_index.h"
-#include "main_dialog/qt/select_dir_dlg_test_support.h"
+#include "main_dialog/qt/support/box_answerer.h"
+#include "main_dialog/qt/support/qt_print.h"
 #include "support/core.h"
 #include "support/temp_dir.h"
 
 namespace brenfold {
 namespace {
 
-using testing::RecordingApplication;
+using testing::BoxAnswerer;
+using testing::On;
 using testing::TempDir;
 
 template <class W>
@@ -43,37 +44,15 @@ W* Child(QWidget* dialog, const char* name) {
   return widget;
 }
 
-// Acts once on the modal window of type W as soon as it is up, from inside its event
-// loop. Gives up after a few seconds, closing what is open, so that a test cannot hang.
-template <class W>
-class OnModal {
- public:
-  explicit OnModal(std::function<void(W*)> act) : act_(std::move(act)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-    timer_.start(10);
-  }
-  bool acted() const { return acted_; }
-
- private:
-  void Poll() {
-    if (auto* window = qobject_cast<W*>(QApplication::activeModalWidget())) {
-      timer_.stop();
-      acted_ = true;
-      act_(window);
-    } else if (++polls_ > 500) {
-      timer_.stop();
-      ADD_FAILURE() << "no modal " << W::staticMetaObject.className() << " came up";
-      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-    }
-  }
-  std::function<void(W*)> act_;
-  QTimer timer_;
-  int polls_ = 0;
-  bool acted_ = false;
-};
-
 void Click(QWidget* dialog, const char* button) {
   QTest::mouseClick(Child<QPushButton>(dialog, button), Qt::LeftButton);
+}
+
+// The answer Yes to the question whether to create the folder.
+void PressYes(QWidget* box) {
+  auto* question = qobject_cast<QMessageBox*>(box);
+  ASSERT_NE(question, nullptr) << box->metaObject()->className();
+  QTest::mouseClick(question->button(QMessageBox::Yes), Qt::LeftButton);
 }
 
 void DoubleClick(QTreeWidget* list, const QString& text) {
@@ -105,7 +84,8 @@ QStringList FileListTexts(QAbstractItemView* list) {
 }
 
 // Each test runs in a fresh folder tree that is the process's current directory; the
-// current directory is put back afterwards.
+// current directory is put back afterwards. The application is named as the program is,
+// for the boxes the chooser titles with that name.
 class SelectDirDlgTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -117,9 +97,13 @@ class SelectDirDlgTest : public ::testing::Test {
     tree_.Write("A/a.txt", "");
     root_ = QDir(QString::fromStdString(tree_.path())).canonicalPath();
     ASSERT_TRUE(QDir::setCurrent(root_));
-    RecordingApplication::Get().errors.clear();
+    saved_name_ = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("brenfold"));
   }
-  void TearDown() override { QDir::setCurrent(saved_); }
+  void TearDown() override {
+    QDir::setCurrent(saved_);
+    QCoreApplication::setApplicationName(saved_name_);
+  }
 
   QString Path(const QString& relative) const { return root_ + '/' + relative; }
   // The names the folder list shows above the open folder's subfolders.
@@ -132,6 +116,7 @@ class SelectDirDlgTest : public ::testing::Test {
   TempDir tree_;
   QString root_;
   QString saved_;
+  QString saved_name_;
 };
 
 TEST_F(SelectDirDlgTest, OpensAtCurrentDirectoryShowingPathFoldersAndGreyedFiles) {
@@ -280,7 +265,7 @@ TEST_F(SelectDirDlgTest, TextFolderChooserAnswersOpenFolderAbsolute) {
        {Row{"", root_}, Row{Path("A/inner"), Path("A/inner")}, Row{Path("A/inner/.."), Path("A")},
         Row{Path("link"), Path("A")}, Row{"/", "/"}}) {
     ASSERT_TRUE(QDir::setCurrent(root_));
-    OnModal<TSelectDirDlg> chooser([&](TSelectDirDlg* dialog) {
+    BoxAnswerer answerer(On<TSelectDirDlg>([&](TSelectDirDlg* dialog) {
       EXPECT_TRUE(dialog->isModal());
       const QPoint off_centre =
           dialog->frameGeometry().center() - dialog->screen()->availableGeometry().center();
@@ -289,9 +274,10 @@ TEST_F(SelectDirDlgTest, TextFolderChooserAnswersOpenFolderAbsolute) {
         EXPECT_TRUE(dialog->OpenFolder(row.open));
       }
       Click(dialog, "OKButton");
-    });
+    }));
     const TChooserAnswer answer = SelectDirectory(TextFolderRequest(), kBrenfoldWindow, &window);
-    EXPECT_TRUE(chooser.acted());
+    EXPECT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.CountOf<TSelectDirDlg>(), 1u);
     EXPECT_TRUE(answer.confirmed);
     EXPECT_EQ(answer.folder, row.answer) << row.open.toStdString();
     EXPECT_EQ(QDir::currentPath(), row.answer);
@@ -320,7 +306,7 @@ TEST_F(SelectDirDlgTest, OutputFolderChooserAnswersTextAsTypedAndCreatesAfterYes
   for (const Row& row : rows) {
     SCOPED_TRACE(row.typed.toStdString());
     bool asked = false;
-    auto question = std::make_unique<OnModal<QMessageBox>>([&](QMessageBox* box) {
+    const auto question = [&](QMessageBox* box) {
       asked = true;
       EXPECT_EQ(box->text(), QString::fromUtf8(kCreateFolderQuestion.data()));
       EXPECT_EQ(box->windowTitle(), "brenfold");
@@ -334,8 +320,8 @@ TEST_F(SelectDirDlgTest, OutputFolderChooserAnswersTextAsTypedAndCreatesAfterYes
         case Reply::kEscape: QTest::keyClick(box, Qt::Key_Escape); break;
         default: QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
       }
-    });
-    OnModal<TSelectDirDlg> chooser([&](TSelectDirDlg* dialog) {
+    };
+    const auto chooser = [&](TSelectDirDlg* dialog) {
       Child<QLineEdit>(dialog, "EditBox")->setText(row.typed);
       Click(dialog, "OKButton");
       if (!row.confirmed) {
@@ -344,10 +330,15 @@ TEST_F(SelectDirDlgTest, OutputFolderChooserAnswersTextAsTypedAndCreatesAfterYes
         EXPECT_EQ(Child<QLineEdit>(dialog, "EditBox")->text(), row.typed);
         Click(dialog, "CancelButton");
       }
-    });
+    };
+    BoxAnswerer answerer(On<TSelectDirDlg>(chooser, On<QMessageBox>(question, [](QWidget* other) {
+                                             ADD_FAILURE()
+                                                 << "a " << other->metaObject()->className();
+                                           })));
     const TChooserAnswer answer = SelectDirectory(OutputFolderRequest(), kBrenfoldWindow, nullptr);
-    question.reset();
     EXPECT_EQ(asked, row.reply != Reply::kNotAsked);
+    // The chooser and the question, if asked; no error box.
+    EXPECT_EQ(answerer.boxes.size(), asked ? 2u : 1u);
     EXPECT_EQ(answer.confirmed, row.confirmed);
     if (row.confirmed) {
       EXPECT_EQ(answer.folder, row.typed);
@@ -356,7 +347,6 @@ TEST_F(SelectDirDlgTest, OutputFolderChooserAnswersTextAsTypedAndCreatesAfterYes
       EXPECT_TRUE(QFileInfo(Path(row.folder_afterwards)).isDir());
     }
     EXPECT_FALSE(QFileInfo::exists(Path("gone")));
-    EXPECT_TRUE(RecordingApplication::Get().errors.empty());
     EXPECT_EQ(QDir::currentPath(), root_);
   }
 }
@@ -366,31 +356,31 @@ TEST_F(SelectDirDlgTest, NameBoxTakesAPastedTextOfAnyLengthWhole) {
   // a name, so the chooser asks; after Yes the whole text is the answer.
   constexpr int kLength = 100'000;
   const QString typed = QString(kLength - root_.size() - 5, u'/') + root_ + QStringLiteral("/made");
-  OnModal<QMessageBox> question(
-      [](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton); });
-  OnModal<TSelectDirDlg> chooser([&](TSelectDirDlg* dialog) {
-    auto* edit_box = Child<QLineEdit>(dialog, "EditBox");
-    QApplication::clipboard()->setText(typed);
-    edit_box->clear();
-    QTest::keySequence(edit_box, QKeySequence::Paste);
-    EXPECT_EQ(edit_box->text().size(), kLength);
-    Click(dialog, "OKButton");
-  });
+  BoxAnswerer answerer(On<TSelectDirDlg>(
+      [&](TSelectDirDlg* dialog) {
+        auto* edit_box = Child<QLineEdit>(dialog, "EditBox");
+        QApplication::clipboard()->setText(typed);
+        edit_box->clear();
+        QTest::keySequence(edit_box, QKeySequence::Paste);
+        EXPECT_EQ(edit_box->text().size(), kLength);
+        Click(dialog, "OKButton");
+      },
+      PressYes));
   const TChooserAnswer answer = SelectDirectory(OutputFolderRequest(), kBrenfoldWindow, nullptr);
-  EXPECT_TRUE(question.acted());
+  EXPECT_EQ(answerer.CountOf<QMessageBox>(), 1u);
   EXPECT_TRUE(answer.confirmed);
   EXPECT_EQ(answer.folder.size(), kLength);
   EXPECT_TRUE(answer.folder == typed);  // not printed: 100,000 characters
 }
 
 TEST_F(SelectDirDlgTest, RelativeNameIsCreatedInsideOpenFolder) {
-  OnModal<QMessageBox> question(
-      [](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton); });
-  OnModal<TSelectDirDlg> chooser([&](TSelectDirDlg* dialog) {
-    ASSERT_TRUE(dialog->OpenFolder(Path("A/inner")));
-    Child<QLineEdit>(dialog, "EditBox")->setText("out/more");
-    Click(dialog, "OKButton");
-  });
+  BoxAnswerer answerer(On<TSelectDirDlg>(
+      [&](TSelectDirDlg* dialog) {
+        ASSERT_TRUE(dialog->OpenFolder(Path("A/inner")));
+        Child<QLineEdit>(dialog, "EditBox")->setText("out/more");
+        Click(dialog, "OKButton");
+      },
+      PressYes));
   const TChooserAnswer answer = SelectDirectory(OutputFolderRequest(), kBrenfoldWindow, nullptr);
   EXPECT_TRUE(answer.confirmed);
   EXPECT_EQ(answer.folder, "out/more");
@@ -400,43 +390,56 @@ TEST_F(SelectDirDlgTest, RelativeNameIsCreatedInsideOpenFolder) {
 
 TEST_F(SelectDirDlgTest, EmptyTextConfirmedWithYesFailsWithVariantsError) {
   for (const WindowVariant* variant : {&kBrenfoldWindow, &kBrenfoldLegacyWindow}) {
-    OnModal<QMessageBox> question(
-        [](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton); });
-    OnModal<TSelectDirDlg> chooser([&](TSelectDirDlg* dialog) {
-      Child<QLineEdit>(dialog, "EditBox")->clear();
-      Click(dialog, "OKButton");
-    });
+    BoxAnswerer answerer(On<TSelectDirDlg>(
+        [&](TSelectDirDlg* dialog) {
+          Child<QLineEdit>(dialog, "EditBox")->clear();
+          Click(dialog, "OKButton");
+        },
+        PressYes));
     try {
       SelectDirectory(OutputFolderRequest(), *variant, nullptr);
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
       EXPECT_EQ(error.what(), variant->create_folder_error);
     }
-    EXPECT_TRUE(question.acted());
+    EXPECT_EQ(answerer.CountOf<QMessageBox>(), 1u);
   }
 }
 
 TEST_F(SelectDirDlgTest, HelpReportsMissingHelpInBrenfoldOnlyAndChooserStaysOpen) {
   struct Row {
     const WindowVariant* variant;
-    std::vector<std::string> errors;
+    QStringList errors;  // as the error boxes show them
   };
-  const std::string missing(kHelpMissingError);
+  const QString missing = QString::fromUtf8(kHelpMissingError) + '.';
   for (const Row& row :
        {Row{&kBrenfoldWindow, {missing, missing}}, Row{&kBrenfoldLegacyWindow, {}}}) {
-    RecordingApplication::Get().errors.clear();
-    TSelectDirDlg dialog(OutputFolderRequest(), *row.variant);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    auto* help = Child<QPushButton>(&dialog, "HelpButton");
-    EXPECT_TRUE(help->isVisible());
-    QTest::mouseClick(help, Qt::LeftButton);
-    QTest::keyClick(Child<QLineEdit>(&dialog, "EditBox"), Qt::Key_F1);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(RecordingApplication::Get().errors, row.errors);
-    EXPECT_TRUE(dialog.isVisible());
+    // Help by its button and by F1, from inside the chooser's own modal loop; the error
+    // boxes are answered with Enter.
+    bool open_after_help = false;
+    BoxAnswerer answerer(On<TSelectDirDlg>([&](TSelectDirDlg* dialog) {
+      ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+      auto* help = Child<QPushButton>(dialog, "HelpButton");
+      EXPECT_TRUE(help->isVisible());
+      QTest::mouseClick(help, Qt::LeftButton);
+      QTest::keyClick(Child<QLineEdit>(dialog, "EditBox"), Qt::Key_F1);
+      QCoreApplication::processEvents();
+      open_after_help = dialog->isVisible();
+      Click(dialog, "CancelButton");
+    }));
+    TSelectDirDlg chooser(OutputFolderRequest(), *row.variant);
+    EXPECT_EQ(chooser.exec(), QDialog::Rejected);
+    ASSERT_GE(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.CountOf<TSelectDirDlg>(), 1u);
+    QStringList errors;
+    for (const testing::ShownBox& box : answerer.boxes) {
+      if (box.type == &TSelectDirDlg::staticMetaObject) continue;
+      EXPECT_EQ(box.icon, QMessageBox::Critical);
+      errors << box.text;
+    }
+    EXPECT_EQ(errors, row.errors);
+    EXPECT_TRUE(open_after_help);
   }
-  RecordingApplication::Get().errors.clear();
 
   TChooserRequest without_help = TextFolderRequest();
   without_help.help_context = 0;
@@ -448,7 +451,7 @@ TEST_F(SelectDirDlgTest, CancelIsUnconfirmedCreatesNothingButKeepsOpenedDirector
   enum class Way { kCancelButton, kEscape, kCloseBox };
   for (const Way way : {Way::kCancelButton, Way::kEscape, Way::kCloseBox}) {
     ASSERT_TRUE(QDir::setCurrent(root_));
-    OnModal<TSelectDirDlg> chooser([&](TSelectDirDlg* dialog) {
+    BoxAnswerer answerer(On<TSelectDirDlg>([&](TSelectDirDlg* dialog) {
       ASSERT_TRUE(dialog->OpenFolder(Path("A")));
       auto* edit_box = Child<QLineEdit>(dialog, "EditBox");
       edit_box->setText("fresh");
@@ -457,7 +460,7 @@ TEST_F(SelectDirDlgTest, CancelIsUnconfirmedCreatesNothingButKeepsOpenedDirector
         case Way::kEscape: QTest::keyClick(edit_box, Qt::Key_Escape); break;
         case Way::kCloseBox: dialog->close();
       }
-    });
+    }));
     const TChooserAnswer answer = SelectDirectory(OutputFolderRequest(), kBrenfoldWindow, nullptr);
     EXPECT_FALSE(answer.confirmed);
     EXPECT_EQ(QDir::currentPath(), Path("A"));
@@ -479,10 +482,10 @@ struct FolderTexts final : IndexWindow {
 };
 
 TEST_F(SelectDirDlgTest, MakeIndexTakesRelativeTextsAgainstFolderOpenedInCancelledChooser) {
-  OnModal<TSelectDirDlg> chooser([&](TSelectDirDlg* dialog) {
+  BoxAnswerer answerer(On<TSelectDirDlg>([&](TSelectDirDlg* dialog) {
     DoubleClick(Child<QTreeWidget>(dialog, "DirList"), QStringLiteral("A"));
     Click(dialog, "CancelButton");
-  });
+  }));
   ASSERT_FALSE(SelectDirectory(TextFolderRequest(), kBrenfoldWindow, nullptr).confirmed);
 
   const std::unique_ptr<platform::FileSystem> file_system = platform::MakeNativeFileSystem();

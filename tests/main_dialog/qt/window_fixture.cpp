@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
@@ -37,36 +36,6 @@ void WindowUnderTest::MakeIndex(const QString& text_folder, const QString& outpu
   OutputFolderEdit()->clear();
   TypeText(OutputFolderEdit(), output_folder);
   QTest::mouseClick(Button1(), Qt::LeftButton);
-}
-
-void BoxAnswerer::PressEnter(QWidget* box) {
-  QTest::keyClick(box, Qt::Key_Return);
-}
-
-BoxAnswerer::BoxAnswerer(Answer answer, std::function<void()> on_box)
-    : answer_(std::move(answer)), on_box_(std::move(on_box)) {
-  QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-  timer_.start(5);
-}
-
-void BoxAnswerer::Poll() {
-  QWidget* box = QApplication::activeModalWidget();
-  if (box == nullptr || !box->isVisible()) return;
-  for (const QPointer<QWidget>& done : answered_) {
-    if (done == box) return;
-  }
-  answered_.emplace_back(box);
-  ShownBox shown;
-  shown.title = box->windowTitle();
-  shown.geometry = box->frameGeometry();
-  if (auto* message_box = qobject_cast<QMessageBox*>(box)) {
-    shown.text = message_box->text();
-    shown.icon = message_box->icon();
-    for (QAbstractButton* button : message_box->buttons()) shown.buttons << button->text();
-  }
-  boxes.push_back(shown);
-  if (on_box_) on_box_();
-  answer_(box);
 }
 
 }  // namespace brenfold::testing

@@ -1,20 +1,15 @@
-// The main window on the real file system, and a stand-in user who answers the modal
-// boxes the window opens.
+// The main window on the real file system or on one of the test's own.
 #pragma once
 
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
-#include <functional>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 #include "main_dialog/qt/main_dialog.h"
+#include "main_dialog/qt/support/box_answerer.h"
 #include "platform/file_system.h"
 #include "support/core.h"
 
@@ -54,34 +49,5 @@ class WindowUnderTest {
 
 // Types the text into the widget as key presses.
 void TypeText(QWidget* widget, const QString& text);
-
-// A modal box as the user saw it.
-struct ShownBox {
-  QString title;
-  QString text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QStringList buttons;
-  QRect geometry;
-};
-
-// While it lives, answers every modal box that opens (by default with Enter) and records
-// what it showed; `on_box` runs while the box is still open.
-class BoxAnswerer {
- public:
-  using Answer = std::function<void(QWidget* box)>;
-  static void PressEnter(QWidget* box);
-
-  explicit BoxAnswerer(Answer answer = PressEnter, std::function<void()> on_box = {});
-
-  std::vector<ShownBox> boxes;
-
- private:
-  void Poll();
-
-  Answer answer_;
-  std::function<void()> on_box_;
-  QTimer timer_;
-  std::vector<QPointer<QWidget>> answered_;
-};
 
 }  // namespace brenfold::testing
