@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Checks the Debian package.
-#   deb_test.sh contents DEB VERSION SOURCE_DIR   what the package holds, lintian, the files
-#   deb_test.sh install DEB VERSION SOURCE_DIR    as root: installs it for real, runs it,
-#                                                 removes it again (77: skipped)
+#   deb_test.sh contents DEB VERSION SOURCE_DIR CLOSER   what the package holds, lintian,
+#                                                        the files
+#   deb_test.sh install DEB VERSION SOURCE_DIR CLOSER    as root: installs it for real, runs
+#                                                        it, removes it again (77: skipped)
+# CLOSER is x11-close-window, which closes the installed windows on an X server of their own.
 set -euo pipefail
-mode=$1 deb=$(realpath "$2") version=$3 source_dir=$4
+mode=$1 deb=$(realpath "$2") version=$3 source_dir=$4 closer=$5
 fail() { echo "deb_test: $*" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -103,12 +105,12 @@ install_for_real() {
   (cd / && brenfold-cli "$source_dir/sample" "$work/out") >"$work/found"
   [ -s "$work/found" ] || fail "the installed brenfold-cli found nothing in sample/"
   grep -qi 'href=' "$work/out/mstext.htm" || fail "the installed brenfold-cli wrote no links"
-  # The windows start from their installed place and keep running until they are closed.
-  local program status
+  # The windows start from their installed place, show, and keep running until they are
+  # closed.
+  local program
   for program in brenfold brenfold-legacy; do
-    status=0
-    QT_QPA_PLATFORM=offscreen timeout 3 "/usr/bin/$program" || status=$?
-    [ "$status" -eq 124 ] || fail "installed $program ended with status $status"
+    "$source_dir/tests/main_dialog/qt/xvfb_smoke.sh" "/usr/bin/$program" "$closer" ||
+      fail "installed $program did not show its window and close with status 0"
   done
   check_files /
   man -w brenfold-legacy >/dev/null || fail "man finds no page for brenfold-legacy"

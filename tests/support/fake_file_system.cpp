@@ -47,8 +47,10 @@ class FakeReplacement final : public platform::ReplacementFile {
     ++owner_.truncations;
     return true;
   }
+  // The page takes its place in the tree, where later listings and reads find it.
   bool Commit() override {
     owner_.committed[target_] = content_;
+    owner_.AddFile(target_, content_);
     return true;
   }
   std::string ErrorText() const override { return "No space left on device"; }
@@ -235,6 +237,11 @@ std::unique_ptr<platform::ReplacementFile> FakeFileSystem::StartReplacement(
   Node* folder = Find(ParentOf(Normalize(target)));
   if (folder == nullptr || !folder->is_folder) {
     if (error != nullptr) error->reason = "No such file or directory";
+    return nullptr;
+  }
+  const Node* existing = Find(target);
+  if (existing != nullptr && existing->is_folder) {
+    if (error != nullptr) error->reason = "Is a directory";
     return nullptr;
   }
   return std::make_unique<FakeReplacement>(Normalize(target), *this);

@@ -55,11 +55,11 @@ class FakeFileSystem final : public platform::FileSystem {
   // Writes fail once this many bytes have been written to the page (-1: never).
   long fail_writes_after = -1;
   long bytes_read = 0;
-  long folders_read = 0;
+  long folders_read = 0;          // listings that read a folder's entries
   std::size_t largest_write = 0;  // bytes of the largest write to a page
-  long truncations = 0;  // of a page, to take back what was written                         //
-                         // listings that read a folder's entries
-  std::map<std::string, std::string> committed;  // page path -> content
+  long truncations = 0;           // of a page, to take back what was written
+  // page path -> content; a committed page is a file of the tree too
+  std::map<std::string, std::string> committed;
 
   // Guards the counts above while threads read and list.
   std::mutex counts_mutex;

@@ -1,0 +1,116 @@
+// The file system's behaviour as the core relies on it, one table for the fake and the
+// native file system alike (listing order aside); rows that need what POSIX alone has are
+// in file_system_contract_posix_test.cpp.
+#include "platform/file_system_sandbox.h"
+
+namespace brenfold::testing {
+namespace {
+
+using platform::EntryKind;
+using platform::FolderIdSet;
+using Entries = std::vector<std::pair<std::string, bool>>;
+
+TEST_P(FileSystemContract, ListsEveryEntryOnceWithItsKind) {
+  tree.AddFile("a.txt", "one");
+  tree.AddFile("sub/b.txt", "two");
+  tree.AddFolder("sub/deeper");
+  tree.AddFolder("empty");
+  const auto top = file_system.ListFolder(tree.Path(""), {});
+  ASSERT_TRUE(top);
+  EXPECT_EQ(SortedEntries(*top), (Entries{{"a.txt", false}, {"empty", true}, {"sub", true}}));
+  const auto sub = file_system.ListFolder(tree.Path("sub"), {});
+  ASSERT_TRUE(sub);
+  EXPECT_EQ(SortedEntries(*sub), (Entries{{"b.txt", false}, {"deeper", true}}));
+  const auto empty = file_system.ListFolder(tree.Path("empty"), {});
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->entries.empty());
+}
+
+TEST_P(FileSystemContract, WhatIsNoFolderCannotBeListed) {
+  tree.AddFile("a.txt", "one");
+  for (const char* path : {"missing", "a.txt", "missing/deeper", "a.txt/inside"}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(file_system.ListFolder(tree.Path(path), {}));
+  }
+}
+
+TEST_P(FileSystemContract, AFolderAlreadyListedKeepsItsIdentityAndListsNothing) {
+  tree.AddFile("one/a.txt", "");
+  tree.AddFile("two/b.txt", "");
+  const auto one = file_system.ListFolder(tree.Path("one"), {});
+  const auto two = file_system.ListFolder(tree.Path("two"), {});
+  ASSERT_TRUE(one && two);
+  EXPECT_FALSE(one->id == two->id);
+  const auto again = file_system.ListFolder(tree.Path("one"), FolderIdSet{one->id});
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->id, one->id);
+  EXPECT_TRUE(again->entries.empty());
+  const auto other = file_system.ListFolder(tree.Path("two"), FolderIdSet{one->id});
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->entries.size(), 1u);
+}
+
+TEST_P(FileSystemContract, ProbeTellsKindAndSizeAndReadsFilesWhole) {
+  tree.AddFile("a.txt", "seventeen bytes..");
+  tree.AddFile("empty.txt", "");
+  tree.AddFolder("sub");
+  const auto probe = file_system.StartProbe();
+  const auto file = probe->Stat(tree.Path("a.txt"));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->kind, EntryKind::kFile);
+  EXPECT_EQ(file->size, 17u);
+  const auto folder = probe->Stat(tree.Path("sub"));
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(folder->kind, EntryKind::kFolder);
+  for (const char* path : {"missing", "missing/a.txt", "a.txt/inside"}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(probe->Stat(tree.Path(path)));
+  }
+  EXPECT_EQ(ReadThrough(file_system, tree.Path("a.txt")), "seventeen bytes..");
+  EXPECT_EQ(ReadThrough(file_system, tree.Path("empty.txt")), "");
+}
+
+TEST_P(FileSystemContract, ReplacementTakesTheTargetsPlaceOnlyWhenCommitted) {
+  tree.AddFile("out/page.htm", "old page");
+  const std::string page = tree.Path("out/page.htm");
+  {
+    const auto dropped = file_system.StartReplacement(page, nullptr);
+    ASSERT_NE(dropped, nullptr);
+    ASSERT_TRUE(dropped->Write("partial", 7));
+  }
+  EXPECT_EQ(ReadThrough(file_system, page), "old page");
+
+  const auto replacement = file_system.StartReplacement(page, nullptr);
+  ASSERT_NE(replacement, nullptr);
+  ASSERT_TRUE(replacement->Write("abcdef", 6));
+  ASSERT_TRUE(replacement->TruncateTo(3));
+  ASSERT_TRUE(replacement->Write("XY", 2));
+  EXPECT_EQ(ReadThrough(file_system, page), "old page");
+  ASSERT_TRUE(replacement->Commit());
+  EXPECT_EQ(ReadThrough(file_system, page), "abcXY");
+
+  // A target that does not exist yet is made.
+  const std::string fresh = tree.Path("out/fresh.htm");
+  const auto made = file_system.StartReplacement(fresh, nullptr);
+  ASSERT_NE(made, nullptr);
+  ASSERT_TRUE(made->Write("new", 3));
+  ASSERT_TRUE(made->Commit());
+  EXPECT_EQ(ReadThrough(file_system, fresh), "new");
+}
+
+TEST_P(FileSystemContract, NoReplacementInAMissingFolderOrForAFolder) {
+  tree.AddFolder("out/page.htm");
+  tree.AddFile("file", "");
+  for (const char* target : {"missing/page.htm", "out/page.htm", "file/page.htm"}) {
+    SCOPED_TRACE(target);
+    platform::IoError error;
+    EXPECT_EQ(file_system.StartReplacement(tree.Path(target), &error), nullptr);
+    EXPECT_FALSE(error.reason.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, FileSystemContract,
+                         ::testing::Values(SandboxKind::kFake, SandboxKind::kNative), SandboxName);
+
+}  // namespace
+}  // namespace brenfold::testing

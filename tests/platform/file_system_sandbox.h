@@ -1,0 +1,129 @@
+// One small tree, made the same way on the fake file system and on the native one, so that
+// one table of cases holds both to the same behaviour and the fake cannot drift from the
+// real file system.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/path_rules.h"
+#include "support/fake_file_system.h"
+#include "support/temp_dir.h"
+
+namespace brenfold::testing {
+
+class Sandbox {
+ public:
+  virtual ~Sandbox() = default;
+  virtual platform::FileSystem& file_system() = 0;
+  // The absolute path of `relative` ("a/b.txt"; "" for the tree itself), spelt as the file
+  // system spells paths.
+  virtual std::string Path(std::string_view relative) const = 0;
+  virtual void AddFile(std::string_view relative, std::string_view content) = 0;
+  virtual void AddFolder(std::string_view relative) = 0;
+  // A link to a folder of the tree (POSIX rows only).
+  virtual void AddFolderLink(std::string_view relative, std::string_view target) = 0;
+};
+
+class FakeSandbox final : public Sandbox {
+ public:
+  platform::FileSystem& file_system() override { return fake; }
+  std::string Path(std::string_view relative) const override {
+    std::string path = std::string(1, kSeparator) + "t";
+    if (!relative.empty()) path += kSeparator + Spelt(relative);
+    return path;
+  }
+  void AddFile(std::string_view relative, std::string_view content) override {
+    fake.AddFile(Path(relative), std::string(content));
+  }
+  void AddFolder(std::string_view relative) override { fake.AddFolder(Path(relative)); }
+  void AddFolderLink(std::string_view relative, std::string_view target) override {
+    fake.AddFolderLink(Path(relative), Path(target));
+  }
+
+  FakeFileSystem fake{platform::kNativePathRules};
+
+ private:
+  static constexpr char kSeparator = platform::kNativePathRules.separator;
+  static std::string Spelt(std::string_view relative) {
+    std::string spelt(relative);
+    std::replace(spelt.begin(), spelt.end(), '/', kSeparator);
+    return spelt;
+  }
+};
+
+class NativeSandbox final : public Sandbox {
+ public:
+  platform::FileSystem& file_system() override { return *native_; }
+  std::string Path(std::string_view relative) const override {
+    return relative.empty() ? dir.path() : dir / relative;
+  }
+  void AddFile(std::string_view relative, std::string_view content) override {
+    dir.Write(relative, content);
+  }
+  void AddFolder(std::string_view relative) override { dir.MakeFolder(relative); }
+  void AddFolderLink(std::string_view relative, std::string_view target) override {
+    std::filesystem::create_directory_symlink(Path(target), Path(relative));
+  }
+
+  TempDir dir;
+
+ private:
+  std::unique_ptr<platform::FileSystem> native_ = platform::MakeNativeFileSystem();
+};
+
+enum class SandboxKind { kFake, kNative };
+
+inline std::unique_ptr<Sandbox> MakeSandbox(SandboxKind kind) {
+  if (kind == SandboxKind::kFake) return std::make_unique<FakeSandbox>();
+  return std::make_unique<NativeSandbox>();
+}
+
+inline std::string SandboxName(const ::testing::TestParamInfo<SandboxKind>& info) {
+  return info.param == SandboxKind::kFake ? "Fake" : "Native";
+}
+
+// A listing's entries in name order: the order itself is the file system's own.
+inline std::vector<std::pair<std::string, bool>> SortedEntries(
+    const platform::FolderListing& listing) {
+  std::vector<std::pair<std::string, bool>> entries;
+  for (const platform::DirEntry& entry : listing.entries) {
+    entries.emplace_back(entry.name, entry.is_folder);
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// The whole content of a file, read through the file system; nothing when it is no file.
+inline std::optional<std::string> ReadThrough(platform::FileSystem& file_system,
+                                              const std::string& path) {
+  const auto probe = file_system.StartProbe();
+  const std::optional<platform::EntryInfo> info = probe->Stat(path);
+  if (!info || info->kind != platform::EntryKind::kFile) return std::nullopt;
+  const auto file = probe->OpenKnownRegularFile(path);
+  if (file == nullptr) return std::nullopt;
+  std::string content;
+  char buffer[7];  // small, so that a read ends inside a file as well as at its end
+  for (std::ptrdiff_t count; (count = file->Read(buffer, sizeof buffer)) > 0;) {
+    content.append(buffer, static_cast<std::size_t>(count));
+  }
+  return content;
+}
+
+class FileSystemContract : public ::testing::TestWithParam<SandboxKind> {
+ protected:
+  std::unique_ptr<Sandbox> sandbox_ = MakeSandbox(GetParam());
+  Sandbox& tree = *sandbox_;
+  platform::FileSystem& file_system = tree.file_system();
+};
+
+}  // namespace brenfold::testing
