@@ -41,7 +41,7 @@ const PreviewRow kRows[] = {
     {"long line", std::string(300, 'x') + "\r\nL2\r\n", std::string(300, 'x') + "<br>L2<br>",
      std::string(300, 'x') + "<br>L2<br>"},
     {"byte-order mark", "\xEF\xBB\xBFL1\r\n", "\xEF\xBB\xBFL1<br>", "\xEF\xBB\xBFL1<br>"},
-    // Beyond the table: what the text itself holds is never markup.
+    // What the text itself holds is never markup.
     {"markup", "<script>x=1</script> & \"q\"\r\n",
      "&lt;script&gt;x=1&lt;/script&gt; &amp; &quot;q&quot;<br>",
      "&lt;script&gt;x=1&lt;/script&gt; &amp; &quot;q&quot;<br>"},

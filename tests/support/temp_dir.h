@@ -1,5 +1,5 @@
-// A fresh folder per test, removed with everything in it afterwards, and helpers that make
-// small fixture trees in it.
+// A fresh folder per test, removed with everything in it afterwards, and the functions that
+// make small fixture trees in it.
 #pragma once
 
 #include <string>

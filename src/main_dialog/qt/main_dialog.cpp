@@ -14,8 +14,8 @@ namespace brenfold {
 
 namespace {
 
-// 12 pixels whatever the screen's density; IPAPGothic has close metrics where the
-// original face is missing, and fontconfig falls back to the system's font after that.
+// 12 pixels whatever the screen's density; IPAPGothic has close metrics where ＭＳ Ｐゴシック
+// is missing, and fontconfig falls back to the system's font after that.
 QFont WindowFont() {
   QFont font;
   font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
@@ -51,7 +51,7 @@ TForm1::TForm1(const WindowVariant& variant, const IndexingContext& context, QWi
   setWindowTitle(QString::fromUtf8(variant_.caption));
   setFont(WindowFont());
   // The labels size themselves to their text from their stored place, so that a fallback
-  // face a little wider than the original never cuts a caption short.
+  // face a little wider than ＭＳ Ｐゴシック never cuts a caption short.
   for (QLabel* label : {ui_->Label1, ui_->Label2}) {
     label->resize(label->size().expandedTo(label->sizeHint()));
   }

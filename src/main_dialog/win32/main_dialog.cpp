@@ -18,7 +18,8 @@ HFONT WindowFont() {
                      DEFAULT_PITCH | FF_DONTCARE, L"ＭＳ Ｐゴシック");
 }
 
-// A label keeps its place and grows to its text when the face is wider than the original.
+// A label keeps its place and grows to its text when the face is wider than the one its
+// place was measured in.
 void FitLabel(HWND label, HFONT font) {
   const TString text = WindowTextOf(label);
   HDC dc = GetDC(label);

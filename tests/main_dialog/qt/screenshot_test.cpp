@@ -1,5 +1,5 @@
-// Pictures of both windows as they open, for a reviewer to look at:
-// build/screenshots/brenfold.png and brenfold-legacy.png.
+// Pictures of both windows as they open, to be looked at: build/screenshots/brenfold.png
+// and brenfold-legacy.png.
 #include <gtest/gtest.h>
 
 #include <QDir>

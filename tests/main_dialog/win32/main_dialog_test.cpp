@@ -105,7 +105,7 @@ TEST_F(Win32Dialogs, FirstStartIsTheStoredFormWithFocusInTheTextFolder) {
       EXPECT_EQ(place.left, control.place.left);
       EXPECT_EQ(place.top, control.place.top);
       EXPECT_EQ(place.bottom, control.place.bottom);
-      // A label grows to its text when the face is wider than the original.
+      // A label grows to its text when the face is wider than ＭＳ Ｐゴシック.
       EXPECT_GE(place.right, control.place.right);
       if (control.id != IDC_LABEL1 && control.id != IDC_LABEL2) {
         EXPECT_EQ(place.right, control.place.right);
@@ -369,7 +369,7 @@ TEST(Win32Resources, BrenfoldAloneCarriesItsVersionInformation) {
   EXPECT_EQ(GetFileVersionInfoSizeW((L"" BRENFOLD_LEGACY_EXE), nullptr), 0u);
 }
 
-// For a reviewer to look at beside the Linux ones: build/screenshots/wine-*.png.
+// Pictures beside the Linux ones, to be looked at: build/screenshots/wine-*.png.
 TEST_F(Win32Dialogs, Screenshots) {
   fs::create_directories(BRENFOLD_SCREENSHOT_DIR);
   const fs::path shots = BRENFOLD_SCREENSHOT_DIR;
