@@ -11,11 +11,11 @@ class FileSystemContractPosix : public FileSystemContract {};
 TEST_P(FileSystemContractPosix, ALinkToAFolderListsAsAFolderAndLeadsToItsTarget) {
   tree.AddFile("real/a.txt", "through the link");
   tree.AddFolderLink("link", "real");
-  const auto top = file_system.ListFolder(tree.Path(""), {});
+  const auto top = file_system.ListFolder(tree.FolderPath(""), {});
   ASSERT_TRUE(top);
   EXPECT_EQ(SortedEntries(*top), (Entries{{"link", true}, {"real", true}}));
-  const auto real = file_system.ListFolder(tree.Path("real"), {});
-  const auto link = file_system.ListFolder(tree.Path("link"), {});
+  const auto real = file_system.ListFolder(tree.FolderPath("real"), {});
+  const auto link = file_system.ListFolder(tree.FolderPath("link"), {});
   ASSERT_TRUE(real && link);
   EXPECT_EQ(link->id, real->id);
   EXPECT_EQ(SortedEntries(*link), (Entries{{"a.txt", false}}));

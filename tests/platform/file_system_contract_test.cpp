@@ -15,13 +15,13 @@ TEST_P(FileSystemContract, ListsEveryEntryOnceWithItsKind) {
   tree.AddFile("sub/b.txt", "two");
   tree.AddFolder("sub/deeper");
   tree.AddFolder("empty");
-  const auto top = file_system.ListFolder(tree.Path(""), {});
+  const auto top = file_system.ListFolder(tree.FolderPath(""), {});
   ASSERT_TRUE(top);
   EXPECT_EQ(SortedEntries(*top), (Entries{{"a.txt", false}, {"empty", true}, {"sub", true}}));
-  const auto sub = file_system.ListFolder(tree.Path("sub"), {});
+  const auto sub = file_system.ListFolder(tree.FolderPath("sub"), {});
   ASSERT_TRUE(sub);
   EXPECT_EQ(SortedEntries(*sub), (Entries{{"b.txt", false}, {"deeper", true}}));
-  const auto empty = file_system.ListFolder(tree.Path("empty"), {});
+  const auto empty = file_system.ListFolder(tree.FolderPath("empty"), {});
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->entries.empty());
 }
@@ -30,22 +30,22 @@ TEST_P(FileSystemContract, WhatIsNoFolderCannotBeListed) {
   tree.AddFile("a.txt", "one");
   for (const char* path : {"missing", "a.txt", "missing/deeper", "a.txt/inside"}) {
     SCOPED_TRACE(path);
-    EXPECT_FALSE(file_system.ListFolder(tree.Path(path), {}));
+    EXPECT_FALSE(file_system.ListFolder(tree.FolderPath(path), {}));
   }
 }
 
 TEST_P(FileSystemContract, AFolderAlreadyListedKeepsItsIdentityAndListsNothing) {
   tree.AddFile("one/a.txt", "");
   tree.AddFile("two/b.txt", "");
-  const auto one = file_system.ListFolder(tree.Path("one"), {});
-  const auto two = file_system.ListFolder(tree.Path("two"), {});
+  const auto one = file_system.ListFolder(tree.FolderPath("one"), {});
+  const auto two = file_system.ListFolder(tree.FolderPath("two"), {});
   ASSERT_TRUE(one && two);
   EXPECT_FALSE(one->id == two->id);
-  const auto again = file_system.ListFolder(tree.Path("one"), FolderIdSet{one->id});
+  const auto again = file_system.ListFolder(tree.FolderPath("one"), FolderIdSet{one->id});
   ASSERT_TRUE(again);
   EXPECT_EQ(again->id, one->id);
   EXPECT_TRUE(again->entries.empty());
-  const auto other = file_system.ListFolder(tree.Path("two"), FolderIdSet{one->id});
+  const auto other = file_system.ListFolder(tree.FolderPath("two"), FolderIdSet{one->id});
   ASSERT_TRUE(other);
   EXPECT_EQ(other->entries.size(), 1u);
 }

@@ -28,6 +28,11 @@ class Sandbox {
   // The absolute path of `relative` ("a/b.txt"; "" for the tree itself), spelt as the file
   // system spells paths.
   virtual std::string Path(std::string_view relative) const = 0;
+  // A folder as the core names one it lists: its path and the separator (Windows lists
+  // the folder's entries only so).
+  std::string FolderPath(std::string_view relative) const {
+    return Path(relative) + platform::kNativePathRules.separator;
+  }
   virtual void AddFile(std::string_view relative, std::string_view content) = 0;
   virtual void AddFolder(std::string_view relative) = 0;
   // A link to a folder of the tree (POSIX rows only).
