@@ -168,30 +168,9 @@ struct PreviewFor<ChunkText> {
   using Type = ChunkPreview;
 };
 
-// A preview gathered whole, for those who ask for it as a string.
-class StringPreview final : public PreviewSink {
- public:
-  std::string& text() override { return text_; }
-  void Spill() override {}
-  void Discard() override { text_.clear(); }
-
- private:
-  std::string text_;
-};
-
 std::int32_t PrintedSize(const std::optional<platform::EntryInfo>& info) {
   if (!info || info->kind == platform::EntryKind::kFolder) return 0;
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(info->size));
-}
-
-// Appends the entry's preview to `out`. One lookup of the entry serves its size and tells
-// whether it can be previewed.
-void AppendPreviewOf(const IndexingContext& context, const PageText& page_text,
-                     platform::EntryProbe& probe, const std::string& path,
-                     const std::optional<platform::EntryInfo>& info, PreviewSink& out) {
-  if (!info || info->kind != platform::EntryKind::kFile || out.Stopped()) return;
-  std::unique_ptr<platform::ReadableFile> file = probe.OpenKnownRegularFile(path);
-  if (file) AppendPreview(page_text, context.variant.preview_line_end, *file, out);
 }
 
 // The lines of one entry: its link and size, and for a .TXT entry the preview block.
@@ -358,14 +337,6 @@ class ParallelEntries {
 
 std::int32_t GetFileSizeOf(platform::FileSystem& file_system, const std::string& path) {
   return PrintedSize(file_system.StartProbe()->Stat(path));
-}
-
-std::string GetPreviewText(const IndexingContext& context, const std::string& path) {
-  const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
-  const PageText page_text(context.variant, context.code_page, context.path_rules);
-  StringPreview preview;
-  AppendPreviewOf(context, page_text, *probe, path, probe->Stat(path), preview);
-  return std::move(preview.text());
 }
 
 bool MakeIndexFile(const IndexingContext& context, const FoundList& found,

@@ -28,8 +28,4 @@ bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string
 // The low 32 bits of the entry's length read as signed; 0 for a folder or no entry.
 std::int32_t GetFileSizeOf(platform::FileSystem& file_system, const std::string& path);
 
-// At most four lines of the file's beginning, each followed by "<br>", as page text; empty
-// when nothing is taken and on every failure.
-std::string GetPreviewText(const IndexingContext& context, const std::string& path);
-
 }  // namespace brenfold

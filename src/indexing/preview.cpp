@@ -139,4 +139,35 @@ bool AppendPreview(const PageText& page_text, LineEnd line_end, platform::Readab
   return false;
 }
 
+void AppendPreviewOf(const IndexingContext& context, const PageText& page_text,
+                     platform::EntryProbe& probe, const std::string& path,
+                     const std::optional<platform::EntryInfo>& info, PreviewSink& sink) {
+  if (!info || info->kind != platform::EntryKind::kFile || sink.Stopped()) return;
+  std::unique_ptr<platform::ReadableFile> file = probe.OpenKnownRegularFile(path);
+  if (file) AppendPreview(page_text, context.variant.preview_line_end, *file, sink);
+}
+
+namespace {
+
+// A preview gathered whole, for those who ask for it as a string.
+class StringPreview final : public PreviewSink {
+ public:
+  std::string& text() override { return text_; }
+  void Spill() override {}
+  void Discard() override { text_.clear(); }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace
+
+std::string GetPreviewText(const IndexingContext& context, const std::string& path) {
+  const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
+  const PageText page_text(context.variant, context.code_page, context.path_rules);
+  StringPreview preview;
+  AppendPreviewOf(context, page_text, *probe, path, probe->Stat(path), preview);
+  return std::move(preview.text());
+}
+
 }  // namespace brenfold

@@ -1,9 +1,11 @@
-// The preview of a file that is already open, for the page writer, which has looked the
-// file up for its size already.
+// The text preview under each .TXT entry: of a file already open, and of an entry that the
+// page writer has looked up for its size already, or of a path alone.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "indexing/indexing_context.h"
 #include "indexing/page_text.h"
 #include "platform/file_system.h"
 
@@ -27,5 +29,15 @@ class PreviewSink {
 // and answers false. It ends early, keeping what it appended, when the sink stops.
 bool AppendPreview(const PageText& page_text, LineEnd line_end, platform::ReadableFile& file,
                    PreviewSink& sink);
+
+// Appends the preview of the entry at `path`, which `info` describes, to `sink`: one lookup
+// of the entry serves its size and tells whether it can be previewed.
+void AppendPreviewOf(const IndexingContext& context, const PageText& page_text,
+                     platform::EntryProbe& probe, const std::string& path,
+                     const std::optional<platform::EntryInfo>& info, PreviewSink& sink);
+
+// At most four lines of the file's beginning, each followed by "<br>", as page text; empty
+// when nothing is taken and on every failure.
+std::string GetPreviewText(const IndexingContext& context, const std::string& path);
 
 }  // namespace brenfold

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "indexing/index_page.h"
+#include "indexing/preview.h"
 #include "support/core.h"
 #include "support/temp_dir.h"
 

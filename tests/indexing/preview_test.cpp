@@ -1,8 +1,9 @@
+#include "indexing/preview.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "indexing/index_page.h"
 #include "indexing/page_text.h"
 #include "support/core.h"
 #include "support/fake_file_system.h"
