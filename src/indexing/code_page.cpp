@@ -5,24 +5,12 @@
 
 namespace brenfold {
 
-namespace {
-
-bool NamesUtf8(std::string_view charset) {
-  std::string folded;
-  for (char c : charset) {
-    if (c != '-' && c != '_') folded += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  }
-  return folded == "UTF8";
-}
-
-}  // namespace
-
 CodePage CodePage::FromLocale() {
   return CodePage(platform::ReadSystemLocale().code_page);
 }
 
 CodePage::CodePage(std::string_view charset) : charset_(charset) {
-  if (NamesUtf8(charset)) {
+  if (platform::NamesUtf8(charset_)) {
     charset_ = iana_name_ = "UTF-8";
     return;
   }

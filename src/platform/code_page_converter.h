@@ -31,4 +31,7 @@ class CodePageConverter {
 // does not know.
 std::unique_ptr<CodePageConverter> OpenCodePage(const std::string& charset);
 
+// The character set is UTF-8, however the platform's locales spell it ("UTF-8", "utf8").
+bool NamesUtf8(const std::string& charset);
+
 }  // namespace brenfold::platform

@@ -95,6 +95,11 @@ class IcuConverter final : public CodePageConverter {
 
 }  // namespace
 
+bool NamesUtf8(const std::string& charset) {
+  // ICU's own comparison of converter names: case and punctuation aside.
+  return ucnv_compareNames(charset.c_str(), "UTF-8") == 0;
+}
+
 std::unique_ptr<CodePageConverter> OpenCodePage(const std::string& charset) {
   UErrorCode status = U_ZERO_ERROR;
   UConverter* handle = ucnv_open(charset.c_str(), &status);

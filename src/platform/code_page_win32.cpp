@@ -126,6 +126,14 @@ class Win32Converter final : public CodePageConverter {
 
 }  // namespace
 
+bool NamesUtf8(const std::string& charset) {
+  std::string folded;
+  for (char c : charset) {
+    if (c != '-' && c != '_') folded += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  }
+  return folded == "UTF8";
+}
+
 std::unique_ptr<CodePageConverter> OpenCodePage(const std::string& charset) {
   const UINT number = CodePageNumber(charset);
   // UTF-7 and UTF-8 take no WC_NO_BEST_FIT_CHARS; UTF-8 never comes here.
