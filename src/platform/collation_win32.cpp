@@ -4,33 +4,15 @@
 #include <algorithm>
 #include <numeric>
 
-#include "indexing/code_page.h"
 #include "indexing/collation.h"
 #include "platform/system_locale.h"
+#include "platform/win32_text.h"
 
 namespace brenfold {
 
 struct Collation::Collator {
   std::string asked;    // the locale as asked for, to make the same collation again
   std::wstring locale;  // empty: the invariant locale
-  // UTF-8 to UTF-16; bytes that are not valid UTF-8 become U+FFFD.
-  static std::wstring Wide(std::string_view name) {
-    std::wstring wide;
-    wide.reserve(name.size());
-    for (std::size_t pos = 0; pos < name.size();) {
-      const CodePage::Char c = NextUtf8(name, pos);
-      const char32_t code_point =
-          c.code_point < 0 ? U'\uFFFD' : static_cast<char32_t>(c.code_point);
-      if (code_point >= 0x10000) {
-        wide += static_cast<wchar_t>(0xD800 + ((code_point - 0x10000) >> 10));
-        wide += static_cast<wchar_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF));
-      } else {
-        wide += static_cast<wchar_t>(code_point);
-      }
-      pos += c.length;
-    }
-    return wide;
-  }
   // NORM_IGNORECASE and nothing else: accents, width and kana type count. Never
   // LINGUISTIC_IGNORECASE, which Wine takes to ignore width as well.
   int CompareWide(const std::wstring& a, const std::wstring& b) const {
@@ -83,7 +65,7 @@ Collation::Collation(Collation&&) noexcept = default;
 Collation& Collation::operator=(Collation&&) noexcept = default;
 
 int Collation::Compare(std::string_view a, std::string_view b) const {
-  return collator_->CompareWide(Collator::Wide(a), Collator::Wide(b));
+  return collator_->CompareWide(platform::Utf8ToWide(a), platform::Utf8ToWide(b));
 }
 
 std::vector<std::uint32_t> Collation::Order(const std::vector<std::string_view>& names) const {
@@ -97,7 +79,7 @@ std::vector<std::uint32_t> Collation::Order(const std::vector<std::string_view>&
   std::vector<std::size_t> starts;
   starts.reserve(names.size() + 1);
   for (std::string_view name : names) {
-    wide.push_back(Collator::Wide(name));
+    wide.push_back(platform::Utf8ToWide(name));
     starts.push_back(keys.size());
     collator_->AppendKey(wide.back(), keys);
   }
@@ -123,18 +105,6 @@ std::vector<std::uint32_t> Collation::Order(const std::vector<std::string_view>&
     });
   }
   return order;
-}
-
-void Collation::Sort(std::vector<std::string>& names, std::size_t skip) const {
-  if (names.size() < 2) return;
-  std::vector<std::string_view> views;
-  views.reserve(names.size());
-  for (const std::string& name : names) views.push_back(std::string_view(name).substr(skip));
-  const std::vector<std::uint32_t> order = Order(views);
-  std::vector<std::string> sorted;
-  sorted.reserve(names.size());
-  for (std::uint32_t i : order) sorted.push_back(std::move(names[i]));
-  names = std::move(sorted);
 }
 
 }  // namespace brenfold
