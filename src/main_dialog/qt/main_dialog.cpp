@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "indexing/code_page.h"
+#include "main_dialog/make_index_button.h"
 #include "main_dialog/qt/default_error_handling.h"
 #include "main_dialog/qt/message_boxes.h"
 #include "main_dialog/qt/pictures.h"
@@ -129,14 +130,7 @@ void TForm1::SpeedButton2Click() {
 }
 
 void TForm1::Button1Click() {
-  try {
-    MakeIndex(context_, *this);
-  } catch (...) {
-    // What was found before the failure is shown, as it would have been line by line.
-    ShowFoundFiles();
-    throw;
-  }
-  ShowFoundFiles();
+  RunMakeIndexThenShow(context_, *this, [this] { ShowFoundFiles(); });
 }
 
 }  // namespace brenfold

@@ -1,5 +1,6 @@
 #include "main_dialog/win32/main_dialog.h"
 
+#include "main_dialog/make_index_button.h"
 #include "main_dialog/win32/controls.h"
 #include "main_dialog/win32/dialog_template.h"
 #include "main_dialog/win32/message_boxes.h"
@@ -201,14 +202,7 @@ void TForm1::SpeedButton2Click() {
 }
 
 void TForm1::Button1Click() {
-  try {
-    MakeIndex(context_, *this);
-  } catch (...) {
-    // What was found before the failure is shown, as it would have been line by line.
-    ShowFoundFiles();
-    throw;
-  }
-  ShowFoundFiles();
+  RunMakeIndexThenShow(context_, *this, [this] { ShowFoundFiles(); });
 }
 
 }  // namespace brenfold
