@@ -35,7 +35,7 @@ class ThrowingFileSystem final : public platform::FileSystem {
       : native_(platform::MakeNativeFileSystem(way)), where_(where), thrown_(std::move(thrown)) {}
 
   std::optional<platform::FolderListing> ListFolder(const std::string& path,
-                                                  const platform::FolderIdSet& listed) override {
+                                                    const platform::FolderIdSet& listed) override {
     if (where_ == Where::kScan) thrown_();
     return native_->ListFolder(path, listed);
   }
