@@ -7,6 +7,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$root/scripts/packages.sh"
 "$root/scripts/ensure-packages.sh" "${build_packages[@]}" "${test_packages[@]}"
 
+# The project's own C++ files keep the house style (.clang-format).
+(cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror)
+
 cmake -S "$root" -B "$root/build" -G Ninja -DBRENFOLD_GUI=ON -DBRENFOLD_TESTS=ON -DBRENFOLD_SANITIZE=ON >/dev/null
 cmake --build "$root/build"
 (cd "$root/build" && ctest --output-on-failure -j "$(nproc)" "$@")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages named as arguments that are not installed yet, through
-# apt-get as root or through sudo. Prints nothing when everything is there.
+# apt-get as root or through sudo. Prints nothing when everything is there, one line when
+# it installs, and apt's whole log only when installing fails.
 set -euo pipefail
 
 missing=()
@@ -21,5 +22,12 @@ fi
 
 echo "brenfold: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { "${as_root[@]}" apt-get update -qq &&
+       "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; } \
+     >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "brenfold: installing ${missing[*]} failed" >&2
+  exit 1
+fi

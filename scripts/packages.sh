@@ -3,7 +3,7 @@
 build_packages=(cmake ninja-build g++ pkg-config libicu-dev qt6-base-dev libgl-dev
                 fonts-ipafont-gothic)
 test_packages=(libgtest-dev xvfb xauth locales libxcb1-dev appstream desktop-file-utils
-               chromium nodejs)
+               chromium nodejs clang-format)
 # Making the Debian package (scripts/make-deb.sh), and checking it in the tests.
 deb_packages=(help2man dpkg-dev file gzip)
 test_packages+=("${deb_packages[@]}" lintian man-db)
