@@ -43,11 +43,12 @@ constexpr std::array<std::string_view, 20> kHeadLines = {
 
 constexpr std::array<std::string_view, 3> kTailLines = {"</ul>", "</body>", "</html>"};
 
-// Collects lines and hands them to the file in large blocks; after the first failure it
-// writes nothing more.
+// Collects lines and hands them to the file in large blocks; after the first failure,
+// which fills `error` when given, it writes nothing more.
 class PageWriter {
  public:
-  explicit PageWriter(platform::ReplacementFile& file) : file_(file) {}
+  PageWriter(platform::ReplacementFile& file, platform::IoError* error)
+      : file_(file), error_(error) {}
 
   std::string& line() { return line_; }
   void EndLine() {
@@ -76,25 +77,26 @@ class PageWriter {
       return;
     }
     line_.clear();
-    if (ok_) ok_ = file_.TruncateTo(offset);
+    if (ok_) ok_ = file_.TruncateTo(offset, error_);
     written_ = offset;
   }
   // False once a write has failed: the page is lost, and nothing more is worth working out.
   bool ok() const { return ok_; }
   bool Finish() {
     Flush();
-    return ok_ && file_.Commit();
+    return ok_ && file_.Commit(error_);
   }
 
  private:
   static constexpr std::size_t kBlockSize = 256 * 1024;
   void Flush() {
-    if (ok_ && !line_.empty()) ok_ = file_.Write(line_.data(), line_.size());
+    if (ok_ && !line_.empty()) ok_ = file_.Write(line_.data(), line_.size(), error_);
     written_ += line_.size();
     line_.clear();
   }
 
   platform::ReplacementFile& file_;
+  platform::IoError* error_;
   std::string line_;
   std::uint64_t written_ = 0;  // bytes handed to the file
   bool ok_ = true;
@@ -341,19 +343,15 @@ std::int32_t GetFileSizeOf(platform::FileSystem& file_system, const std::string&
 
 bool MakeIndexFile(const IndexingContext& context, const FoundList& found,
                    const std::string& text_folder, const std::string& output_folder,
-                   std::string* reason, IndexProgress* progress) {
+                   platform::IoError* error, IndexProgress* progress) {
   const std::string index_path =
       WithTrailingSeparator(context.path_rules, output_folder) + std::string(kIndexFileName);
-  platform::IoError error;
   std::unique_ptr<platform::ReplacementFile> file =
-      context.file_system.StartReplacement(index_path, &error);
-  if (!file) {
-    if (reason != nullptr) *reason = error.reason;
-    return false;
-  }
+      context.file_system.StartReplacement(index_path, error);
+  if (!file) return false;
 
   const PageText page_text(context.variant, context.code_page, context.path_rules);
-  PageWriter page(*file);
+  PageWriter page(*file, error);
   const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
   for (std::string_view line : kPageOpening) page.WriteLine(line);
   // Declared, so that browsers read the page as written instead of guessing from its text.
@@ -375,19 +373,15 @@ bool MakeIndexFile(const IndexingContext& context, const FoundList& found,
     }
   }
   for (std::string_view line : kTailLines) page.WriteLine(line);
-  if (!page.Finish()) {
-    if (reason != nullptr) *reason = file->ErrorText();
-    return false;
-  }
-  return true;
+  return page.Finish();
 }
 
 bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string>& found,
                    const std::string& text_folder, const std::string& output_folder,
-                   std::string* reason, IndexProgress* progress) {
+                   platform::IoError* error, IndexProgress* progress) {
   FoundList list;
   for (const std::string& entry : found) list.push_back(entry);
-  return MakeIndexFile(context, list, text_folder, output_folder, reason, progress);
+  return MakeIndexFile(context, list, text_folder, output_folder, error, progress);
 }
 
 }  // namespace brenfold

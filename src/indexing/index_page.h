@@ -14,16 +14,16 @@ namespace brenfold {
 
 // Writes `output_folder`/mstext.htm for the found list. The new page takes the place of the
 // old one only once it is complete, so a failure leaves the old page as it was. False when
-// any file operation failed; `reason`, when given, receives the system's wording.
+// any file operation failed; `error`, when given, receives the system's wording.
 // With more than one thread, entries are looked up and previewed on all of them at once,
 // and the page is the same as one thread writes.
 bool MakeIndexFile(const IndexingContext& context, const FoundList& found,
                    const std::string& text_folder, const std::string& output_folder,
-                   std::string* reason = nullptr, IndexProgress* progress = nullptr);
+                   platform::IoError* error = nullptr, IndexProgress* progress = nullptr);
 // The same for a list of strings.
 bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string>& found,
                    const std::string& text_folder, const std::string& output_folder,
-                   std::string* reason = nullptr, IndexProgress* progress = nullptr);
+                   platform::IoError* error = nullptr, IndexProgress* progress = nullptr);
 
 // The low 32 bits of the entry's length read as signed; 0 for a folder or no entry.
 std::int32_t GetFileSizeOf(platform::FileSystem& file_system, const std::string& path);

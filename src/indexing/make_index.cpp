@@ -16,10 +16,10 @@ MakeIndexOutcome MakeIndex(const IndexingContext& context, IndexWindow& window,
   window.ClearFoundFiles();
   for (std::string_view entry : found) window.AddFoundFile(entry);
 
-  std::string reason;
-  if (!MakeIndexFile(context, found, text_folder, window.OutputFolderText(), &reason, progress)) {
+  platform::IoError error;
+  if (!MakeIndexFile(context, found, text_folder, window.OutputFolderText(), &error, progress)) {
     window.ShowMessage(kOutputErrorMessage);
-    return {MakeIndexOutcome::Result::kOutputError, std::move(reason)};
+    return {MakeIndexOutcome::Result::kOutputError, std::move(error.reason)};
   }
   return {MakeIndexOutcome::Result::kWritten, {}};
 }

@@ -40,14 +40,14 @@ class ByteReader {
  private:
   bool Fill() {
     if (failed_ || at_end_) return false;
-    const std::ptrdiff_t count = file_.Read(buffer_.data(), buffer_.size());
-    if (count < 0) failed_ = true;
-    if (count <= 0) {
+    const std::optional<std::size_t> count = file_.Read(buffer_.data(), buffer_.size());
+    if (!count) failed_ = true;
+    if (!count || *count == 0) {
       at_end_ = true;
       return false;
     }
     pos_ = 0;
-    end_ = static_cast<std::size_t>(count);
+    end_ = *count;
     return true;
   }
 

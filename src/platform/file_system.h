@@ -47,30 +47,32 @@ struct EntryInfo {
   std::uint64_t size = 0;
 };
 
+// How a failure is told, here and in what implements these classes: an operation that can
+// fail returns its value, or nothing (nullopt, nullptr, false) when it fails; where the
+// caller wants the system's wording, it passes an IoError that a failure fills (nullptr
+// when it does not). Expected failures never throw.
+struct IoError {
+  std::string reason;  // the system's wording, for those who show it
+};
+
 class ReadableFile {
  public:
   virtual ~ReadableFile() = default;
-  // Reads up to `size` bytes; returns the count (0 at end of file) or -1 on an error.
-  virtual std::ptrdiff_t Read(char* buffer, std::size_t size) = 0;
+  // Reads up to `size` bytes; the count (0 at end of file), nothing on an error.
+  virtual std::optional<std::size_t> Read(char* buffer, std::size_t size) = 0;
 };
 
 // A new file that takes the place of an existing one only when it is committed.
 class ReplacementFile {
  public:
   virtual ~ReplacementFile() = default;
-  virtual bool Write(const char* data, std::size_t size) = 0;
+  virtual bool Write(const char* data, std::size_t size, IoError* error) = 0;
   // Takes back all that was written after the first `size` bytes; writing goes on from
   // there.
-  virtual bool TruncateTo(std::uint64_t size) = 0;
+  virtual bool TruncateTo(std::uint64_t size, IoError* error) = 0;
   // Flushes and closes the file, then moves it over the target in one step.
-  virtual bool Commit() = 0;
-  // The system's wording of the last failure of Write, TruncateTo or Commit.
-  virtual std::string ErrorText() const = 0;
+  virtual bool Commit(IoError* error) = 0;
   // A file that was not committed is removed when destroyed; the target stays untouched.
-};
-
-struct IoError {
-  std::string reason;  // the system's wording, for those who show it
 };
 
 // Looks entries up one after another, for one run of the page writer. The entries of one

@@ -21,8 +21,10 @@ namespace brenfold::platform {
 
 namespace {
 
-std::string ErrnoText(int error) {
-  return std::strerror(error);
+// Gives the system's wording of `code` to a caller that wants it; false, to be returned.
+bool Fail(int code, IoError* error) {
+  if (error != nullptr) error->reason = std::strerror(code);
+  return false;
 }
 
 class FileDescriptor {
@@ -53,10 +55,11 @@ class FileDescriptor {
 class PosixReadableFile final : public ReadableFile {
  public:
   explicit PosixReadableFile(int fd) : fd_(fd) {}
-  std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+  std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
     for (;;) {
       const ssize_t count = ::read(fd_.get(), buffer, size);
-      if (count >= 0 || errno != EINTR) return count;
+      if (count >= 0) return static_cast<std::size_t>(count);
+      if (errno != EINTR) return std::nullopt;
     }
   }
 
@@ -230,12 +233,12 @@ class PosixReplacementFile final : public ReplacementFile {
     if (removed_on_signals_) KeepOnStopSignals();
   }
 
-  bool Write(const char* data, std::size_t size) override {
+  bool Write(const char* data, std::size_t size, IoError* error) override {
     while (size > 0) {
       const ssize_t count = ::write(fd_.get(), data, size);
       if (count < 0) {
         if (errno == EINTR) continue;
-        return Fail(errno);
+        return Fail(errno, error);
       }
       data += count;
       size -= static_cast<std::size_t>(count);
@@ -245,37 +248,35 @@ class PosixReplacementFile final : public ReplacementFile {
     return true;
   }
 
-  bool TruncateTo(std::uint64_t size) override {
+  bool TruncateTo(std::uint64_t size, IoError* error) override {
     const auto length = static_cast<off_t>(size);
-    if (::ftruncate(fd_.get(), length) != 0) return Fail(errno);
-    if (::lseek(fd_.get(), length, SEEK_SET) != length) return Fail(errno);
+    if (::ftruncate(fd_.get(), length) != 0) return Fail(errno, error);
+    if (::lseek(fd_.get(), length, SEEK_SET) != length) return Fail(errno, error);
     written_ = size;
     if (written_back_ > size) written_back_ = size;
     return true;
   }
 
-  bool Commit() override {
+  bool Commit(IoError* error) override {
     // On the disk before it takes the old page's place, so that a crash leaves one of the
     // two pages whole.
-    if (::fsync(fd_.get()) != 0) return Fail(errno);
-    if (temp_name_.empty() && !GiveTemporaryName()) return false;
-    if (!fd_.Close()) return Fail(errno);
+    if (::fsync(fd_.get()) != 0) return Fail(errno, error);
+    if (temp_name_.empty() && !GiveTemporaryName(error)) return false;
+    if (!fd_.Close()) return Fail(errno, error);
     const StopSignalsHeld held;
     if (::renameat(folder_.get(), temp_name_.c_str(), folder_.get(), page_name_.c_str()) != 0) {
-      return Fail(errno);
+      return Fail(errno, error);
     }
     if (removed_on_signals_) KeepOnStopSignals();
     committed_ = true;
     return true;
   }
 
-  std::string ErrorText() const override { return error_; }
-
  private:
   // A file without a name cannot be renamed over the page: it is linked under a hidden
   // name first. Through /proc, since linking the descriptor itself (AT_EMPTY_PATH) takes
   // a capability.
-  bool GiveTemporaryName() {
+  bool GiveTemporaryName(IoError* error) {
     const std::string fd_path = ProcPath();
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string name = TemporaryNameFor(page_name_);
@@ -286,9 +287,9 @@ class PosixReplacementFile final : public ReplacementFile {
         temp_name_ = std::move(name);
         return true;
       }
-      if (errno != EEXIST) return Fail(errno);
+      if (errno != EEXIST) return Fail(errno, error);
     }
-    return Fail(EEXIST);
+    return Fail(EEXIST, error);
   }
 
   std::string ProcPath() const { return "/proc/self/fd/" + std::to_string(fd_.get()); }
@@ -305,17 +306,11 @@ class PosixReplacementFile final : public ReplacementFile {
 #endif
   }
 
-  bool Fail(int error) {
-    error_ = ErrnoText(error);
-    return false;
-  }
-
   FileDescriptor folder_;
   FileDescriptor fd_;
   std::string page_name_;
   std::string temp_name_;  // empty while the file has no name
   bool removed_on_signals_ = false;
-  std::string error_;
   bool committed_ = false;
   std::uint64_t written_ = 0;       // where the next write goes
   std::uint64_t written_back_ = 0;  // the part whose write-back has been started
@@ -403,7 +398,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<ReplacementFile> StartReplacement(const std::string& target,
                                                     IoError* error) override {
     auto fail = [error](int code) -> std::unique_ptr<ReplacementFile> {
-      if (error != nullptr) error->reason = ErrnoText(code);
+      Fail(code, error);
       return nullptr;
     };
     mode_t mode = new_file_mode_;

@@ -68,6 +68,12 @@ HANDLE Open(const SystemPath& path, DWORD access, DWORD share, DWORD disposition
   return ::CreateFileW(path.w(), access, share, nullptr, disposition, flags, nullptr);
 }
 
+// Gives the system's wording of `code` to a caller that wants it; false, to be returned.
+bool Fail(DWORD code, IoError* error) {
+  if (error != nullptr) error->reason = SystemErrorText(code);
+  return false;
+}
+
 bool Attributes(const SystemPath& path, WIN32_FILE_ATTRIBUTE_DATA* data) {
   if (!path.fits()) return false;
   return path.narrow() ? ::GetFileAttributesExA(path.a(), GetFileExInfoStandard, data) != 0
@@ -77,11 +83,11 @@ bool Attributes(const SystemPath& path, WIN32_FILE_ATTRIBUTE_DATA* data) {
 class Win32ReadableFile final : public ReadableFile {
  public:
   explicit Win32ReadableFile(HANDLE handle) : handle_(handle) {}
-  std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+  std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
     DWORD count = 0;
     const DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-    if (!::ReadFile(handle_.get(), buffer, wanted, &count, nullptr)) return -1;
-    return static_cast<std::ptrdiff_t>(count);
+    if (!::ReadFile(handle_.get(), buffer, wanted, &count, nullptr)) return std::nullopt;
+    return count;
   }
 
  private:
@@ -103,52 +109,46 @@ class Win32ReplacementFile final : public ReplacementFile {
     }
   }
 
-  bool Write(const char* data, std::size_t size) override {
+  bool Write(const char* data, std::size_t size, IoError* error) override {
     while (size > 0) {
       const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
       DWORD written = 0;
-      if (!::WriteFile(handle_.get(), data, chunk, &written, nullptr)) return Fail();
+      if (!::WriteFile(handle_.get(), data, chunk, &written, nullptr)) {
+        return Fail(::GetLastError(), error);
+      }
       data += written;
       size -= written;
     }
     return true;
   }
 
-  bool TruncateTo(std::uint64_t size) override {
+  bool TruncateTo(std::uint64_t size, IoError* error) override {
     LARGE_INTEGER position;
     position.QuadPart = static_cast<LONGLONG>(size);
     if (!::SetFilePointerEx(handle_.get(), position, nullptr, FILE_BEGIN) ||
         !::SetEndOfFile(handle_.get())) {
-      return Fail();
+      return Fail(::GetLastError(), error);
     }
     return true;
   }
 
-  bool Commit() override {
+  bool Commit(IoError* error) override {
     // On the disk before it takes the old page's place, so that a crash leaves one of the
     // two pages whole.
-    if (!::FlushFileBuffers(handle_.get())) return Fail();
-    if (!handle_.Close()) return Fail();
+    if (!::FlushFileBuffers(handle_.get())) return Fail(::GetLastError(), error);
+    if (!handle_.Close()) return Fail(::GetLastError(), error);
     const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
     const BOOL moved = temp_path_.narrow() ? ::MoveFileExA(temp_path_.a(), target_.a(), flags)
                                            : ::MoveFileExW(temp_path_.w(), target_.w(), flags);
-    if (!moved) return Fail();
+    if (!moved) return Fail(::GetLastError(), error);
     committed_ = true;
     return true;
   }
 
-  std::string ErrorText() const override { return error_; }
-
  private:
-  bool Fail() {
-    error_ = SystemErrorText(::GetLastError());
-    return false;
-  }
-
   Handle handle_;
   SystemPath temp_path_;
   SystemPath target_;
-  std::string error_;
   bool committed_ = false;
 };
 
@@ -215,7 +215,7 @@ class Win32FileSystem final : public FileSystem {
   std::unique_ptr<ReplacementFile> StartReplacement(const std::string& target,
                                                     IoError* error) override {
     auto fail = [error](DWORD code) -> std::unique_ptr<ReplacementFile> {
-      if (error != nullptr) error->reason = SystemErrorText(code);
+      Fail(code, error);
       return nullptr;
     };
     SystemPath target_path(target, names_);

@@ -52,15 +52,16 @@ class ThrowingFileSystem final : public platform::FileSystem {
    public:
     File(std::unique_ptr<platform::ReplacementFile> file, std::function<void()> thrown)
         : file_(std::move(file)), thrown_(std::move(thrown)) {}
-    bool Write(const char* data, std::size_t size) override {
+    bool Write(const char* data, std::size_t size, platform::IoError* error) override {
       // Part of the page is on the disk when it throws.
-      if (!file_->Write(data, size)) return false;
+      if (!file_->Write(data, size, error)) return false;
       thrown_();
       return true;
     }
-    bool TruncateTo(std::uint64_t size) override { return file_->TruncateTo(size); }
-    bool Commit() override { return file_->Commit(); }
-    std::string ErrorText() const override { return file_->ErrorText(); }
+    bool TruncateTo(std::uint64_t size, platform::IoError* error) override {
+      return file_->TruncateTo(size, error);
+    }
+    bool Commit(platform::IoError* error) override { return file_->Commit(error); }
 
    private:
     std::unique_ptr<platform::ReplacementFile> file_;

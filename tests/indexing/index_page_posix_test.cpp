@@ -98,13 +98,13 @@ TEST_F(IndexPage, AFullDiskLeavesTheOldPageAndNoTemporaryFile) {
   limited.rlim_cur = 16 * 1024;
   const auto previous_handler = ::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-  std::string reason;
-  const bool written = Write(found, dir / "t", &reason);
+  platform::IoError error;
+  const bool written = Write(found, dir / "t", &error);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, previous_handler);
 
   EXPECT_FALSE(written);
-  EXPECT_FALSE(reason.empty());
+  EXPECT_FALSE(error.reason.empty());
   EXPECT_EQ(ReadFile(page_path), "old page");
   EXPECT_EQ(OutputFolder(), std::vector<std::string>{"mstext.htm"});
 }

@@ -137,9 +137,9 @@ TEST_F(IndexPage, EachRunLooksEntriesUpAfreshWhereverTheyStand) {
 }
 
 TEST_F(IndexPage, AMissingOutputFolderOrAFolderNamedLikeThePageFails) {
-  std::string reason;
-  EXPECT_FALSE(MakeIndexFile(core, Entries({"/a.htm"}), dir / "t", dir / "nowhere", &reason));
-  EXPECT_FALSE(reason.empty());
+  platform::IoError error;
+  EXPECT_FALSE(MakeIndexFile(core, Entries({"/a.htm"}), dir / "t", dir / "nowhere", &error));
+  EXPECT_FALSE(error.reason.empty());
   dir.MakeFolder("out/mstext.htm");
   EXPECT_FALSE(Write(Entries({"/a.htm"}), dir / "t"));
   EXPECT_EQ(OutputFolder(), std::vector<std::string>{"mstext.htm"});
@@ -150,9 +150,9 @@ TEST_F(IndexPage, AFailedWriteIsNeverCommitted) {
   fake.AddFolder("/out");
   fake.fail_writes_after = 100;
   const Core fake_core(kBrenfold, fake);
-  std::string reason;
-  EXPECT_FALSE(MakeIndexFile(fake_core, Entries({"/a.htm"}), "/t", "/out", &reason));
-  EXPECT_EQ(reason, "No space left on device");
+  platform::IoError error;
+  EXPECT_FALSE(MakeIndexFile(fake_core, Entries({"/a.htm"}), "/t", "/out", &error));
+  EXPECT_EQ(error.reason, "No space left on device");
   EXPECT_TRUE(fake.committed.empty());
 }
 
@@ -223,10 +223,10 @@ TEST_F(IndexPage, AReplacementFileTakenBackGoesOnFromThere) {
   std::unique_ptr<platform::ReplacementFile> file =
       file_system->StartReplacement(page_path, &error);
   ASSERT_NE(file, nullptr) << error.reason;
-  ASSERT_TRUE(file->Write("0123456789", 10));
-  ASSERT_TRUE(file->TruncateTo(4));
-  ASSERT_TRUE(file->Write("ab", 2));
-  ASSERT_TRUE(file->Commit());
+  ASSERT_TRUE(file->Write("0123456789", 10, &error)) << error.reason;
+  ASSERT_TRUE(file->TruncateTo(4, &error)) << error.reason;
+  ASSERT_TRUE(file->Write("ab", 2, &error)) << error.reason;
+  ASSERT_TRUE(file->Commit(&error)) << error.reason;
   EXPECT_EQ(ReadFile(page_path), "0123ab");
 }
 

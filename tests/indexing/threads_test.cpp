@@ -22,7 +22,7 @@ struct Outcome {
   std::vector<std::string> found;
   bool written = false;
   std::string page;
-  std::string reason;
+  platform::IoError error;
 };
 
 Outcome MakeIndexOn(FakeFileSystem& file_system, const Variant& variant, std::string_view charset,
@@ -32,7 +32,7 @@ Outcome MakeIndexOn(FakeFileSystem& file_system, const Variant& variant, std::st
   Outcome run;
   FindTextFiles(core, "/t", "", run.found);
   file_system.committed.clear();
-  run.written = MakeIndexFile(core, run.found, "/t", "/out", &run.reason);
+  run.written = MakeIndexFile(core, run.found, "/t", "/out", &run.error);
   run.page = file_system.committed["/out/mstext.htm"];
   return run;
 }
@@ -278,9 +278,9 @@ TEST(Threads, AWriteThatFailsPartWayKeepsTheOldPage) {
       FindTextFiles(core, "/t", "", found);
       ASSERT_EQ(found.size(), 3000u);
       file_system.committed = {{"/out/mstext.htm", "old page"}};
-      std::string reason;
-      EXPECT_FALSE(MakeIndexFile(core, found, "/t", "/out", &reason)) << threads;
-      EXPECT_EQ(reason, "No space left on device");
+      platform::IoError error;
+      EXPECT_FALSE(MakeIndexFile(core, found, "/t", "/out", &error)) << threads;
+      EXPECT_EQ(error.reason, "No space left on device");
       EXPECT_EQ(file_system.committed["/out/mstext.htm"], "old page");
     }
   }

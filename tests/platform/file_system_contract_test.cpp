@@ -76,25 +76,25 @@ TEST_P(FileSystemContract, ReplacementTakesTheTargetsPlaceOnlyWhenCommitted) {
   {
     const auto dropped = file_system.StartReplacement(page, nullptr);
     ASSERT_NE(dropped, nullptr);
-    ASSERT_TRUE(dropped->Write("partial", 7));
+    ASSERT_TRUE(dropped->Write("partial", 7, nullptr));
   }
   EXPECT_EQ(ReadThrough(file_system, page), "old page");
 
   const auto replacement = file_system.StartReplacement(page, nullptr);
   ASSERT_NE(replacement, nullptr);
-  ASSERT_TRUE(replacement->Write("abcdef", 6));
-  ASSERT_TRUE(replacement->TruncateTo(3));
-  ASSERT_TRUE(replacement->Write("XY", 2));
+  ASSERT_TRUE(replacement->Write("abcdef", 6, nullptr));
+  ASSERT_TRUE(replacement->TruncateTo(3, nullptr));
+  ASSERT_TRUE(replacement->Write("XY", 2, nullptr));
   EXPECT_EQ(ReadThrough(file_system, page), "old page");
-  ASSERT_TRUE(replacement->Commit());
+  ASSERT_TRUE(replacement->Commit(nullptr));
   EXPECT_EQ(ReadThrough(file_system, page), "abcXY");
 
   // A target that does not exist yet is made.
   const std::string fresh = tree.Path("out/fresh.htm");
   const auto made = file_system.StartReplacement(fresh, nullptr);
   ASSERT_NE(made, nullptr);
-  ASSERT_TRUE(made->Write("new", 3));
-  ASSERT_TRUE(made->Commit());
+  ASSERT_TRUE(made->Write("new", 3, nullptr));
+  ASSERT_TRUE(made->Commit(nullptr));
   EXPECT_EQ(ReadThrough(file_system, fresh), "new");
 }
 

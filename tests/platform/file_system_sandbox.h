@@ -118,8 +118,10 @@ inline std::optional<std::string> ReadThrough(platform::FileSystem& file_system,
   if (file == nullptr) return std::nullopt;
   std::string content;
   char buffer[7];  // small, so that a read ends inside a file as well as at its end
-  for (std::ptrdiff_t count; (count = file->Read(buffer, sizeof buffer)) > 0;) {
-    content.append(buffer, static_cast<std::size_t>(count));
+  // Up to the end of the file or to an error.
+  while (const std::optional<std::size_t> count = file->Read(buffer, sizeof buffer)) {
+    if (*count == 0) break;
+    content.append(buffer, *count);
   }
   return content;
 }

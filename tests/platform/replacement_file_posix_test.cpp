@@ -55,15 +55,15 @@ TEST_F(ReplacementFileTest, CommittedOrDroppedEitherWayLeavesOnlyThePage) {
     {
       const auto dropped = file_system->StartReplacement(page, nullptr);
       ASSERT_NE(dropped, nullptr);
-      ASSERT_TRUE(dropped->Write("partial", 7));
+      ASSERT_TRUE(dropped->Write("partial", 7, nullptr));
     }
     EXPECT_EQ(ReadFile(page), "old page");
     EXPECT_EQ(NamesIn(out), std::vector<std::string>{"mstext.htm"});
 
     const auto file = file_system->StartReplacement(page, nullptr);
     ASSERT_NE(file, nullptr);
-    ASSERT_TRUE(file->Write("new page", 8));
-    ASSERT_TRUE(file->Commit());
+    ASSERT_TRUE(file->Write("new page", 8, nullptr));
+    ASSERT_TRUE(file->Commit(nullptr));
     EXPECT_EQ(ReadFile(page), "new page");
     EXPECT_EQ(NamesIn(out), std::vector<std::string>{"mstext.htm"});
     struct stat info;
@@ -131,8 +131,8 @@ TEST_F(ReplacementFileTest, APagePathNearThePlatformsLimitWorksAsFarAsThePagesOw
         // Its temporary name is longer than the page's, but it is only ever used relative to
         // the folder.
         ASSERT_NE(file, nullptr) << error.reason;
-        ASSERT_TRUE(file->Write("page", 4));
-        ASSERT_TRUE(file->Commit()) << file->ErrorText();
+        ASSERT_TRUE(file->Write("page", 4, &error)) << error.reason;
+        ASSERT_TRUE(file->Commit(&error)) << error.reason;
         EXPECT_EQ(ReadFile(folder + "/mstext.htm"), "page");
       } else {
         EXPECT_EQ(file, nullptr);
@@ -166,7 +166,7 @@ TEST_F(ReplacementFileTest, AStopSignalDuringTheWriteEndsTheProgramAndLeavesOnly
           ::setrlimit(RLIMIT_CORE, &no_core);
           const auto file_system = MakeNativeFileSystem(way);
           const auto file = file_system->StartReplacement(page, nullptr);
-          if (file == nullptr || !file->Write("partial", 7)) ::_exit(100);
+          if (file == nullptr || !file->Write("partial", 7, nullptr)) ::_exit(100);
           int pipe_ends[2];
           if (other_thread) {
             pthread_t thread;
@@ -209,8 +209,8 @@ TEST_F(ReplacementFileTest, SignalsTheProgramIgnoresOrHandlesStayItsOwn) {
     EXPECT_EQ(during.sa_handler, SIG_IGN);
     ASSERT_EQ(::sigaction(SIGTERM, nullptr, &during), 0);
     EXPECT_NE(during.sa_handler, SIG_DFL);  // the name is removed on SIGTERM
-    ASSERT_TRUE(file->Write("page", 4));
-    ASSERT_TRUE(file->Commit());
+    ASSERT_TRUE(file->Write("page", 4, nullptr));
+    ASSERT_TRUE(file->Commit(nullptr));
   }
   ::sigaction(SIGHUP, &saved_hup, nullptr);
   EXPECT_EQ(ReadFile(page), "page");

@@ -131,9 +131,9 @@ TEST_F(Win32FileSystem, EveryFailureLeavesTheOldPageAsItWas) {
         dir.Write(std::string("out ") + c.name + "\\mstext.htm", "old page");
         ASSERT_TRUE(::SetFileAttributesA(page.c_str(), c.attributes));
       }
-      std::string reason;
-      EXPECT_FALSE(MakeIndexFile(core, {"\\a.txt"}, dir / "t", out, &reason)) << c.name;
-      EXPECT_FALSE(reason.empty()) << c.name;
+      platform::IoError error;
+      EXPECT_FALSE(MakeIndexFile(core, {"\\a.txt"}, dir / "t", out, &error)) << c.name;
+      EXPECT_FALSE(error.reason.empty()) << c.name;
       if (!c.folder_named_page) {
         ::SetFileAttributesA(page.c_str(), FILE_ATTRIBUTE_NORMAL);
         EXPECT_EQ(ReadFile(page), "old page") << c.name;

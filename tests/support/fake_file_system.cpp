@@ -11,15 +11,17 @@ class FakeReadable final : public platform::ReadableFile {
  public:
   FakeReadable(const std::string& content, long fail_after, FakeFileSystem& owner)
       : content_(content), fail_after_(fail_after), owner_(owner) {}
-  std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+  std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
     const std::lock_guard lock(owner_.counts_mutex);
-    if (owner_.fail_reads_after >= 0 && owner_.bytes_read >= owner_.fail_reads_after) return -1;
-    if (fail_after_ >= 0 && pos_ >= static_cast<std::size_t>(fail_after_)) return -1;
+    if (owner_.fail_reads_after >= 0 && owner_.bytes_read >= owner_.fail_reads_after) {
+      return std::nullopt;
+    }
+    if (fail_after_ >= 0 && pos_ >= static_cast<std::size_t>(fail_after_)) return std::nullopt;
     const std::size_t count = std::min(size, content_.size() - pos_);
     std::memcpy(buffer, content_.data() + pos_, count);
     pos_ += count;
     owner_.bytes_read += static_cast<long>(count);
-    return static_cast<std::ptrdiff_t>(count);
+    return count;
   }
 
  private:
@@ -33,27 +35,27 @@ class FakeReplacement final : public platform::ReplacementFile {
  public:
   FakeReplacement(std::string target, FakeFileSystem& owner)
       : target_(std::move(target)), owner_(owner) {}
-  bool Write(const char* data, std::size_t size) override {
+  bool Write(const char* data, std::size_t size, platform::IoError* error) override {
     if (owner_.fail_writes_after >= 0 &&
         content_.size() + size > static_cast<std::size_t>(owner_.fail_writes_after)) {
+      if (error != nullptr) error->reason = "No space left on device";
       return false;
     }
     content_.append(data, size);
     owner_.largest_write = std::max(owner_.largest_write, size);
     return true;
   }
-  bool TruncateTo(std::uint64_t size) override {
+  bool TruncateTo(std::uint64_t size, platform::IoError* /*error*/) override {
     content_.resize(size);
     ++owner_.truncations;
     return true;
   }
   // The page takes its place in the tree, where later listings and reads find it.
-  bool Commit() override {
+  bool Commit(platform::IoError* /*error*/) override {
     owner_.committed[target_] = content_;
     owner_.AddFile(target_, content_);
     return true;
   }
-  std::string ErrorText() const override { return "No space left on device"; }
 
  private:
   std::string target_;

@@ -29,8 +29,8 @@ class IndexPage : public ::testing::Test {
 
   void SetUp() override { dir.MakeFolder("out"); }
   bool Write(const std::vector<std::string>& found, const std::string& text_folder,
-             std::string* reason = nullptr) {
-    return MakeIndexFile(core, found, text_folder, dir / "out", reason);
+             platform::IoError* error = nullptr) {
+    return MakeIndexFile(core, found, text_folder, dir / "out", error);
   }
   // Every file left in the output folder, so that a stray temporary file shows.
   std::vector<std::string> OutputFolder() const {
