@@ -7,11 +7,11 @@
 // taking the window down: tearing down a box of 200,000 lines is not part of Make Index.
 // On standard error it prints the peak resident memory of the whole run, in KiB:
 //   bench-window: peak resident memory KIB KiB
+#include <sys/resource.h>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <sys/resource.h>
-
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>

@@ -69,7 +69,7 @@ class TForm1 : public QWidget, public IndexWindow, private IndexProgress {
   // UTF-8 lines, each ending in '\n', in pieces of about a megabyte, so that each piece is
   // let go as soon as the box holds it.
   std::vector<std::string> found_files_;
-  bool running_ = false;     // Make Index is running
+  bool running_ = false;      // Make Index is running
   bool close_asked_ = false;  // and the close box was pressed meanwhile
   std::chrono::steady_clock::time_point next_progress_;
 };
