@@ -255,7 +255,7 @@ bool TForm1::ProgressDue() {
 }
 
 void TForm1::ShowProgress(const QString& text) {
-  setWindowTitle(FromUtf8(variant_.caption) + QStringLiteral(" - ") + text);
+  setWindowTitle(QString::fromUtf8(variant_.caption) + QStringLiteral(" - ") + text);
   QCoreApplication::processEvents();
   if (close_asked_) throw RunClosed{};
 }
@@ -264,7 +264,7 @@ void TForm1::EndRun() {
   if (!running_) return;
   running_ = false;
   qApp->removeEventFilter(this);
-  setWindowTitle(FromUtf8(variant_.caption));
+  setWindowTitle(QString::fromUtf8(variant_.caption));
 }
 
 void TForm1::SpeedButton1Click() {
