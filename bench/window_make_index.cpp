@@ -5,6 +5,10 @@
 // Exit status 0 when the page was written, 1 otherwise; a message box would wait for a
 // user, so one is answered at once and counts as a failure. The program ends without
 // taking the window down: tearing down a box of 200,000 lines is not part of Make Index.
+// On standard error it prints the peak resident memory of the whole run, in KiB:
+//   bench-window: peak resident memory KIB KiB
+#include <sys/resource.h>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -26,7 +30,8 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   brenfold::TApplication application(qt_argc, argv);
 
-  const brenfold::CoreSetUp core(brenfold::kBrenfold);
+  brenfold::CoreSetUp core(brenfold::kBrenfold);
+  core.set_threads(brenfold::AutomaticThreadCount());
   brenfold::TForm1 form(brenfold::kBrenfoldWindow, core);
   form.show();
   form.findChild<QLineEdit*>(QStringLiteral("InputFolderEdit"))
@@ -49,6 +54,9 @@ int main(int argc, char** argv) {
     application.quit();
   });
   application.exec();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::fprintf(stderr, "bench-window: peak resident memory %ld KiB\n", usage.ru_maxrss);
   std::fflush(nullptr);
   std::_Exit(status);
 }

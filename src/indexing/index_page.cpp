@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string_view>
@@ -231,8 +232,15 @@ class ParallelEntries {
     for (std::size_t index = 0; index < chunks_ && page.ok(); ++index) {
       Slot& slot = slots_[index % slots_.size()];
       {
+        // A chunk held up by a slow read still lets the caller show how far the page is.
         std::unique_lock lock(mutex_);
-        chunk_ready_.wait(lock, [&] { return stopping_ || slot.chunk == index; });
+        while (!chunk_ready_.wait_for(lock, kProgressInterval,
+                                      [&] { return stopping_ || slot.chunk == index; })) {
+          if (progress == nullptr) continue;
+          lock.unlock();
+          progress->EntryWritten(std::min(index * chunk_entries_, found_.size()), found_.size());
+          lock.lock();
+        }
         if (slot.chunk != index) break;
       }
       std::size_t written = 0;
@@ -262,6 +270,7 @@ class ParallelEntries {
 
  private:
   static constexpr std::size_t kNoChunk = SIZE_MAX;
+  static constexpr auto kProgressInterval = std::chrono::milliseconds(100);
   static constexpr std::size_t kUsualChunkBytes = 256 * 1024;
   struct Slot {
     std::size_t chunk = kNoChunk;  // the chunk it holds, once made

@@ -1,4 +1,7 @@
-// How far a Make Index has come, for a front end that shows it during a long run.
+// How far a Make Index has come, for a front end that shows it during a long run. Both
+// calls come on the thread that runs the command; while it waits on the scan's or the
+// page's other threads, at least every tenth of a second. A front end may end the run by
+// throwing from either: the other threads are stopped and joined, and no page is committed.
 #pragma once
 
 #include <cstddef>

@@ -4,6 +4,7 @@
 
 #include "indexing/indexing_context.h"
 #include "indexing/make_index.h"
+#include "indexing/progress.h"
 
 namespace brenfold {
 
@@ -12,9 +13,9 @@ namespace brenfold {
 // line by line.
 template <typename ShowFoundFiles>
 void RunMakeIndexThenShow(const IndexingContext& context, IndexWindow& window,
-                          ShowFoundFiles show_found_files) {
+                          ShowFoundFiles show_found_files, IndexProgress* progress = nullptr) {
   try {
-    MakeIndex(context, window);
+    MakeIndex(context, window, progress);
   } catch (...) {
     show_found_files();
     throw;

@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
   int qt_argc = argc > 0 ? 1 : 0;
   brenfold::TApplication application(qt_argc, argv);
 
-  const brenfold::CoreSetUp core(kVariant.core);
+  brenfold::CoreSetUp core(kVariant.core);
+  core.set_threads(brenfold::AutomaticThreadCount());
 
   brenfold::TForm1 Form1(kVariant, core);
   Form1.setObjectName(QStringLiteral("Form1"));

@@ -1,7 +1,18 @@
 #include "main_dialog/qt/main_dialog.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QFont>
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "indexing/code_page.h"
 #include "main_dialog/make_index_button.h"
@@ -29,8 +40,8 @@ QFont WindowFont() {
 // show and wrap the same, and toPlainText() and copying give '\n' for it.
 constexpr int kLinesPerBlock = 100;
 
-QString AsFewBlocks(QString lines) {
-  int in_block = 0;
+// `in_block` counts the lines of the block being filled, from one piece to the next.
+void AsFewBlocks(QString& lines, int& in_block) {
   for (QChar& c : lines) {
     if (c == u'\n' && ++in_block < kLinesPerBlock) {
       c = QChar::LineSeparator;
@@ -38,7 +49,67 @@ QString AsFewBlocks(QString lines) {
       in_block = 0;
     }
   }
-  return lines;
+}
+
+// A block the layout has not laid out yet counts as one line, so that the scroll bar,
+// which counts lines, would put a block of a hundred lines in the place of one. Each such
+// block is given the lines it holds; laying it out later counts wrapped lines too.
+void CountBlockLines(QTextDocument& document) {
+  for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
+    if (!block.isVisible() || block.layout()->lineCount() > 0) continue;
+    block.setLineCount(static_cast<int>(block.text().count(QChar::LineSeparator)) + 1);
+  }
+  QAbstractTextDocumentLayout* layout = document.documentLayout();
+  emit layout->documentSizeChanged(layout->documentSize());
+}
+
+constexpr std::size_t kPieceBytes = 1 << 20;
+
+// The pieces of found lines come from the middle of the heap, and the allocator keeps
+// what is freed there for later use: handed back, the box grows into the room they had.
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+// How often a long run repaints the window and shows how far it has come.
+constexpr auto kProgressInterval = std::chrono::milliseconds(50);
+
+// Thrown from a progress report once the close box was pressed: the core unwinds without
+// committing the page.
+struct RunClosed {};
+
+bool IsInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::NativeGesture: return true;
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -88,34 +159,112 @@ std::string TForm1::OutputFolderText() {
 void TForm1::ClearFoundFiles() {
   clear_found_files_ = true;
   found_files_.clear();
+  // What the scan's threads held until now, before the copy of the found list grows.
+  GiveBackFreedMemory();
 }
 
 void TForm1::AddFoundFile(std::string_view entry_path) {
+  std::string converted;
   if (variant_.NarrowTexts()) {
-    found_files_.append(CodePageToUtf8(context_.code_page, entry_path));
-  } else {
-    found_files_.append(entry_path);
+    converted = CodePageToUtf8(context_.code_page, entry_path);
+    entry_path = converted;
   }
-  found_files_.push_back('\n');
+  if (found_files_.empty() ||
+      found_files_.back().size() + entry_path.size() + 1 > found_files_.back().capacity()) {
+    found_files_.emplace_back().reserve(std::max(kPieceBytes, entry_path.size() + 1));
+  }
+  found_files_.back().append(entry_path).push_back('\n');
 }
 
 void TForm1::ShowMessage(std::string_view message) {
+  EndRun();
   ShowFoundFiles();
   ShowMessageBox(QString::fromUtf8(message));
 }
 
 void TForm1::ShowFoundFiles() {
   if (!clear_found_files_ && found_files_.empty()) return;
-  if (!found_files_.empty()) found_files_.pop_back();
-  const QString lines = AsFewBlocks(QString::fromUtf8(found_files_));
+  QPlainTextEdit* memo = ui_->Memo1;
+  QTextDocument* document = memo->document();
+  const bool undo = document->isUndoRedoEnabled();
+  document->setUndoRedoEnabled(false);
+  QTextCursor cursor(document);
+  // One change of the document, however many pieces.
+  cursor.beginEditBlock();
   if (clear_found_files_) {
-    ui_->Memo1->setPlainText(lines);
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
   } else {
-    ui_->Memo1->appendPlainText(lines);
+    cursor.movePosition(QTextCursor::End);
+    if (!found_files_.empty()) cursor.insertBlock();
   }
+  int in_block = 0;
+  for (std::size_t i = 0; i < found_files_.size(); ++i) {
+    std::string& piece = found_files_[i];
+    if (i + 1 == found_files_.size()) piece.pop_back();  // the last line ends the text
+    QString lines = QString::fromUtf8(piece);
+    std::string().swap(piece);
+    AsFewBlocks(lines, in_block);
+    cursor.insertText(lines);
+    if (i % 8 == 7) GiveBackFreedMemory();
+  }
+  cursor.endEditBlock();
+  document->setUndoRedoEnabled(undo);
+  CountBlockLines(*document);
+  if (clear_found_files_) memo->moveCursor(QTextCursor::Start);
   clear_found_files_ = false;
-  found_files_.clear();
-  found_files_.shrink_to_fit();
+  std::vector<std::string>().swap(found_files_);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    // The run ends at its next report, and the window closes after it.
+    close_asked_ = true;
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  // Installed on the application while a run goes on: no click, key or drop reaches
+  // any control then, and none waits to be taken afterwards.
+  if (running_ && IsInput(event->type())) return true;
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::FolderScanned(std::size_t folders_scanned, std::size_t entries_found) {
+  if (!ProgressDue()) return;
+  ShowProgress(QStringLiteral("%1 folders scanned, %2 entries found")
+                   .arg(folders_scanned)
+                   .arg(entries_found));
+}
+
+void TForm1::EntryWritten(std::size_t entries_written, std::size_t entries_total) {
+  if (!ProgressDue()) return;
+  ShowProgress(
+      QStringLiteral("writing the page: %1 of %2 entries").arg(entries_written).arg(entries_total));
+}
+
+bool TForm1::ProgressDue() {
+  if (!running_) return false;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next_progress_) return false;
+  next_progress_ = now + kProgressInterval;
+  return true;
+}
+
+void TForm1::ShowProgress(const QString& text) {
+  setWindowTitle(QString::fromUtf8(variant_.caption) + QStringLiteral(" - ") + text);
+  QCoreApplication::processEvents();
+  if (close_asked_) throw RunClosed{};
+}
+
+void TForm1::EndRun() {
+  if (!running_) return;
+  running_ = false;
+  qApp->removeEventFilter(this);
+  setWindowTitle(QString::fromUtf8(variant_.caption));
 }
 
 void TForm1::SpeedButton1Click() {
@@ -130,7 +279,27 @@ void TForm1::SpeedButton2Click() {
 }
 
 void TForm1::Button1Click() {
-  RunMakeIndexThenShow(context_, *this, [this] { ShowFoundFiles(); });
+  if (running_) return;
+  running_ = true;
+  close_asked_ = false;
+  // Runs shorter than this show nothing of their progress.
+  next_progress_ = std::chrono::steady_clock::now() + kProgressInterval;
+  qApp->installEventFilter(this);
+  try {
+    RunMakeIndexThenShow(
+        context_, *this,
+        [this] {
+          EndRun();
+          // The found files are not worth showing in a window that closes.
+          if (!close_asked_) ShowFoundFiles();
+        },
+        this);
+  } catch (const RunClosed&) {
+    // The old page stays.
+    clear_found_files_ = false;
+    std::vector<std::string>().swap(found_files_);
+    close();
+  }
 }
 
 }  // namespace brenfold

@@ -2,12 +2,15 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "indexing/indexing_context.h"
 #include "indexing/make_index.h"
+#include "indexing/progress.h"
 #include "main_dialog/window_variant.h"
 
 namespace Ui {
@@ -18,7 +21,11 @@ namespace brenfold {
 
 // A plain top-level widget rather than a QDialog, so that Esc closes nothing and no
 // button is ever the default one.
-class TForm1 : public QWidget, public IndexWindow {
+//
+// Make Index runs on the window's thread. While it runs, the window takes no input but
+// stays painted, and its caption tells how far the run has come; its close box ends the
+// run (no page is committed) and then the program.
+class TForm1 : public QWidget, public IndexWindow, private IndexProgress {
   Q_OBJECT
 
  public:
@@ -39,7 +46,17 @@ class TForm1 : public QWidget, public IndexWindow {
   void SpeedButton2Click();
   void Button1Click();
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void FolderScanned(std::size_t folders_scanned, std::size_t entries_found) override;
+  void EntryWritten(std::size_t entries_written, std::size_t entries_total) override;
+  bool ProgressDue();
+  // Shows the text in the caption and lets the window paint and hear its close box.
+  void ShowProgress(const QString& text);
+  void EndRun();
   // Found lines wait here and reach Memo1 in one step (before a message shows and when
   // the command ends): line-by-line appends would dominate a run of 200,000 files.
   void ShowFoundFiles();
@@ -49,7 +66,12 @@ class TForm1 : public QWidget, public IndexWindow {
   const WindowVariant& variant_;
   const IndexingContext& context_;
   bool clear_found_files_ = false;
-  std::string found_files_;  // UTF-8, one line per entry, each ending in '\n'
+  // UTF-8 lines, each ending in '\n', in pieces of about a megabyte, so that each piece is
+  // let go as soon as the box holds it.
+  std::vector<std::string> found_files_;
+  bool running_ = false;      // Make Index is running
+  bool close_asked_ = false;  // and the close box was pressed meanwhile
+  std::chrono::steady_clock::time_point next_progress_;
 };
 
 }  // namespace brenfold

@@ -20,7 +20,8 @@ static_assert(kVariant.NarrowTexts() == (sizeof(TCHAR) == 1));
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // Sizes and places are screen pixels under any display setting.
   SetProcessDPIAware();
-  const brenfold::CoreSetUp core(kVariant.core);
+  brenfold::CoreSetUp core(kVariant.core);
+  core.set_threads(brenfold::AutomaticThreadCount());
   brenfold::TForm1 Form1(kVariant, core);
   Form1.Run(instance);
   return 0;

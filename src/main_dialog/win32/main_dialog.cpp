@@ -1,5 +1,7 @@
 #include "main_dialog/win32/main_dialog.h"
 
+#include <string>
+
 #include "main_dialog/make_index_button.h"
 #include "main_dialog/win32/controls.h"
 #include "main_dialog/win32/dialog_template.h"
@@ -38,6 +40,25 @@ void FitLabel(HWND label, HFONT font) {
   }
 }
 
+// How often a long run repaints the window and shows how far it has come.
+constexpr auto kProgressInterval = std::chrono::milliseconds(50);
+
+// Thrown from a progress report once the close box was pressed: the core unwinds without
+// committing the page.
+struct RunClosed {};
+
+// Clicks and keys, which a window that runs Make Index takes none of. The close box and
+// Alt+F4 stay: they end the run.
+bool IsInput(const MSG& message) {
+  const UINT id = message.message;
+  if (id == WM_SYSKEYDOWN && message.wParam == VK_F4) return false;
+  if (id >= WM_KEYFIRST && id <= WM_KEYLAST) return true;
+  if (id >= WM_MOUSEFIRST && id <= WM_MOUSELAST) return true;
+  if ((id == WM_NCLBUTTONDOWN || id == WM_NCLBUTTONUP) && message.wParam == HTCLOSE) return false;
+  return (id >= WM_NCMOUSEMOVE && id <= WM_NCXBUTTONDBLCLK) || id == WM_CONTEXTMENU ||
+         id == WM_DROPFILES || id == BM_CLICK;
+}
+
 }  // namespace
 
 TForm1::TForm1(const WindowVariant& variant, const IndexingContext& context)
@@ -73,6 +94,7 @@ INT_PTR TForm1::OnMessage(UINT message, WPARAM wparam, LPARAM) {
       return TRUE;  // the focus goes to the first control in tab order, InputFolderEdit
     case WM_COMMAND:
       if (HIWORD(wparam) != BN_CLICKED) return FALSE;
+      if (running_) return TRUE;  // a click that reached a button anyway (BM_CLICK)
       switch (LOWORD(wparam)) {
         case IDC_SPEEDBUTTON1: SpeedButton1Click(); break;
         case IDC_SPEEDBUTTON2: SpeedButton2Click(); break;
@@ -82,8 +104,13 @@ INT_PTR TForm1::OnMessage(UINT message, WPARAM wparam, LPARAM) {
       return TRUE;
     case WM_HELP: return TRUE;  // F1 does nothing in the main window
     case WM_CLOSE:
-      // The close box, Alt+F4 and Close in the window menu end the program at once.
-      EndDialog(window_, 0);
+      // The close box, Alt+F4 and Close in the window menu end the program at once; during
+      // a run, once the run has ended.
+      if (running_) {
+        close_asked_ = true;
+      } else {
+        EndDialog(window_, 0);
+      }
       return TRUE;
     default: return FALSE;
   }
@@ -168,6 +195,7 @@ void TForm1::AddFoundFile(std::string_view entry_path) {
 }
 
 void TForm1::ShowMessage(std::string_view message) {
+  EndRun();
   ShowFoundFiles();
   ShowMessageBox(window_, text_, message);
 }
@@ -201,8 +229,68 @@ void TForm1::SpeedButton2Click() {
   if (answer.confirmed) SetWindowText(Control(IDC_OUTPUTFOLDEREDIT), answer.folder.c_str());
 }
 
+void TForm1::FolderScanned(std::size_t folders_scanned, std::size_t entries_found) {
+  if (!ProgressDue()) return;
+  ShowProgress(std::to_string(folders_scanned) + " folders scanned, " +
+               std::to_string(entries_found) + " entries found");
+}
+
+void TForm1::EntryWritten(std::size_t entries_written, std::size_t entries_total) {
+  if (!ProgressDue()) return;
+  ShowProgress("writing the page: " + std::to_string(entries_written) + " of " +
+               std::to_string(entries_total) + " entries");
+}
+
+bool TForm1::ProgressDue() {
+  if (!running_) return false;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next_progress_) return false;
+  next_progress_ = now + kProgressInterval;
+  return true;
+}
+
+void TForm1::ShowProgress(const std::string& text) {
+  SetWindowText(window_, text_.FromUtf8(std::string(variant_.caption) + " - " + text).c_str());
+  MSG message;
+  while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    if (IsInput(message)) continue;  // dropped, not kept for after the run
+    TranslateMessage(&message);
+    DispatchMessage(&message);
+  }
+  if (close_asked_) throw RunClosed{};
+}
+
+void TForm1::EndRun() {
+  if (!running_) return;
+  running_ = false;
+  SetWindowText(window_, text_.FromUtf8(variant_.caption).c_str());
+}
+
 void TForm1::Button1Click() {
-  RunMakeIndexThenShow(context_, *this, [this] { ShowFoundFiles(); });
+  if (running_) return;
+  running_ = true;
+  close_asked_ = false;
+  // Runs shorter than this show nothing of their progress.
+  next_progress_ = std::chrono::steady_clock::now() + kProgressInterval;
+  try {
+    RunMakeIndexThenShow(
+        context_, *this,
+        [this] {
+          EndRun();
+          // The found files are not worth showing in a window that closes.
+          if (!close_asked_) ShowFoundFiles();
+        },
+        this);
+  } catch (const RunClosed&) {
+    // The old page stays.
+    clear_found_files_ = false;
+    TString().swap(found_files_);
+    EndDialog(window_, 0);
+  }
 }
 
 }  // namespace brenfold

@@ -4,17 +4,22 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
 #include "indexing/indexing_context.h"
 #include "indexing/make_index.h"
+#include "indexing/progress.h"
 #include "main_dialog/win32/window_text.h"
 #include "main_dialog/window_variant.h"
 
 namespace brenfold {
 
-class TForm1 final : public IndexWindow {
+// Make Index runs on the window's thread. While it runs, the window takes no input but
+// stays painted, and its caption tells how far the run has come; its close box ends the
+// run (no page is committed) and then the program.
+class TForm1 final : public IndexWindow, private IndexProgress {
  public:
   // The variant decides the caption and the place; the context runs its core variant.
   TForm1(const WindowVariant& variant, const IndexingContext& context);
@@ -41,6 +46,13 @@ class TForm1 final : public IndexWindow {
   INT_PTR OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
   void OnInitDialog();
   void PlaceAsStored();
+  void FolderScanned(std::size_t folders_scanned, std::size_t entries_found) override;
+  void EntryWritten(std::size_t entries_written, std::size_t entries_total) override;
+  bool ProgressDue();
+  // Shows the text in the caption and handles what the window is sent meanwhile, but for
+  // input.
+  void ShowProgress(const std::string& text);
+  void EndRun();
   // Found lines wait here and reach Memo1 in one step (before a message shows and when the
   // command ends): line-by-line appends would dominate a run of 200,000 files.
   void ShowFoundFiles();
@@ -55,7 +67,10 @@ class TForm1 final : public IndexWindow {
   HBITMAP glyph_ = nullptr;
   HICON icon_ = nullptr;
   bool clear_found_files_ = false;
-  TString found_files_;  // lines ending in CR LF
+  TString found_files_;       // lines ending in CR LF
+  bool running_ = false;      // Make Index is running
+  bool close_asked_ = false;  // and the close box was pressed meanwhile
+  std::chrono::steady_clock::time_point next_progress_;
 };
 
 }  // namespace brenfold

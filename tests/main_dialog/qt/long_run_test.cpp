@@ -1,0 +1,347 @@
+// A Make Index that takes a while, through the window on several threads: a file system
+// that holds one listing or one lookup until the test lets it go shows what the window
+// does meanwhile. Also the found-files box at a size where its scroll bar matters, and the
+// page against the one-thread run.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "support/fake_file_system.h"
+#include "support/temp_dir.h"
+#include "window_fixture.h"
+
+namespace brenfold::testing {
+namespace {
+
+// A point the run stops at until the test releases it.
+class Gate {
+ public:
+  void Pass() {
+    std::unique_lock lock(mutex_);
+    reached_ = true;
+    released_changed_.wait(lock, [this] { return released_; });
+  }
+  bool reached() {
+    const std::lock_guard lock(mutex_);
+    return reached_;
+  }
+  void Release() {
+    {
+      const std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    released_changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_changed_;
+  bool reached_ = false;
+  bool released_ = false;
+};
+
+// The native file system, with a gate before listing one folder or looking up one entry,
+// and pages held under a temporary name until committed, so that a leftover would show.
+class GatedFileSystem final : public platform::FileSystem {
+ public:
+  GatedFileSystem(std::string gated_path, Gate& gate)
+      : native_(platform::MakeNativeFileSystem(platform::TemporaryFiles::kNamed)),
+        gated_path_(std::move(gated_path)),
+        gate_(gate) {}
+
+  std::optional<platform::FolderListing> ListFolder(const std::string& path,
+                                                    const platform::FolderIdSet& ids) override {
+    Count(path);
+    return native_->ListFolder(path, ids);
+  }
+  std::optional<platform::FolderListing> ListFolderOnce(
+      const std::string& path,
+      const std::function<bool(const platform::FolderId&)>& first_time) override {
+    Count(path);
+    return native_->ListFolderOnce(path, first_time);
+  }
+  std::unique_ptr<platform::EntryProbe> StartProbe() override {
+    return std::make_unique<Probe>(*this, native_->StartProbe());
+  }
+  std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
+                                                              platform::IoError* error) override {
+    return native_->StartReplacement(target, error);
+  }
+
+  int Listings(const std::string& path) {
+    const std::lock_guard lock(mutex_);
+    return listings_[path];
+  }
+
+ private:
+  class Probe final : public platform::EntryProbe {
+   public:
+    Probe(GatedFileSystem& owner, std::unique_ptr<platform::EntryProbe> native)
+        : owner_(owner), native_(std::move(native)) {}
+    std::optional<platform::EntryInfo> Stat(const std::string& path) override {
+      if (path == owner_.gated_path_) owner_.gate_.Pass();
+      return native_->Stat(path);
+    }
+    std::unique_ptr<platform::ReadableFile> OpenKnownRegularFile(const std::string& path) override {
+      return native_->OpenKnownRegularFile(path);
+    }
+
+   private:
+    GatedFileSystem& owner_;
+    std::unique_ptr<platform::EntryProbe> native_;
+  };
+
+  void Count(const std::string& path) {
+    {
+      const std::lock_guard lock(mutex_);
+      ++listings_[path];
+    }
+    if (path == gated_path_) gate_.Pass();
+  }
+
+  std::unique_ptr<platform::FileSystem> native_;
+  std::string gated_path_;
+  Gate& gate_;
+  std::mutex mutex_;
+  std::map<std::string, int> listings_;
+};
+
+// The window as the program runs it: on several threads.
+class ParallelWindow {
+ public:
+  explicit ParallelWindow(platform::FileSystem& file_system)
+      : core_(kBrenfoldWindow.core, file_system), form_(kBrenfoldWindow, core_.threads(8)) {
+    form_.show();
+    if (!QTest::qWaitForWindowActive(&form_)) ADD_FAILURE() << "the window never became active";
+  }
+  TForm1& form() { return form_; }
+  template <typename Widget>
+  Widget* Find(const char* name) {
+    return form_.findChild<Widget*>(QString::fromLatin1(name));
+  }
+  QPlainTextEdit* Memo1() { return Find<QPlainTextEdit>("Memo1"); }
+  void Start(const std::string& text_folder, const std::string& output_folder) {
+    Find<QLineEdit>("InputFolderEdit")->setText(QString::fromStdString(text_folder));
+    Find<QLineEdit>("OutputFolderEdit")->setText(QString::fromStdString(output_folder));
+    QTest::mouseClick(Find<QPushButton>("Button1"), Qt::LeftButton);
+  }
+
+ private:
+  Core core_;
+  TForm1 form_;
+};
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// Runs `step` every few milliseconds, from inside whatever event loop runs, until it
+// answers true.
+class Poller {
+ public:
+  explicit Poller(std::function<bool()> step) : step_(std::move(step)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (step_()) timer_.stop();
+    });
+    timer_.start(5);
+  }
+
+ private:
+  std::function<bool()> step_;
+  QTimer timer_;
+};
+
+std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class LongRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    temp.Write("text/a.txt", "first\n");
+    temp.Write("text/slow/b.txt", "second\n");
+    temp.Write("text/slow/c.htm", "<p>c</p>");
+    temp.Write("text/z.txt", "last\n");
+    temp.Write("out/mstext.htm", "the old page");
+  }
+  std::string SlowFolder() { return temp / "text/slow/"; }
+  TempDir temp;
+};
+
+TEST_F(LongRun, WhileItWaitsTheWindowPaintsShowsHowFarAndTakesNoInput) {
+  Gate gate;
+  GatedFileSystem file_system(SlowFolder(), gate);
+  ParallelWindow window(file_system);
+  PaintCounter painted(&window.form());
+  BoxAnswerer answerer;
+  QLineEdit* input = window.Find<QLineEdit>("InputFolderEdit");
+
+  QString caption_during_run;
+  int paints_before = -1;
+  bool chooser_opened = false;
+  Poller poller([&] {
+    if (!gate.reached() || !window.form().windowTitle().contains(u"folders scanned")) {
+      return false;
+    }
+    if (paints_before < 0) {
+      caption_during_run = window.form().windowTitle();
+      paints_before = painted.paints;
+      window.form().update();
+      // Typing, a folder button and Make Index again: none of them may act.
+      TypeText(input, QStringLiteral("typed"));
+      QTest::mouseClick(window.Find<QToolButton>("SpeedButton1"), Qt::LeftButton);
+      QTest::mouseClick(window.Find<QPushButton>("Button1"), Qt::LeftButton);
+      chooser_opened = QApplication::activeModalWidget() != nullptr;
+      return false;
+    }
+    if (painted.paints == paints_before) return false;
+    gate.Release();
+    return true;
+  });
+  window.Start(temp / "text", temp / "out");
+
+  EXPECT_TRUE(caption_during_run.startsWith(u"Leafwick Ver1.3 - "));
+  EXPECT_GT(painted.paints, paints_before);
+  EXPECT_FALSE(chooser_opened);
+  EXPECT_TRUE(answerer.boxes.empty());
+  EXPECT_EQ(input->text(), QString::fromStdString(temp / "text"));
+  EXPECT_EQ(file_system.Listings(temp / "text/"), 1);  // one run only
+  // Afterwards nothing of the progress is left.
+  EXPECT_EQ(window.form().windowTitle(), QStringLiteral("Leafwick Ver1.3"));
+  EXPECT_EQ(window.Memo1()->toPlainText(),
+            QStringLiteral("/slow/b.txt\n/slow/c.htm\n/a.txt\n/z.txt"));
+  EXPECT_NE(ReadFile(temp / "out/mstext.htm").find("second"), std::string::npos);
+}
+
+TEST_F(LongRun, TheCloseBoxEndsTheRunKeepingTheOldPageAndLeavingNothing) {
+  struct Case {
+    const char* phase;
+    std::string gated;        // relative to the test's folder
+    const char16_t* caption;  // what the caption shows meanwhile
+  };
+  const Case cases[] = {
+      {"scan", "text/slow/", u"folders scanned"},
+      {"page", "text/slow/b.txt", u"writing the page"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phase);
+    Gate gate;
+    GatedFileSystem file_system(temp / c.gated, gate);
+    ParallelWindow window(file_system);
+    BoxAnswerer answerer;
+    Poller poller([&] {
+      if (!gate.reached() || !window.form().windowTitle().contains(c.caption)) return false;
+      window.form().close();
+      EXPECT_TRUE(window.form().isVisible());  // until the run has ended
+      gate.Release();
+      return true;
+    });
+    window.Start(temp / "text", temp / "out");
+
+    EXPECT_FALSE(window.form().isVisible());
+    EXPECT_TRUE(answerer.boxes.empty());
+    EXPECT_EQ(ReadFile(temp / "out/mstext.htm"), "the old page");
+    EXPECT_EQ(FilesIn(temp / "out"), std::vector<std::string>{"mstext.htm"});
+  }
+}
+
+// Answers the window operations for a run of the core alone.
+class PlainWindow final : public IndexWindow {
+ public:
+  PlainWindow(std::string text_folder, std::string output_folder)
+      : text_folder_(std::move(text_folder)), output_folder_(std::move(output_folder)) {}
+  std::string TextFolderText() override { return text_folder_; }
+  std::string OutputFolderText() override { return output_folder_; }
+  void ClearFoundFiles() override { lines.clear(); }
+  void AddFoundFile(std::string_view entry_path) override {
+    if (!lines.empty()) lines += '\n';
+    lines += entry_path;
+  }
+  void ShowMessage(std::string_view) override {}
+  std::string lines;
+
+ private:
+  std::string text_folder_;
+  std::string output_folder_;
+};
+
+TEST_F(LongRun, ThePageAndTheBoxAreTheOneThreadRunsByteForByte) {
+  for (int folder = 0; folder < 30; ++folder) {
+    for (int file = 0; file < 12; ++file) {
+      const std::string name = "text/d" + std::to_string(folder % 5) + "/e" +
+                               std::to_string(folder) + "/f" + std::to_string(file);
+      temp.Write(name + (file % 3 == 0 ? ".txt" : ".htm"),
+                 "line " + std::to_string(file) + "\r\nnext\n");
+    }
+  }
+  temp.MakeFolder("one-thread");
+  Gate never_used;
+  GatedFileSystem file_system("", never_used);
+  ParallelWindow window(file_system);
+  BoxAnswerer answerer;
+  window.Start(temp / "text", temp / "out");
+  EXPECT_TRUE(answerer.boxes.empty());
+
+  std::unique_ptr<platform::FileSystem> native = platform::MakeNativeFileSystem();
+  Core one_thread(kBrenfoldWindow.core, *native);
+  PlainWindow plain(temp / "text", temp / "one-thread");
+  ASSERT_EQ(MakeIndex(one_thread, plain).result, MakeIndexOutcome::Result::kWritten);
+  EXPECT_EQ(ReadFile(temp / "out/mstext.htm"), ReadFile(temp / "one-thread/mstext.htm"));
+  EXPECT_EQ(window.Memo1()->toPlainText().toStdString(), plain.lines);
+}
+
+TEST(FoundFilesBox, TheScrollBarMapsToLines) {
+  constexpr int kLines = 10'000;
+  FakeFileSystem fake;
+  char name[32];
+  for (int i = 0; i < kLines; ++i) {
+    std::snprintf(name, sizeof name, "/t/in/f%05d.txt", i);
+    fake.AddFile(name);
+  }
+  fake.AddFolder("/t/out");
+  WindowUnderTest window(kBrenfoldWindow, fake);
+  window.Show();
+  BoxAnswerer answerer;
+  window.MakeIndex(QStringLiteral("/t/in"), QStringLiteral("/t/out"));
+  ASSERT_TRUE(answerer.boxes.empty());
+
+  QPlainTextEdit* memo = window.Memo1();
+  QScrollBar* bar = memo->verticalScrollBar();
+  for (const int percent : {50, 90, 25}) {
+    SCOPED_TRACE(percent);
+    bar->setValue(bar->maximum() * percent / 100);
+    QTextCursor top = memo->cursorForPosition(QPoint(4, 4));
+    top.movePosition(QTextCursor::StartOfLine);
+    top.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+    const QString line = top.selectedText();  // "/f05000.txt"
+    ASSERT_TRUE(line.startsWith(u"/f")) << line.toStdString();
+    const int shown = line.mid(2, 5).toInt();
+    EXPECT_NEAR(shown, kLines * percent / 100, kLines / 100) << line.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace brenfold::testing
