@@ -11,20 +11,16 @@
 #include <new>
 #include <stdexcept>
 
+#include "support/stream_files.h"
 #include "support/temp_dir.h"
 
 namespace brenfold::cli {
 namespace {
 
+using testing::Drain;
 using testing::ReadFile;
+using testing::StreamFiles;
 using testing::TempDir;
-
-std::string Drain(std::FILE* file) {
-  std::rewind(file);
-  std::string text;
-  for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
-  return text;
-}
 
 enum class Where { kScan, kPageWrite };
 
@@ -102,15 +98,15 @@ TEST(RunMakeIndex, AnExceptionEndsTheRunWithAMessageStatusTwoAndTheOldPage) {
       command.action = CommandLine::Action::kMakeIndex;
       command.text_folder = dir / "t";
       command.output_folder = dir / "out";
-      std::FILE* out = std::tmpfile();
-      std::FILE* err = std::tmpfile();
+      StreamFiles streams;
+      ASSERT_TRUE(streams.ok());
+      std::FILE* out = streams.out;
+      std::FILE* err = streams.err;
       EXPECT_EQ(RunMakeIndex(command, file_system, out, err), kExitOutputError);
       EXPECT_EQ(Drain(err), c.message);
       const std::string found = Drain(out);
       // The found files were printed before the page was begun.
       EXPECT_EQ(std::count(found.begin(), found.end(), '\n'), c.where == Where::kScan ? 0 : 20);
-      std::fclose(out);
-      std::fclose(err);
       EXPECT_EQ(ReadFile(dir / "out/mstext.htm"), "old page");
       std::vector<std::string> names;
       for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {

@@ -4,15 +4,13 @@
 
 #include <cstdio>
 
+#include "support/stream_files.h"
+
 namespace brenfold::cli {
 namespace {
 
-std::string Drain(std::FILE* file) {
-  std::rewind(file);
-  std::string text;
-  for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
-  return text;
-}
+using testing::Drain;
+using testing::StreamFiles;
 
 struct LineCase {
   const Variant* variant;
@@ -29,15 +27,15 @@ TEST(TerminalWindow, PrintsFoundLinesInTheLocalesCharacterSet) {
       {&kBrenfoldLegacy, "ISO-8859-1", "/caf\xE9.txt", "/caf\xE9.txt\n"},  // already bytes of it
   };
   for (const LineCase& c : cases) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
+    StreamFiles streams;
+    std::FILE* out = streams.out;
+    std::FILE* err = streams.err;
+    if (!streams.ok()) return;
     const CodePage code_page(c.charset);
     TerminalWindow window("in", "out", *c.variant, code_page, out, err);
     window.AddFoundFile(c.entry);
     EXPECT_EQ(Drain(out), c.printed) << c.charset << " " << c.entry;
     EXPECT_EQ(Drain(err), "");
-    std::fclose(out);
-    std::fclose(err);
   }
 }
 
@@ -95,22 +93,24 @@ TEST(TerminalWindow, OnATerminalControlCharactersShowAsQuestionMarksAndNullEnded
        std::string("/caf\xE9.txt\0", 10)},
   };
   for (const auto& c : cases) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
+    StreamFiles streams;
+    std::FILE* out = streams.out;
+    std::FILE* err = streams.err;
+    if (!streams.ok()) return;
     const CodePage code_page(c.charset);
     TerminalWindow window("in", "out", *c.variant, code_page, out, err, c.found_lines);
     window.AddFoundFile(c.entry);
     window.AddFoundFile("/z.txt");
     const std::string end = c.found_lines.null_ended ? std::string(1, '\0') : "\n";
     EXPECT_EQ(Drain(out), c.printed + "/z.txt" + end) << c.charset << " " << c.entry;
-    std::fclose(out);
-    std::fclose(err);
   }
 }
 
 TEST(TerminalWindow, MessagesGoToStandardErrorAndTextsAreAsGiven) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
+  StreamFiles streams;
+  std::FILE* out = streams.out;
+  std::FILE* err = streams.err;
+  if (!streams.ok()) return;
   const CodePage code_page("UTF-8");
   TerminalWindow window("", " out ", kBrenfold, code_page, out, err);
   EXPECT_EQ(window.TextFolderText(), "");
@@ -118,8 +118,6 @@ TEST(TerminalWindow, MessagesGoToStandardErrorAndTextsAreAsGiven) {
   window.ShowMessage("TEXT File not Found.");
   EXPECT_EQ(Drain(out), "");
   EXPECT_EQ(Drain(err), "TEXT File not Found.\n");
-  std::fclose(out);
-  std::fclose(err);
 }
 
 }  // namespace

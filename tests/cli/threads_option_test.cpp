@@ -5,12 +5,15 @@
 
 #include "cli/command_line.h"
 #include "cli/run_make_index.h"
+#include "support/stream_files.h"
 #include "support/temp_dir.h"
 
 namespace brenfold::cli {
 namespace {
 
+using testing::Drain;
 using testing::ReadFile;
+using testing::StreamFiles;
 using testing::TempDir;
 
 TEST(ThreadsOption, ReadsACountFromOneTo1024) {
@@ -46,13 +49,6 @@ TEST(ThreadsOption, ReadsACountFromOneTo1024) {
   EXPECT_EQ(ParseCommandLine({"--", "--threads", "out"}).text_folder, "--threads");
 }
 
-std::string Drain(std::FILE* file) {
-  std::rewind(file);
-  std::string text;
-  for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
-  return text;
-}
-
 TEST(ThreadsOption, TheFoundLinesAndThePageAreTheSameForAnyCount) {
   TempDir dir;
   for (int i = 0; i < 200; ++i) {
@@ -70,13 +66,13 @@ TEST(ThreadsOption, TheFoundLinesAndThePageAreTheSameForAnyCount) {
     command.text_folder = dir / "t";
     command.output_folder = dir / "out";
     command.threads = threads;
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
+    StreamFiles streams;
+    ASSERT_TRUE(streams.ok());
+    std::FILE* out = streams.out;
+    std::FILE* err = streams.err;
     EXPECT_EQ(RunMakeIndex(command, *file_system, out, err), kExitWritten);
     const std::string printed = Drain(out);
     EXPECT_EQ(Drain(err), "");
-    std::fclose(out);
-    std::fclose(err);
     const std::string page = ReadFile(dir / "out/mstext.htm");
     if (threads == 1) {
       first_out = printed;
