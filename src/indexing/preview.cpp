@@ -116,7 +116,8 @@ void ReadLine(ByteReader& reader, LineEnd line_end, LineOut& line) {
       if (reader.Peek() == kLf) reader.Take();
       return;
     } else {
-      line.Append("\n");  // a lone LF is text
+      line.Append("\n");           // a lone LF is text
+      if (line.stopped()) return;  // a line of nothing but LFs grows too
     }
   }
 }

@@ -254,32 +254,43 @@ class Win32FileSystem final : public FileSystem {
   }
 
  private:
+  // Closes a folder listing however its reading ends.
+  struct FindHandle {
+    HANDLE handle;
+    ~FindHandle() {
+      if (handle != INVALID_HANDLE_VALUE) ::FindClose(handle);
+    }
+  };
+
   template <typename FirstTime>
   std::optional<FolderListing> List(const std::string& path, const FirstTime& first_time) {
     const SystemPath pattern(path + "*.*", names_);
     if (!pattern.fits()) return std::nullopt;
     FolderListing listing;
     if (!IdentityOf(SystemPath(path, names_), &listing.id)) return std::nullopt;
-    if (!first_time(listing.id)) return listing;  // reached again: not read twice
+    // The listing is opened before the folder is claimed: a folder whose attributes can be read
+    // but not its entries must stay unclaimed, for another way to it to list it.
     if (pattern.narrow()) {
       WIN32_FIND_DATAA data;
-      HANDLE find = ::FindFirstFileExA(pattern.a(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                       nullptr, FIND_FIRST_EX_LARGE_FETCH);
-      if (find == INVALID_HANDLE_VALUE) return std::nullopt;
+      const FindHandle find{::FindFirstFileExA(pattern.a(), FindExInfoBasic, &data,
+                                               FindExSearchNameMatch, nullptr,
+                                               FIND_FIRST_EX_LARGE_FETCH)};
+      if (find.handle == INVALID_HANDLE_VALUE) return std::nullopt;
+      if (!first_time(listing.id)) return listing;  // reached again: not read twice
       // An error part way ends the listing like its end does; what was read so far stays.
       do {
         Add(listing, data.cFileName, data.dwFileAttributes);
-      } while (::FindNextFileA(find, &data));
-      ::FindClose(find);
+      } while (::FindNextFileA(find.handle, &data));
     } else {
       WIN32_FIND_DATAW data;
-      HANDLE find = ::FindFirstFileExW(pattern.w(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                       nullptr, FIND_FIRST_EX_LARGE_FETCH);
-      if (find == INVALID_HANDLE_VALUE) return std::nullopt;
+      const FindHandle find{::FindFirstFileExW(pattern.w(), FindExInfoBasic, &data,
+                                               FindExSearchNameMatch, nullptr,
+                                               FIND_FIRST_EX_LARGE_FETCH)};
+      if (find.handle == INVALID_HANDLE_VALUE) return std::nullopt;
+      if (!first_time(listing.id)) return listing;
       do {
         Add(listing, WideToUtf8(data.cFileName), data.dwFileAttributes);
-      } while (::FindNextFileW(find, &data));
-      ::FindClose(find);
+      } while (::FindNextFileW(find.handle, &data));
     }
     return listing;
   }

@@ -238,6 +238,24 @@ TEST(Threads, APreviewOfAHugeLineAmongOthers) {
   }
 }
 
+// In brenfold-legacy a lone LF is text: a file of nothing but LFs is one huge line, which
+// goes to the page as any huge line does.
+TEST(Threads, ALegacyLineOfNothingButLineFeeds) {
+  FakeFileSystem file_system;
+  file_system.AddFolder("/out");
+  for (int i = 0; i < 20; ++i) {
+    file_system.AddFile("/t/f" + std::to_string(10 + i) + ".txt", Text(i, "\r\n", "UTF-8"));
+  }
+  file_system.AddFile("/t/f15-lf.txt", std::string(2 << 20, '\n'));
+  const Outcome one = MakeIndexOn(file_system, kBrenfoldLegacy, "UTF-8", 1);
+  EXPECT_GT(one.page.size(), 2u << 20);  // every LF kept in the text
+  for (unsigned threads : {2u, 8u}) {
+    const Outcome run = MakeIndexOn(file_system, kBrenfoldLegacy, "UTF-8", threads);
+    EXPECT_TRUE(run.written);
+    EXPECT_TRUE(run.page == one.page) << threads;
+  }
+}
+
 TEST(Threads, AFileThatCannotBeReadGetsTheEmptyPreview) {
   FakeFileSystem file_system;
   file_system.AddFolder("/out");
