@@ -38,10 +38,6 @@ class WorkerThreads {
     threads_.clear();
   }
 
-  bool failed() {
-    const std::lock_guard lock(mutex_);
-    return failure_ != nullptr;
-  }
   // After Join(): throws what a thread let out, if one did.
   void Rethrow() {
     if (failure_) std::rethrow_exception(failure_);
