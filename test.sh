@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
-# test through CTest; then the Windows pass (scripts/windows-tests.sh): the core and
-# brenfold-cli.exe cross-compiled and tested under Wine. BRENFOLD_SKIP_WINDOWS=1 skips it.
+# test through CTest; then the Windows pass (scripts/windows-tests.sh): the core, the three
+# programs and the Windows packages cross-compiled and tested under Wine.
+# BRENFOLD_SKIP_WINDOWS=1 skips it. The Debian package is installed and purged on this very
+# system only where CI=true or BRENFOLD_INSTALL_TESTS=1 is set (and as root).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$root/scripts/packages.sh"

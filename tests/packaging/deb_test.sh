@@ -2,8 +2,10 @@
 # Checks the Debian package.
 #   deb_test.sh contents DEB VERSION SOURCE_DIR CLOSER   what the package holds, lintian,
 #                                                        the files
-#   deb_test.sh install DEB VERSION SOURCE_DIR CLOSER    as root: installs it for real, runs
-#                                                        it, removes it again (77: skipped)
+#   deb_test.sh install DEB VERSION SOURCE_DIR CLOSER    as root, where CI=true or
+#                                                        BRENFOLD_INSTALL_TESTS=1: installs it
+#                                                        for real, runs it, removes it again
+#                                                        (77: skipped)
 # CLOSER is x11-close-window, which closes the installed windows on an X server of their own.
 set -euo pipefail
 mode=$1 deb=$(realpath "$2") version=$3 source_dir=$4 closer=$5
@@ -55,6 +57,7 @@ check_contents() {
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
   done
 
+  command -v lintian >/dev/null || fail "lintian is not installed"
   lintian --fail-on error --display-info "$deb" 2>&1 | grep -v 'running with root privileges' |
     tee "$work/lintian" || true
   if grep -q '^E:' "$work/lintian"; then fail "lintian reports errors"; fi
@@ -76,6 +79,11 @@ check_contents() {
 }
 
 install_for_real() {
+  # Installing changes the running system: only on a machine that is there for it.
+  if [ "${CI:-}" != true ] && [ "${BRENFOLD_INSTALL_TESTS:-}" != 1 ]; then
+    echo "deb_test: the install was skipped (it installs on this system: set CI=true or BRENFOLD_INSTALL_TESTS=1)"
+    exit 77
+  fi
   if [ "$(id -u)" -ne 0 ]; then
     echo "deb_test: not root, so the install was skipped"
     exit 77

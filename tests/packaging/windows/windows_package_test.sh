@@ -44,7 +44,15 @@ check_texts() {  # check_texts FOLDER
     [ -s "$1/$text" ] || fail "$text is empty"
     if grep -q $'[^\r]$\|^$' "$1/$text"; then fail "$text has lines without CR LF"; fi
   done
-  grep -q '^## Install' "$1/README.txt" || fail "README.txt has no Install section"
+  # The users' README: the programs, how to install and uninstall, no developers' set-up.
+  local section
+  for section in 'The programs' Install Uninstall; do
+    grep -q "^## $section"$'\r$' "$1/README.txt" || fail "README.txt has no $section section"
+  done
+  grep -qF "brenfold $version for Windows" "$1/README.txt" || fail "README.txt names no $version"
+  if grep -qE 'apt |test\.sh|Debian' "$1/README.txt"; then
+    fail "README.txt holds the developers' set-up"
+  fi
   grep -qF "brenfold $version" "$1/LICENSE.txt" || fail "LICENSE.txt names no version $version"
   grep -qF 'proprietary software of Leafwick Works' "$1/LICENSE.txt" ||
     fail "LICENSE.txt lacks the licence"
