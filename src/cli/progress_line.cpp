@@ -3,22 +3,11 @@
 namespace brenfold::cli {
 
 void ProgressLine::FolderScanned(std::size_t folders_scanned, std::size_t entries_found) {
-  if (!Due()) return;
-  Show(std::to_string(folders_scanned) + " folders scanned, " + std::to_string(entries_found) +
-       " entries found");
+  if (pace_.Due()) Show(ScanProgressText(folders_scanned, entries_found));
 }
 
 void ProgressLine::EntryWritten(std::size_t entries_written, std::size_t entries_total) {
-  if (!Due()) return;
-  Show("writing the page: " + std::to_string(entries_written) + " of " +
-       std::to_string(entries_total) + " entries");
-}
-
-bool ProgressLine::Due() {
-  const auto now = std::chrono::steady_clock::now();
-  if (now < next_draw_) return false;
-  next_draw_ = now + std::chrono::milliseconds(100);
-  return true;
+  if (pace_.Due()) Show(PageProgressText(entries_written, entries_total));
 }
 
 void ProgressLine::Show(const std::string& text) {

@@ -2,7 +2,6 @@
 // entries written to the page; redrawn a few times a second and cleared at the end.
 #pragma once
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -20,13 +19,11 @@ class ProgressLine final : public IndexProgress {
   void Clear();
 
  private:
-  // A few redraws a second are enough to see it move.
-  bool Due();
   void Show(const std::string& text);
 
   std::FILE* terminal_;
-  std::chrono::steady_clock::time_point next_draw_ =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  // A few redraws a second are enough to see it move.
+  ProgressPace pace_{std::chrono::milliseconds(100), std::chrono::milliseconds(200)};
   bool shown_ = false;
 };
 

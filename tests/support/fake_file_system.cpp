@@ -200,6 +200,7 @@ std::optional<platform::FolderListing> FakeFileSystem::ListFolder(
 
 std::optional<platform::FolderListing> FakeFileSystem::ListFolderOnce(
     const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time) {
+  if (before_listing) before_listing(path);
   if (path.size() > longest_path) return std::nullopt;
   Node* node = Find(path);
   if (node == nullptr || !node->is_folder || node->unreadable) return std::nullopt;

@@ -48,6 +48,9 @@ class FakeFileSystem final : public platform::FileSystem {
   std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
                                                               platform::IoError* error) override;
 
+  // Called before each listing, on the listing's thread: a test's way to make a run last or
+  // to act while it goes on.
+  std::function<void(const std::string& path)> before_listing;
   // Longer paths cannot be listed, looked up or opened, as on a platform's path limit.
   std::size_t longest_path = SIZE_MAX;
   // Reads fail once this many bytes have been read from a file (-1: never).

@@ -15,7 +15,6 @@
 #endif
 
 #include "indexing/code_page.h"
-#include "main_dialog/make_index_button.h"
 #include "main_dialog/qt/default_error_handling.h"
 #include "main_dialog/qt/message_boxes.h"
 #include "main_dialog/qt/pictures.h"
@@ -73,13 +72,6 @@ void GiveBackFreedMemory() {
 #endif
 }
 
-// How often a long run repaints the window and shows how far it has come.
-constexpr auto kProgressInterval = std::chrono::milliseconds(50);
-
-// Thrown from a progress report once the close box was pressed: the core unwinds without
-// committing the page.
-struct RunClosed {};
-
 bool IsInput(QEvent::Type type) {
   switch (type) {
     case QEvent::MouseButtonPress:
@@ -115,7 +107,11 @@ bool IsInput(QEvent::Type type) {
 }  // namespace
 
 TForm1::TForm1(const WindowVariant& variant, const IndexingContext& context, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), variant_(variant), context_(context) {
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::TForm1>()),
+      variant_(variant),
+      context_(context),
+      run_(variant, context, *this, *this) {
   ui_->setupUi(this);
   // A fixed dialog frame: caption and close box only.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -177,8 +173,7 @@ void TForm1::AddFoundFile(std::string_view entry_path) {
 }
 
 void TForm1::ShowMessage(std::string_view message) {
-  EndRun();
-  ShowFoundFiles();
+  run_.EndBeforeMessage();
   ShowMessageBox(QString::fromUtf8(message));
 }
 
@@ -217,9 +212,8 @@ void TForm1::ShowFoundFiles() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (running_) {
-    // The run ends at its next report, and the window closes after it.
-    close_asked_ = true;
+  // During a run, the run ends at its next report, and the window closes after it.
+  if (!run_.CloseAsked()) {
     event->ignore();
     return;
   }
@@ -229,42 +223,33 @@ void TForm1::closeEvent(QCloseEvent* event) {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   // Installed on the application while a run goes on: no click, key or drop reaches
   // any control then, and none waits to be taken afterwards.
-  if (running_ && IsInput(event->type())) return true;
+  if (run_.running() && IsInput(event->type())) return true;
   return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::FolderScanned(std::size_t folders_scanned, std::size_t entries_found) {
-  if (!ProgressDue()) return;
-  ShowProgress(QStringLiteral("%1 folders scanned, %2 entries found")
-                   .arg(folders_scanned)
-                   .arg(entries_found));
+void TForm1::ShowCaption(std::string_view caption) {
+  setWindowTitle(QString::fromUtf8(caption));
 }
 
-void TForm1::EntryWritten(std::size_t entries_written, std::size_t entries_total) {
-  if (!ProgressDue()) return;
-  ShowProgress(
-      QStringLiteral("writing the page: %1 of %2 entries").arg(entries_written).arg(entries_total));
+void TForm1::StartDroppingInput() {
+  qApp->installEventFilter(this);
 }
 
-bool TForm1::ProgressDue() {
-  if (!running_) return false;
-  const auto now = std::chrono::steady_clock::now();
-  if (now < next_progress_) return false;
-  next_progress_ = now + kProgressInterval;
-  return true;
-}
-
-void TForm1::ShowProgress(const QString& text) {
-  setWindowTitle(QString::fromUtf8(variant_.caption) + QStringLiteral(" - ") + text);
-  QCoreApplication::processEvents();
-  if (close_asked_) throw RunClosed{};
-}
-
-void TForm1::EndRun() {
-  if (!running_) return;
-  running_ = false;
+void TForm1::StopDroppingInput() {
   qApp->removeEventFilter(this);
-  setWindowTitle(QString::fromUtf8(variant_.caption));
+}
+
+void TForm1::HandlePendingEvents() {
+  QCoreApplication::processEvents();
+}
+
+void TForm1::DiscardFoundFiles() {
+  clear_found_files_ = false;
+  std::vector<std::string>().swap(found_files_);
+}
+
+void TForm1::CloseWindow() {
+  close();
 }
 
 void TForm1::SpeedButton1Click() {
@@ -279,27 +264,7 @@ void TForm1::SpeedButton2Click() {
 }
 
 void TForm1::Button1Click() {
-  if (running_) return;
-  running_ = true;
-  close_asked_ = false;
-  // Runs shorter than this show nothing of their progress.
-  next_progress_ = std::chrono::steady_clock::now() + kProgressInterval;
-  qApp->installEventFilter(this);
-  try {
-    RunMakeIndexThenShow(
-        context_, *this,
-        [this] {
-          EndRun();
-          // The found files are not worth showing in a window that closes.
-          if (!close_asked_) ShowFoundFiles();
-        },
-        this);
-  } catch (const RunClosed&) {
-    // The old page stays.
-    clear_found_files_ = false;
-    std::vector<std::string>().swap(found_files_);
-    close();
-  }
+  run_.Button1Click();
 }
 
 }  // namespace brenfold

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QWidget>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,7 +9,7 @@
 
 #include "indexing/indexing_context.h"
 #include "indexing/make_index.h"
-#include "indexing/progress.h"
+#include "main_dialog/make_index_run.h"
 #include "main_dialog/window_variant.h"
 
 namespace Ui {
@@ -25,7 +24,7 @@ namespace brenfold {
 // Make Index runs on the window's thread. While it runs, the window takes no input but
 // stays painted, and its caption tells how far the run has come; its close box ends the
 // run (no page is committed) and then the program.
-class TForm1 : public QWidget, public IndexWindow, private IndexProgress {
+class TForm1 : public QWidget, public IndexWindow, private RunHost {
   Q_OBJECT
 
  public:
@@ -51,15 +50,16 @@ class TForm1 : public QWidget, public IndexWindow, private IndexProgress {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void FolderScanned(std::size_t folders_scanned, std::size_t entries_found) override;
-  void EntryWritten(std::size_t entries_written, std::size_t entries_total) override;
-  bool ProgressDue();
-  // Shows the text in the caption and lets the window paint and hear its close box.
-  void ShowProgress(const QString& text);
-  void EndRun();
+  // What the run needs of the window.
+  void ShowCaption(std::string_view caption) override;
+  void StartDroppingInput() override;
+  void StopDroppingInput() override;
+  void HandlePendingEvents() override;
   // Found lines wait here and reach Memo1 in one step (before a message shows and when
   // the command ends): line-by-line appends would dominate a run of 200,000 files.
-  void ShowFoundFiles();
+  void ShowFoundFiles() override;
+  void DiscardFoundFiles() override;
+  void CloseWindow() override;
   std::string BoxText(const QString& text) const;
 
   std::unique_ptr<Ui::TForm1> ui_;
@@ -69,9 +69,7 @@ class TForm1 : public QWidget, public IndexWindow, private IndexProgress {
   // UTF-8 lines, each ending in '\n', in pieces of about a megabyte, so that each piece is
   // let go as soon as the box holds it.
   std::vector<std::string> found_files_;
-  bool running_ = false;      // Make Index is running
-  bool close_asked_ = false;  // and the close box was pressed meanwhile
-  std::chrono::steady_clock::time_point next_progress_;
+  MakeIndexRun run_;
 };
 
 }  // namespace brenfold

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "main_dialog/make_index_button.h"
 #include "main_dialog/win32/controls.h"
 #include "main_dialog/win32/dialog_template.h"
 #include "main_dialog/win32/message_boxes.h"
@@ -40,13 +39,6 @@ void FitLabel(HWND label, HFONT font) {
   }
 }
 
-// How often a long run repaints the window and shows how far it has come.
-constexpr auto kProgressInterval = std::chrono::milliseconds(50);
-
-// Thrown from a progress report once the close box was pressed: the core unwinds without
-// committing the page.
-struct RunClosed {};
-
 // Clicks and keys, which a window that runs Make Index takes none of. The close box and
 // Alt+F4 stay: they end the run.
 bool IsInput(const MSG& message) {
@@ -62,7 +54,10 @@ bool IsInput(const MSG& message) {
 }  // namespace
 
 TForm1::TForm1(const WindowVariant& variant, const IndexingContext& context)
-    : variant_(variant), context_(context), text_(context.code_page) {}
+    : variant_(variant),
+      context_(context),
+      text_(context.code_page),
+      run_(variant, context, *this, *this) {}
 
 TForm1::~TForm1() {
   if (font_ != nullptr) DeleteObject(font_);
@@ -94,7 +89,7 @@ INT_PTR TForm1::OnMessage(UINT message, WPARAM wparam, LPARAM) {
       return TRUE;  // the focus goes to the first control in tab order, InputFolderEdit
     case WM_COMMAND:
       if (HIWORD(wparam) != BN_CLICKED) return FALSE;
-      if (running_) return TRUE;  // a click that reached a button anyway (BM_CLICK)
+      if (run_.running()) return TRUE;  // a click that reached a button anyway (BM_CLICK)
       switch (LOWORD(wparam)) {
         case IDC_SPEEDBUTTON1: SpeedButton1Click(); break;
         case IDC_SPEEDBUTTON2: SpeedButton2Click(); break;
@@ -106,11 +101,7 @@ INT_PTR TForm1::OnMessage(UINT message, WPARAM wparam, LPARAM) {
     case WM_CLOSE:
       // The close box, Alt+F4 and Close in the window menu end the program at once; during
       // a run, once the run has ended.
-      if (running_) {
-        close_asked_ = true;
-      } else {
-        EndDialog(window_, 0);
-      }
+      if (run_.CloseAsked()) EndDialog(window_, 0);
       return TRUE;
     default: return FALSE;
   }
@@ -195,8 +186,7 @@ void TForm1::AddFoundFile(std::string_view entry_path) {
 }
 
 void TForm1::ShowMessage(std::string_view message) {
-  EndRun();
-  ShowFoundFiles();
+  run_.EndBeforeMessage();
   ShowMessageBox(window_, text_, message);
 }
 
@@ -229,28 +219,11 @@ void TForm1::SpeedButton2Click() {
   if (answer.confirmed) SetWindowText(Control(IDC_OUTPUTFOLDEREDIT), answer.folder.c_str());
 }
 
-void TForm1::FolderScanned(std::size_t folders_scanned, std::size_t entries_found) {
-  if (!ProgressDue()) return;
-  ShowProgress(std::to_string(folders_scanned) + " folders scanned, " +
-               std::to_string(entries_found) + " entries found");
+void TForm1::ShowCaption(std::string_view caption) {
+  SetWindowText(window_, text_.FromUtf8(caption).c_str());
 }
 
-void TForm1::EntryWritten(std::size_t entries_written, std::size_t entries_total) {
-  if (!ProgressDue()) return;
-  ShowProgress("writing the page: " + std::to_string(entries_written) + " of " +
-               std::to_string(entries_total) + " entries");
-}
-
-bool TForm1::ProgressDue() {
-  if (!running_) return false;
-  const auto now = std::chrono::steady_clock::now();
-  if (now < next_progress_) return false;
-  next_progress_ = now + kProgressInterval;
-  return true;
-}
-
-void TForm1::ShowProgress(const std::string& text) {
-  SetWindowText(window_, text_.FromUtf8(std::string(variant_.caption) + " - " + text).c_str());
+void TForm1::HandlePendingEvents() {
   MSG message;
   while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
@@ -261,36 +234,19 @@ void TForm1::ShowProgress(const std::string& text) {
     TranslateMessage(&message);
     DispatchMessage(&message);
   }
-  if (close_asked_) throw RunClosed{};
 }
 
-void TForm1::EndRun() {
-  if (!running_) return;
-  running_ = false;
-  SetWindowText(window_, text_.FromUtf8(variant_.caption).c_str());
+void TForm1::DiscardFoundFiles() {
+  clear_found_files_ = false;
+  TString().swap(found_files_);
+}
+
+void TForm1::CloseWindow() {
+  EndDialog(window_, 0);
 }
 
 void TForm1::Button1Click() {
-  if (running_) return;
-  running_ = true;
-  close_asked_ = false;
-  // Runs shorter than this show nothing of their progress.
-  next_progress_ = std::chrono::steady_clock::now() + kProgressInterval;
-  try {
-    RunMakeIndexThenShow(
-        context_, *this,
-        [this] {
-          EndRun();
-          // The found files are not worth showing in a window that closes.
-          if (!close_asked_) ShowFoundFiles();
-        },
-        this);
-  } catch (const RunClosed&) {
-    // The old page stays.
-    clear_found_files_ = false;
-    TString().swap(found_files_);
-    EndDialog(window_, 0);
-  }
+  run_.Button1Click();
 }
 
 }  // namespace brenfold

@@ -4,13 +4,12 @@
 
 #include <windows.h>
 
-#include <chrono>
 #include <string>
 #include <string_view>
 
 #include "indexing/indexing_context.h"
 #include "indexing/make_index.h"
-#include "indexing/progress.h"
+#include "main_dialog/make_index_run.h"
 #include "main_dialog/win32/window_text.h"
 #include "main_dialog/window_variant.h"
 
@@ -19,7 +18,7 @@ namespace brenfold {
 // Make Index runs on the window's thread. While it runs, the window takes no input but
 // stays painted, and its caption tells how far the run has come; its close box ends the
 // run (no page is committed) and then the program.
-class TForm1 final : public IndexWindow, private IndexProgress {
+class TForm1 final : public IndexWindow, private RunHost {
  public:
   // The variant decides the caption and the place; the context runs its core variant.
   TForm1(const WindowVariant& variant, const IndexingContext& context);
@@ -46,16 +45,17 @@ class TForm1 final : public IndexWindow, private IndexProgress {
   INT_PTR OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
   void OnInitDialog();
   void PlaceAsStored();
-  void FolderScanned(std::size_t folders_scanned, std::size_t entries_found) override;
-  void EntryWritten(std::size_t entries_written, std::size_t entries_total) override;
-  bool ProgressDue();
-  // Shows the text in the caption and handles what the window is sent meanwhile, but for
-  // input.
-  void ShowProgress(const std::string& text);
-  void EndRun();
+  // What the run needs of the window. Input is dropped as the pending messages are
+  // handled, so there is nothing to start or stop.
+  void ShowCaption(std::string_view caption) override;
+  void StartDroppingInput() override {}
+  void StopDroppingInput() override {}
+  void HandlePendingEvents() override;
   // Found lines wait here and reach Memo1 in one step (before a message shows and when the
   // command ends): line-by-line appends would dominate a run of 200,000 files.
-  void ShowFoundFiles();
+  void ShowFoundFiles() override;
+  void DiscardFoundFiles() override;
+  void CloseWindow() override;
   HWND Control(int id) const { return GetDlgItem(window_, id); }
 
   const WindowVariant& variant_;
@@ -67,10 +67,8 @@ class TForm1 final : public IndexWindow, private IndexProgress {
   HBITMAP glyph_ = nullptr;
   HICON icon_ = nullptr;
   bool clear_found_files_ = false;
-  TString found_files_;       // lines ending in CR LF
-  bool running_ = false;      // Make Index is running
-  bool close_asked_ = false;  // and the close box was pressed meanwhile
-  std::chrono::steady_clock::time_point next_progress_;
+  TString found_files_;  // lines ending in CR LF
+  MakeIndexRun run_;
 };
 
 }  // namespace brenfold

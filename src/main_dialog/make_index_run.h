@@ -1,0 +1,69 @@
+// The Make Index button of either front end: one run of the command on the window's thread.
+// While it runs, the window takes no input but stays painted, and its caption tells how far
+// the run has come; its close box ends the run (no page is committed) and then the window.
+// What a toolkit must do for it is RunHost; the rest is the same for every front end.
+#pragma once
+
+#include <string_view>
+
+#include "indexing/indexing_context.h"
+#include "indexing/make_index.h"
+#include "indexing/progress.h"
+#include "main_dialog/window_variant.h"
+
+namespace brenfold {
+
+class RunHost {
+ public:
+  virtual ~RunHost() = default;
+  // Shows the caption (UTF-8) in the window's title bar.
+  virtual void ShowCaption(std::string_view caption) = 0;
+  // From the start to the end of a run: no click, key or drop reaches a control, and none
+  // waits to be taken afterwards. The close box still reaches the window.
+  virtual void StartDroppingInput() = 0;
+  virtual void StopDroppingInput() = 0;
+  // Paints and handles what the window has been sent meanwhile (a close box among it).
+  virtual void HandlePendingEvents() = 0;
+  // The found lines, held back during the run, into the found-files box in one step.
+  virtual void ShowFoundFiles() = 0;
+  // The found lines of a run that was closed, which no box will show.
+  virtual void DiscardFoundFiles() = 0;
+  // Closes the window, once a run that its close box ended is over.
+  virtual void CloseWindow() = 0;
+};
+
+class MakeIndexRun final : private IndexProgress {
+ public:
+  MakeIndexRun(const WindowVariant& variant, const IndexingContext& context, IndexWindow& window,
+               RunHost& host)
+      : variant_(variant), context_(context), window_(window), host_(host) {}
+
+  bool running() const { return running_; }
+
+  // Runs Make Index to its end, or until the close box ends it (the window then closes).
+  // A failure that is no file error goes on to the caller after the found lines show.
+  void Button1Click();
+  // The close box, Alt+F4 or the window menu's Close: true when the window may close now.
+  // During a run it closes once the run has ended, at its next report.
+  bool CloseAsked();
+  // Before a message shows: the caption is the window's own again and the found lines
+  // are in the box.
+  void EndBeforeMessage();
+
+ private:
+  void FolderScanned(std::size_t folders_scanned, std::size_t entries_found) override;
+  void EntryWritten(std::size_t entries_written, std::size_t entries_total) override;
+  void ShowProgress(std::string_view text);
+  void EndRun();
+
+  const WindowVariant& variant_;
+  const IndexingContext& context_;
+  IndexWindow& window_;
+  RunHost& host_;
+  // How often a long run repaints the window and shows how far it has come.
+  ProgressPace pace_{std::chrono::milliseconds(50)};
+  bool running_ = false;
+  bool close_asked_ = false;  // the close box was pressed during the run
+};
+
+}  // namespace brenfold
