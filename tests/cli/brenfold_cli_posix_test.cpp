@@ -99,7 +99,7 @@ TEST_F(BrenfoldCli, PrintsTheFoundFilesAndWritesThePage) {
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
             (std::vector<std::string>{"/A.TXT", "/b.txt", "/old.txt"}));
   const std::string page = ReadFile(dir / "out/mstext.htm");
-  EXPECT_NE(page.find("<a href=\"./b.txt\"> b.txt </a> -- size = 5Byte\r\n"
+  EXPECT_NE(page.find("<a href=\"../t/b.txt\"> b.txt </a> -- size = 5Byte\r\n"
                       "<p class=\"prev\">\r\nbee<br>\r\n</p>\r\n"),
             std::string::npos);
 }

@@ -50,7 +50,7 @@ TEST_F(IndexPage, OneHtmEntryMakesTwentyNineLinesExactly) {
   const std::string page = ReadFile(page_path);
   EXPECT_EQ(page, std::string(kHead) +
                       "<li>\r\n"
-                      "<a href=\"./sub/a.htm\"> a.htm </a> -- size = 10Byte\r\n"
+                      "<a href=\"../t/sub/a.htm\"> a.htm </a> -- size = 10Byte\r\n"
                       "</li>\r\n" +
                       kTail);
   std::size_t lines = 0;
@@ -81,7 +81,7 @@ TEST_F(IndexPage, ThePageDeclaresItsCodePageInBothBuilds) {
         std::string(kHead).replace(std::string_view(kHead).find("UTF-8"), 5, c.declared);
     EXPECT_EQ(fake.committed["/out/mstext.htm"],
               expected_head +
-                  "<li>\r\n<a href=\"./a.htm\"> a.htm </a> -- size = 0Byte\r\n</li>\r\n" + kTail)
+                  "<li>\r\n<a href=\"../t/a.htm\"> a.htm </a> -- size = 0Byte\r\n</li>\r\n" + kTail)
         << c.variant.program_name << " " << c.charset;
   }
 }
@@ -97,13 +97,13 @@ TEST_F(IndexPage, TxtEntriesGetAPreviewBlockAndOthersNone) {
       Write(Entries({"/a.Txt", "/b.HTML", "/c.mht", "/old.txt", "/empty.txt"}), dir / "t/"));
   EXPECT_EQ(ReadFile(page_path),
             std::string(kHead) +
-                "<li>\r\n<a href=\"./a.Txt\"> a.Txt </a> -- size = 10Byte\r\n"
+                "<li>\r\n<a href=\"../t/a.Txt\"> a.Txt </a> -- size = 10Byte\r\n"
                 "<p class=\"prev\">\r\none<br>two<br>\r\n</p>\r\n</li>\r\n"
-                "<li>\r\n<a href=\"./b.HTML\"> b.HTML </a> -- size = 1Byte\r\n</li>\r\n"
-                "<li>\r\n<a href=\"./c.mht\"> c.mht </a> -- size = 1Byte\r\n</li>\r\n"
-                "<li>\r\n<a href=\"./old.txt\"> old.txt </a> -- size = 0Byte\r\n"
+                "<li>\r\n<a href=\"../t/b.HTML\"> b.HTML </a> -- size = 1Byte\r\n</li>\r\n"
+                "<li>\r\n<a href=\"../t/c.mht\"> c.mht </a> -- size = 1Byte\r\n</li>\r\n"
+                "<li>\r\n<a href=\"../t/old.txt\"> old.txt </a> -- size = 0Byte\r\n"
                 "<p class=\"prev\">\r\n\r\n</p>\r\n</li>\r\n"
-                "<li>\r\n<a href=\"./empty.txt\"> empty.txt </a> -- size = 0Byte\r\n"
+                "<li>\r\n<a href=\"../t/empty.txt\"> empty.txt </a> -- size = 0Byte\r\n"
                 "<p class=\"prev\">\r\n\r\n</p>\r\n</li>\r\n" +
                 kTail);
 }

@@ -219,6 +219,40 @@ std::optional<platform::FolderListing> FakeFileSystem::ListFolderOnce(
   return listing;
 }
 
+std::optional<platform::ResolvedFolder> FakeFileSystem::ResolveFolder(const std::string& path) {
+  if (path.size() > longest_path) return std::nullopt;
+  const std::string root(1, rules_.separator);
+  std::string resolved;
+  std::size_t start = 0;
+  // The first component of a Windows path is its drive ("C:").
+  if (!path.empty() && path[0] != rules_.separator) {
+    start = std::min(path.find(rules_.separator), path.size());
+    resolved = path.substr(0, start);
+  }
+  while (start < path.size()) {
+    std::size_t end = start + 1;
+    while (end < path.size() && !(path[end] == rules_.separator)) {
+      end +=
+          rules_.lead_bytes[static_cast<unsigned char>(path[end])] && end + 1 < path.size() ? 2 : 1;
+    }
+    const std::string name = path.substr(start + 1, end - start - 1);
+    start = end;
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      const std::string here = Resolve(resolved.empty() ? root : resolved);
+      const std::size_t separator = LastSeparator(here);
+      resolved = separator == std::string::npos ? here : here.substr(0, separator);
+      continue;
+    }
+    resolved += root + name;
+  }
+  resolved = Resolve(resolved.empty() ? root : resolved);
+  auto node = nodes_.find(resolved);
+  if (node == nodes_.end() || !node->second.is_folder) return std::nullopt;
+  if (resolved.find(rules_.separator) == std::string::npos) resolved += root;  // a drive's root
+  return platform::ResolvedFolder{resolved, node->second.id};
+}
+
 std::optional<platform::EntryInfo> FakeFileSystem::Stat(const std::string& path) {
   if (path.size() > longest_path) return std::nullopt;
   Node* node = Find(path);

@@ -42,6 +42,8 @@ class FakeFileSystem final : public platform::FileSystem {
       const std::string& path,
       const std::function<bool(const platform::FolderId&)>& first_time) override;
   std::unique_ptr<platform::EntryProbe> StartProbe() override;
+  // Follows links and takes "." and ".." component by component, as a system does.
+  std::optional<platform::ResolvedFolder> ResolveFolder(const std::string& path) override;
   // What a probe finds.
   std::optional<platform::EntryInfo> Stat(const std::string& path);
   std::unique_ptr<platform::ReadableFile> OpenRegularFile(const std::string& path);
