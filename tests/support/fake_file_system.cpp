@@ -188,7 +188,7 @@ std::string FakeFileSystem::Resolve(const std::string& raw_path) const {
 }
 
 FakeFileSystem::Node* FakeFileSystem::Find(const std::string& path) {
-  auto found = nodes_.find(Resolve(path));
+  auto found = nodes_.find(HasDots(path) ? Canonical(path) : Resolve(path));
   return found == nodes_.end() ? nullptr : &found->second;
 }
 
@@ -219,8 +219,16 @@ std::optional<platform::FolderListing> FakeFileSystem::ListFolderOnce(
   return listing;
 }
 
-std::optional<platform::ResolvedFolder> FakeFileSystem::ResolveFolder(const std::string& path) {
-  if (path.size() > longest_path) return std::nullopt;
+bool FakeFileSystem::HasDots(const std::string& path) const {
+  for (std::size_t dot = path.find(rules_.separator + std::string(".")); dot != std::string::npos;
+       dot = path.find(rules_.separator + std::string("."), dot + 1)) {
+    const std::size_t after = std::min(path.find_first_not_of('.', dot + 1), path.size());
+    if (after - dot <= 3 && (after == path.size() || path[after] == rules_.separator)) return true;
+  }
+  return false;
+}
+
+std::string FakeFileSystem::Canonical(const std::string& path) const {
   const std::string root(1, rules_.separator);
   std::string resolved;
   std::size_t start = 0;
@@ -231,7 +239,7 @@ std::optional<platform::ResolvedFolder> FakeFileSystem::ResolveFolder(const std:
   }
   while (start < path.size()) {
     std::size_t end = start + 1;
-    while (end < path.size() && !(path[end] == rules_.separator)) {
+    while (end < path.size() && path[end] != rules_.separator) {
       end +=
           rules_.lead_bytes[static_cast<unsigned char>(path[end])] && end + 1 < path.size() ? 2 : 1;
     }
@@ -246,10 +254,18 @@ std::optional<platform::ResolvedFolder> FakeFileSystem::ResolveFolder(const std:
     }
     resolved += root + name;
   }
-  resolved = Resolve(resolved.empty() ? root : resolved);
+  return Resolve(resolved.empty() ? root : resolved);
+}
+
+std::optional<platform::ResolvedFolder> FakeFileSystem::ResolveFolder(const std::string& path) {
+  if (path.size() > longest_path) return std::nullopt;
+  std::string resolved = Canonical(path);
   auto node = nodes_.find(resolved);
   if (node == nodes_.end() || !node->second.is_folder) return std::nullopt;
+  const std::string root(1, rules_.separator);
   if (resolved.find(rules_.separator) == std::string::npos) resolved += root;  // a drive's root
+  // The tree holds a share (\\server\share) with one leading separator.
+  if (rules_.separator == '\\' && path.starts_with("\\\\")) resolved.insert(0, root);
   return platform::ResolvedFolder{resolved, node->second.id};
 }
 
