@@ -44,13 +44,14 @@ const char kHead[] =
     "<ul type=\"square\">\r\n";
 const char kTail[] = "</ul>\r\n</body>\r\n</html>\r\n";
 
+// Pages written into their text folder, whose links are the same on every platform.
 TEST_F(IndexPage, OneHtmEntryMakesTwentyNineLinesExactly) {
-  dir.Write("t/sub/a.htm", "0123456789");
-  ASSERT_TRUE(Write(Entries({"/sub/a.htm"}), dir / "t"));
+  dir.Write("out/sub/a.htm", "0123456789");
+  ASSERT_TRUE(Write(Entries({"/sub/a.htm"}), dir / "out"));
   const std::string page = ReadFile(page_path);
   EXPECT_EQ(page, std::string(kHead) +
                       "<li>\r\n"
-                      "<a href=\"../t/sub/a.htm\"> a.htm </a> -- size = 10Byte\r\n"
+                      "<a href=\"./sub/a.htm\"> a.htm </a> -- size = 10Byte\r\n"
                       "</li>\r\n" +
                       kTail);
   std::size_t lines = 0;
@@ -87,23 +88,23 @@ TEST_F(IndexPage, ThePageDeclaresItsCodePageInBothBuilds) {
 }
 
 TEST_F(IndexPage, TxtEntriesGetAPreviewBlockAndOthersNone) {
-  dir.Write("t/a.Txt", "one\r\ntwo\r\n");
-  dir.Write("t/b.HTML", "x");
-  dir.Write("t/c.mht", "x");
-  dir.MakeFolder("t/old.txt");
-  dir.Write("t/empty.txt", "");
+  dir.Write("out/a.Txt", "one\r\ntwo\r\n");
+  dir.Write("out/b.HTML", "x");
+  dir.Write("out/c.mht", "x");
+  dir.MakeFolder("out/old.txt");
+  dir.Write("out/empty.txt", "");
   // A text folder ending in a separator doubles it in each source path; that still works.
   ASSERT_TRUE(
-      Write(Entries({"/a.Txt", "/b.HTML", "/c.mht", "/old.txt", "/empty.txt"}), dir / "t/"));
+      Write(Entries({"/a.Txt", "/b.HTML", "/c.mht", "/old.txt", "/empty.txt"}), dir / "out/"));
   EXPECT_EQ(ReadFile(page_path),
             std::string(kHead) +
-                "<li>\r\n<a href=\"../t/a.Txt\"> a.Txt </a> -- size = 10Byte\r\n"
+                "<li>\r\n<a href=\"./a.Txt\"> a.Txt </a> -- size = 10Byte\r\n"
                 "<p class=\"prev\">\r\none<br>two<br>\r\n</p>\r\n</li>\r\n"
-                "<li>\r\n<a href=\"../t/b.HTML\"> b.HTML </a> -- size = 1Byte\r\n</li>\r\n"
-                "<li>\r\n<a href=\"../t/c.mht\"> c.mht </a> -- size = 1Byte\r\n</li>\r\n"
-                "<li>\r\n<a href=\"../t/old.txt\"> old.txt </a> -- size = 0Byte\r\n"
+                "<li>\r\n<a href=\"./b.HTML\"> b.HTML </a> -- size = 1Byte\r\n</li>\r\n"
+                "<li>\r\n<a href=\"./c.mht\"> c.mht </a> -- size = 1Byte\r\n</li>\r\n"
+                "<li>\r\n<a href=\"./old.txt\"> old.txt </a> -- size = 0Byte\r\n"
                 "<p class=\"prev\">\r\n\r\n</p>\r\n</li>\r\n"
-                "<li>\r\n<a href=\"../t/empty.txt\"> empty.txt </a> -- size = 0Byte\r\n"
+                "<li>\r\n<a href=\"./empty.txt\"> empty.txt </a> -- size = 0Byte\r\n"
                 "<p class=\"prev\">\r\n\r\n</p>\r\n</li>\r\n" +
                 kTail);
 }
