@@ -145,6 +145,8 @@ void PageText::AppendPathAddress(std::string& out, std::string_view path, bool u
   // Every non-ASCII byte goes in as a percent escape of itself, which leads to the file
   // byte for byte: browsers send the path of an address as UTF-8 whatever the page's code
   // page, and a server or viewer may read the page in another character set than it names.
+  // Where the system names files in Unicode but the names here are code page bytes, it is
+  // each character's UTF-8 that is escaped, since that is what a browser decodes.
   const std::array<bool, 256>& unchanged = address_unchanged_[url ? 1 : 0];
   for (std::size_t pos = 0; pos < path.size();) {
     std::size_t run = pos;  // most of an address goes in unchanged, a run at a time
