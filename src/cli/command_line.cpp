@@ -54,6 +54,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         command.error = "not a number of threads from 1 to 1024: " + count;
         return command;
       }
+    } else if (argument == "--base" || argument.starts_with("--base=")) {
+      if (argument == "--base") {
+        if (i + 1 == arguments.size()) {
+          command.error = "--base needs an address";
+          return command;
+        }
+        command.link_base = arguments[++i];
+      } else {
+        command.link_base = argument.substr(std::string_view("--base=").size());
+      }
     } else {
       command.error = "unknown option: " + argument;
       return command;

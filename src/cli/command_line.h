@@ -1,6 +1,7 @@
 // brenfold-cli's arguments.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@
 namespace brenfold::cli {
 
 inline constexpr const char* kUsage =
-    "usage: brenfold-cli [--legacy] [-0] [--threads N] TEXT_FOLDER OUTPUT_FOLDER";
+    "usage: brenfold-cli [--legacy] [-0] [--threads N] [--base HREF] TEXT_FOLDER OUTPUT_FOLDER";
 
 struct CommandLine {
   enum class Action { kMakeIndex, kHelp, kVersion, kUsageError };
@@ -17,6 +18,8 @@ struct CommandLine {
   bool legacy = false;
   bool null_ended = false;  // -0, --null
   unsigned threads = 0;     // --threads N; 0: as many as suit the machine
+  // --base HREF: the address the links start with instead of the way to the text folder
+  std::optional<std::string> link_base;
   std::string text_folder;
   std::string output_folder;
   std::string error;  // what was wrong, for a usage error

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "indexing/indexing_context.h"
 
@@ -34,6 +36,8 @@ class CoreSetUp {
 
   // How many threads the scan and the page writer use; 1 unless set.
   void set_threads(unsigned count) { context_.threads = count; }
+  // The address the links start with, instead of the way to the text folder.
+  void set_link_base(std::string address) { context_.link_base = std::move(address); }
 
   const IndexingContext& context() const { return context_; }
   operator const IndexingContext&() const { return context_; }

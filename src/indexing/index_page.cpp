@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "indexing/link_base.h"
 #include "indexing/page_text.h"
 #include "indexing/preview.h"
 #include "indexing/text_rules.h"
@@ -179,14 +180,15 @@ std::int32_t PrintedSize(const std::optional<platform::EntryInfo>& info) {
 // The lines of one entry: its link and size, and for a .TXT entry the preview block.
 template <typename Out>
 void WriteEntry(const IndexingContext& context, const PageText& page_text,
-                platform::EntryProbe& probe, const std::string& text_folder, std::string_view entry,
-                std::string& source_path, Out& out) {
+                platform::EntryProbe& probe, const std::string& text_folder,
+                const LinkBase& link_base, std::string_view entry, std::string& source_path,
+                Out& out) {
   source_path.assign(text_folder).append(entry);
   const std::optional<platform::EntryInfo> info = probe.Stat(source_path);
   out.WriteLine("<li>");
   std::string& line = out.line();
-  line += "<a href=\".";
-  page_text.AppendAddress(line, entry);
+  line += "<a href=\"";
+  page_text.AppendLink(line, link_base, entry);
   line += "\"> ";
   page_text.AppendName(line, ShownNameOf(context.path_rules, entry));
   line += " </a> -- size = ";
@@ -209,8 +211,8 @@ void WriteEntry(const IndexingContext& context, const PageText& page_text,
 class ParallelEntries {
  public:
   ParallelEntries(const IndexingContext& context, const FoundList& found,
-                  const std::string& text_folder)
-      : context_(context), found_(found), text_folder_(text_folder) {
+                  const std::string& text_folder, const LinkBase& link_base)
+      : context_(context), found_(found), text_folder_(text_folder), link_base_(link_base) {
     const std::size_t threads = context.threads;
     // Small lists are cut finer, so that all threads have work.
     chunk_entries_ = std::clamp<std::size_t>(found.size() / (threads * 4), 1, 256);
@@ -247,7 +249,8 @@ class ParallelEntries {
       for (const auto& [offset, entry] : slot.left_over) {
         page.Append(std::string_view(slot.text).substr(written, offset - written));
         written = offset;
-        WriteEntry(context_, page_text, probe, text_folder_, found_[entry], source_path, page);
+        WriteEntry(context_, page_text, probe, text_folder_, link_base_, found_[entry], source_path,
+                   page);
       }
       page.Append(std::string_view(slot.text).substr(written));
       {
@@ -304,7 +307,8 @@ class ParallelEntries {
       const std::size_t end = std::min(found_.size(), (index + 1) * chunk_entries_);
       for (std::size_t entry = index * chunk_entries_; entry < end; ++entry) {
         const std::size_t start = slot.text.size();
-        WriteEntry(context_, page_text, *probe, text_folder_, found_[entry], source_path, chunk);
+        WriteEntry(context_, page_text, *probe, text_folder_, link_base_, found_[entry],
+                   source_path, chunk);
         if (chunk.stopped()) {
           chunk.RewindTo(start);
           chunk.Restart();
@@ -331,6 +335,7 @@ class ParallelEntries {
   const IndexingContext& context_;
   const FoundList& found_;
   const std::string& text_folder_;
+  const LinkBase& link_base_;
   std::size_t chunk_entries_;
   std::size_t chunks_;
   std::vector<Slot> slots_;
@@ -359,6 +364,7 @@ bool MakeIndexFile(const IndexingContext& context, const FoundList& found,
       context.file_system.StartReplacement(index_path, error);
   if (!file) return false;
 
+  const LinkBase link_base = LinkBaseFor(context, text_folder, output_folder);
   const PageText page_text(context.variant, context.code_page, context.path_rules);
   PageWriter page(*file, error);
   const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
@@ -370,13 +376,14 @@ bool MakeIndexFile(const IndexingContext& context, const FoundList& found,
   page.EndLine();
   for (std::string_view line : kHeadLines) page.WriteLine(line);
   if (context.threads > 1 && found.size() > 1) {
-    ParallelEntries(context, found, text_folder).Write(page_text, *probe, page, progress);
+    ParallelEntries(context, found, text_folder, link_base)
+        .Write(page_text, *probe, page, progress);
   } else {
     std::string source_path;
     std::size_t written = 0;
     for (std::string_view entry : found) {
       if (!page.ok()) break;
-      WriteEntry(context, page_text, *probe, text_folder, entry, source_path, page);
+      WriteEntry(context, page_text, *probe, text_folder, link_base, entry, source_path, page);
       if (progress != nullptr) progress->EntryWritten(written + 1, found.size());
       ++written;
     }

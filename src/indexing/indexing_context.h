@@ -1,6 +1,9 @@
 // What the indexing core works with, set up once at start-up by each front end.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "indexing/code_page.h"
 #include "indexing/collation.h"
 #include "indexing/variant.h"
@@ -20,6 +23,9 @@ struct IndexingContext {
   // of it on the caller's thread, one step after another; any number gives the same page
   // and found list. More threads keep more disk requests in flight.
   unsigned threads = 1;
+  // The address the page's links start with instead of the way from the page to the text
+  // folder, for a page served from a web server that mirrors the tree (brenfold-cli --base).
+  std::optional<std::string> link_base = std::nullopt;
 };
 
 // The threads for a run when none are named: one a processor the process may use, at most

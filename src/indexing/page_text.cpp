@@ -69,7 +69,11 @@ void PageText::AppendCharacter(std::string& out, char32_t code_point) const {
 
 PageText::PageText(const Variant& variant, const CodePage& code_page,
                    const platform::PathRules& path_rules)
-    : variant_(variant), code_page_(code_page), lead_bytes_(path_rules.lead_bytes) {
+    : variant_(variant),
+      code_page_(code_page),
+      lead_bytes_(path_rules.lead_bytes),
+      separator_(path_rules.separator),
+      utf8_from_code_page_(path_rules.unicode_names && !variant.convert_text) {
   for (int byte = 0; byte < 256; ++byte) {
     const char c = static_cast<char>(byte);
     const bool no_entity = EntityFor(c) == nullptr;
@@ -77,9 +81,10 @@ PageText::PageText(const Variant& variant, const CodePage& code_page,
     unchanged_[static_cast<int>(Source::kFileText)][byte] = plain;
     unchanged_[static_cast<int>(Source::kName)][byte] =
         plain && LineBreakReferenceFor(c) == nullptr;
-    address_unchanged_[byte] =
+    address_unchanged_[0][byte] =
         no_entity && byte < 0x80 &&
         !NeedsPercent(static_cast<unsigned char>(byte), path_rules.separator);
+    address_unchanged_[1][byte] = address_unchanged_[0][byte] && c != path_rules.separator;
   }
 }
 
@@ -133,31 +138,85 @@ std::size_t PageText::AppendFileTextPart(std::string& out, std::string_view text
 }
 
 void PageText::AppendAddress(std::string& out, std::string_view entry_path) const {
+  AppendPathAddress(out, entry_path, false);
+}
+
+void PageText::AppendPathAddress(std::string& out, std::string_view path, bool url) const {
   // Every non-ASCII byte goes in as a percent escape of itself, which leads to the file
   // byte for byte: browsers send the path of an address as UTF-8 whatever the page's code
   // page, and a server or viewer may read the page in another character set than it names.
-  for (std::size_t pos = 0; pos < entry_path.size();) {
+  // Where the system names files in Unicode but the names here are code page bytes, it is
+  // each character's UTF-8 that is escaped, since that is what a browser decodes.
+  const std::array<bool, 256>& unchanged = address_unchanged_[url ? 1 : 0];
+  for (std::size_t pos = 0; pos < path.size();) {
     std::size_t run = pos;  // most of an address goes in unchanged, a run at a time
-    while (run < entry_path.size() &&
-           address_unchanged_[static_cast<unsigned char>(entry_path[run])]) {
-      ++run;
-    }
-    out.append(entry_path, pos, run - pos);
+    while (run < path.size() && unchanged[static_cast<unsigned char>(path[run])]) ++run;
+    out.append(path, pos, run - pos);
     pos = run;
-    if (pos == entry_path.size()) break;
-    const char c = entry_path[pos];
+    if (pos == path.size()) break;
+    const char c = path[pos];
     const auto byte = static_cast<unsigned char>(c);
     std::size_t length = 1;
     if (byte >= 0x80) {
+      if (utf8_from_code_page_) {
+        const CodePage::Char ch = code_page_.Next(path, pos);
+        if (ch.code_point >= 0) {
+          std::string utf8;
+          AppendUtf8(utf8, static_cast<char32_t>(ch.code_point));
+          AppendPercent(out, utf8);
+          pos += ch.length;
+          continue;
+        }
+      }
       // Both bytes of a double-byte character, so that its second is not read as '\\'.
-      if (lead_bytes_[byte] && pos + 1 < entry_path.size()) length = 2;
-      AppendPercent(out, entry_path.substr(pos, length));
-    } else if (!address_unchanged_[byte] && EntityFor(c) == nullptr) {
-      AppendPercent(out, entry_path.substr(pos, 1));
+      if (lead_bytes_[byte] && pos + 1 < path.size()) length = 2;
+      AppendPercent(out, path.substr(pos, length));
+    } else if (c == separator_) {
+      out += '/';  // only in a URL does the separator stop here
+    } else if (!address_unchanged_[0][byte] && EntityFor(c) == nullptr) {
+      AppendPercent(out, path.substr(pos, 1));
     } else if (!AppendEntity(out, c)) {
       out += c;
     }
     pos += length;
+  }
+}
+
+void PageText::AppendLink(std::string& out, const LinkBase& base,
+                          std::string_view entry_path) const {
+  switch (base.kind) {
+    case LinkBase::Kind::kTextFolder:
+      out += '.';
+      AppendPathAddress(out, entry_path, false);
+      return;
+    case LinkBase::Kind::kRelative: {
+      // A way down starts with "./", so that a first name with a colon is no scheme.
+      const std::string_view way = base.path;
+      if (!(way.starts_with("..") && (way.size() == 2 || way[2] == separator_))) {
+        out += '.';
+        out += separator_;
+      }
+      AppendPathAddress(out, way, false);
+      AppendPathAddress(out, entry_path, false);
+      return;
+    }
+    case LinkBase::Kind::kFileUrl:
+      // file:///C:/docs/a.txt; a share's two leading separators make file://server/share.
+      out += base.path.starts_with(std::string(2, separator_)) ? "file:" : "file:///";
+      AppendPathAddress(out, base.path, true);
+      AppendPathAddress(out, entry_path, true);
+      return;
+    case LinkBase::Kind::kGiven: {
+      // The user's own address, which may hold anything an address can: only what would
+      // end the attribute or the page's line is changed, into references.
+      AppendName(out, base.path);
+      std::string_view rest = entry_path;
+      if (base.path.ends_with('/') && !rest.empty() && rest.front() == separator_) {
+        rest.remove_prefix(1);
+      }
+      AppendPathAddress(out, rest, true);
+      return;
+    }
   }
 }
 

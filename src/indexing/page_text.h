@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "indexing/code_page.h"
+#include "indexing/link_base.h"
 #include "indexing/variant.h"
 #include "platform/path_rules.h"
 
@@ -30,12 +31,16 @@ class PageText {
   std::size_t AppendFileTextPart(std::string& out, std::string_view text) const;
   // An entry path as the address of a link.
   void AppendAddress(std::string& out, std::string_view entry_path) const;
+  // The whole address of an entry's link, starting from `base`.
+  void AppendLink(std::string& out, const LinkBase& base, std::string_view entry_path) const;
 
  private:
   enum class Source { kName, kFileText };  // names are UTF-8, file text is code page text
   // Answers the bytes taken: all of `text` when `whole`.
   std::size_t AppendShown(std::string& out, std::string_view text, Source source, bool whole) const;
   void AppendCharacter(std::string& out, char32_t code_point) const;
+  // A path in an address; in a URL (`url`) its separators become '/'.
+  void AppendPathAddress(std::string& out, std::string_view path, bool url) const;
 
   const Variant& variant_;
   const CodePage& code_page_;
@@ -43,7 +48,12 @@ class PageText {
   std::array<bool, 256> lead_bytes_;
   // Bytes that go into shown text as they are, for names and for file text.
   std::array<std::array<bool, 256>, 2> unchanged_;
-  std::array<bool, 256> address_unchanged_;  // ASCII that means nothing in an address
+  // ASCII that means nothing in an address, in a relative one and in a URL.
+  std::array<std::array<bool, 256>, 2> address_unchanged_;
+  char separator_;
+  // Names are Unicode to the system but code page bytes here (brenfold-legacy on Windows):
+  // a link escapes each character's UTF-8, which is what browsers make of an escape.
+  bool utf8_from_code_page_;
 };
 
 }  // namespace brenfold

@@ -40,6 +40,14 @@ struct FolderListing {
   std::vector<DirEntry> entries;  // in the order the file system returns them
 };
 
+// A folder as the system resolves it: its absolute path with every link, "." and ".."
+// followed, with no separator at its end but a root's ("/home/ann/docs", "/"; on Windows
+// C:\docs, C:\ or \\server\share\docs), and its identity.
+struct ResolvedFolder {
+  std::string path;
+  FolderId id;
+};
+
 enum class EntryKind { kFile, kFolder, kOther };
 
 struct EntryInfo {
@@ -111,6 +119,10 @@ class FileSystem {
 
   // Lookups of entries by path (see EntryProbe).
   virtual std::unique_ptr<EntryProbe> StartProbe() = 0;
+
+  // The folder that `path` names, as the system resolves it; nothing when it is no folder
+  // or cannot be resolved.
+  virtual std::optional<ResolvedFolder> ResolveFolder(const std::string& path) = 0;
 
   // Starts a file that will replace `target` (which may not exist yet) when committed.
   // Fails when the folder is missing, when `target` is a folder or a read-only file.

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -394,6 +395,20 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::unique_ptr<EntryProbe> StartProbe() override;
+
+  std::optional<ResolvedFolder> ResolveFolder(const std::string& path) override {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return std::nullopt;
+    ResolvedFolder folder{resolved, {}};
+    std::free(resolved);
+    struct stat folder_stat;
+    if (::stat(folder.path.c_str(), &folder_stat) != 0 || !S_ISDIR(folder_stat.st_mode)) {
+      return std::nullopt;
+    }
+    folder.id = {static_cast<std::uint64_t>(folder_stat.st_dev),
+                 static_cast<std::uint64_t>(folder_stat.st_ino)};
+    return folder;
+  }
 
   std::unique_ptr<ReplacementFile> StartReplacement(const std::string& target,
                                                     IoError* error) override {

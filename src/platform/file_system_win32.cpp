@@ -80,6 +80,57 @@ bool Attributes(const SystemPath& path, WIN32_FILE_ATTRIBUTE_DATA* data) {
                        : ::GetFileAttributesExW(path.w(), GetFileExInfoStandard, data) != 0;
 }
 
+// The folder with links followed, as the system names it (GetFinalPathNameByHandleW), in
+// the names' encoding; nothing when it is no folder or the code page cannot spell its path.
+std::optional<ResolvedFolder> ResolvedFolderOf(const SystemPath& folder, NameEncoding names) {
+  if (!folder.fits()) return std::nullopt;
+  // FILE_FLAG_BACKUP_SEMANTICS opens folders; links to folders are followed.
+  Handle handle(Open(folder, FILE_READ_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!handle.valid() || !::GetFileInformationByHandle(handle.get(), &info) ||
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return std::nullopt;
+  }
+  std::wstring wide(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetFinalPathNameByHandleW(handle.get(), wide.data(), static_cast<DWORD>(wide.size()),
+                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return std::nullopt;
+    if (length < wide.size()) {
+      wide.resize(length);
+      break;
+    }
+    wide.resize(length + 1);
+  }
+  // \\?\C:\docs is C:\docs, \\?\UNC\server\share is \\server\share.
+  if (wide.starts_with(L"\\\\?\\UNC\\")) {
+    wide.replace(0, 8, L"\\\\");
+  } else if (wide.starts_with(L"\\\\?\\")) {
+    wide.erase(0, 4);
+  }
+  if (wide.size() > 3 && wide.back() == L'\\') wide.pop_back();
+  ResolvedFolder resolved;
+  resolved.id.device = info.dwVolumeSerialNumber;
+  resolved.id.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  if (names == NameEncoding::kUtf8) {
+    resolved.path = WideToUtf8(wide);
+    return resolved;
+  }
+  // A character the code page has no byte for would name another folder.
+  BOOL defaulted = FALSE;
+  const int size =
+      ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(),
+                            static_cast<int>(wide.size()), nullptr, 0, nullptr, &defaulted);
+  if (size <= 0 || defaulted) return std::nullopt;
+  resolved.path.resize(static_cast<std::size_t>(size));
+  ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                        resolved.path.data(), size, nullptr, nullptr);
+  return resolved;
+}
+
 class Win32ReadableFile final : public ReadableFile {
  public:
   explicit Win32ReadableFile(HANDLE handle) : handle_(handle) {}
@@ -210,6 +261,10 @@ class Win32FileSystem final : public FileSystem {
 
   std::unique_ptr<EntryProbe> StartProbe() override {
     return std::make_unique<Win32EntryProbe>(names_);
+  }
+
+  std::optional<ResolvedFolder> ResolveFolder(const std::string& path) override {
+    return ResolvedFolderOf(SystemPath(path, names_), names_);
   }
 
   std::unique_ptr<ReplacementFile> StartReplacement(const std::string& target,

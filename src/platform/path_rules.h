@@ -21,10 +21,13 @@ struct PathRules {
   // full stop ("表" in code page 932 is 0x95 0x5C).
   bool has_lead_bytes = false;
   std::array<bool, 256> lead_bytes{};
+  // The system names files in Unicode (Windows), whatever bytes the program holds them as;
+  // on POSIX a name is the bytes it is.
+  bool unicode_names = false;
 };
 
 inline constexpr PathRules kPosixPathRules{'/', "/"};
-inline constexpr PathRules kWindowsPathRules{'\\', "\\:"};
+inline constexpr PathRules kWindowsPathRules{'\\', "\\:", false, {}, true};
 #ifdef _WIN32
 inline constexpr const PathRules& kNativePathRules = kWindowsPathRules;
 #else

@@ -173,7 +173,10 @@ export class Page {
   async goto(url) {
     const loaded = this.#browser.waitFor('Page.loadEventFired', this.#sessionId);
     const { errorText } = await this.#browser.send('Page.navigate', { url }, this.#sessionId);
-    if (errorText) throw new Error(`loading ${url}: ${errorText}`);
+    if (errorText) {
+      loaded.catch(() => {}); // no page comes to wait for
+      throw new Error(`loading ${url}: ${errorText}`);
+    }
     await loaded;
   }
 

@@ -99,7 +99,7 @@ TEST_F(BrenfoldCli, PrintsTheFoundFilesAndWritesThePage) {
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
             (std::vector<std::string>{"/A.TXT", "/b.txt", "/old.txt"}));
   const std::string page = ReadFile(dir / "out/mstext.htm");
-  EXPECT_NE(page.find("<a href=\"./b.txt\"> b.txt </a> -- size = 5Byte\r\n"
+  EXPECT_NE(page.find("<a href=\"../t/b.txt\"> b.txt </a> -- size = 5Byte\r\n"
                       "<p class=\"prev\">\r\nbee<br>\r\n</p>\r\n"),
             std::string::npos);
 }
@@ -158,10 +158,37 @@ TEST_F(BrenfoldCli, HelpAndVersion) {
   EXPECT_EQ(version.out, "brenfold-cli 1.3.0.0\n");
   const CliRun help = RunCli(dir, dir.path(), {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind(
-                "usage: brenfold-cli [--legacy] [-0] [--threads N] TEXT_FOLDER OUTPUT_FOLDER", 0),
-            0u);
+  EXPECT_EQ(
+      help.out.rfind("usage: brenfold-cli [--legacy] [-0] [--threads N] [--base HREF] TEXT_FOLDER "
+                     "OUTPUT_FOLDER",
+                     0),
+      0u);
   EXPECT_NE(help.out.find("-0, --null"), std::string::npos);
+  EXPECT_NE(help.out.find("--base HREF"), std::string::npos);
+}
+
+TEST_F(BrenfoldCli, LinksLeadFromTheOutputFolderOrStartWithTheGivenBase) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* page;
+    const char* link;
+  } cases[] = {
+      {{"t", "out"}, "out/mstext.htm", "../t/b.txt"},
+      {{"t", "t/z"}, "t/z/mstext.htm", "../b.txt"},
+      {{"t", "."}, "mstext.htm", "./t/b.txt"},
+      {{"t", "t/."}, "t/mstext.htm", "./b.txt"},
+      {{"--base", "https://example.org/t & co", "t", "out"},
+       "out/mstext.htm",
+       "https://example.org/t &amp; co/b.txt"},
+      {{"--base=/srv/", "--legacy", "t", "t"}, "t/mstext.htm", "/srv/b.txt"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCli(dir, dir.path(), c.arguments);
+    EXPECT_EQ(run.status, 0) << c.link;
+    EXPECT_NE(ReadFile(dir / c.page).find(std::string("<a href=\"") + c.link + "\"> b.txt </a>"),
+              std::string::npos)
+        << c.link;
+  }
 }
 
 TEST_F(BrenfoldCli, NullEndedLinesHoldNamesWithLineBreaks) {

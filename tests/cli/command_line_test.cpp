@@ -37,6 +37,23 @@ TEST(CommandLine, NullEndedLines) {
   EXPECT_EQ(ParseCommandLine({"--", "-0", "out"}).text_folder, "-0");
 }
 
+TEST(CommandLine, BaseTakesTheAddressAsGiven) {
+  EXPECT_FALSE(ParseCommandLine({"in", "out"}).link_base);
+  for (const auto& [arguments, base] :
+       std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--base", "https://h/a b", "in", "out"}, "https://h/a b"},
+           {{"in", "--base=-x", "out"}, "-x"},
+           {{"--base", "", "in", "out"}, ""},
+           {{"--base=", "in", "out"}, ""},
+       }) {
+    const CommandLine command = ParseCommandLine(arguments);
+    EXPECT_EQ(command.action, Action::kMakeIndex) << base;
+    EXPECT_EQ(command.link_base, base);
+    EXPECT_EQ(command.text_folder, "in");
+  }
+  EXPECT_EQ(ParseCommandLine({"in", "out", "--base"}).action, Action::kUsageError);
+}
+
 TEST(CommandLine, WrongUsage) {
   for (const auto& arguments : std::vector<std::vector<std::string>>{
            {}, {"in"}, {"a", "b", "c"}, {"--frob", "a", "b"}, {"--legacy", "a"}}) {

@@ -36,6 +36,9 @@ class ThrowingFileSystem final : public platform::FileSystem {
     return native_->ListFolder(path, listed);
   }
   std::unique_ptr<platform::EntryProbe> StartProbe() override { return native_->StartProbe(); }
+  std::optional<platform::ResolvedFolder> ResolveFolder(const std::string& path) override {
+    return native_->ResolveFolder(path);
+  }
   std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
                                                               platform::IoError* error) override {
     auto file = native_->StartReplacement(target, error);

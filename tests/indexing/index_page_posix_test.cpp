@@ -23,7 +23,7 @@ TEST_F(IndexPage, NamesFromOutsideNeverActAsMarkup) {
   const std::string page = ReadFile(page_path);
   EXPECT_EQ(page.find("<img"), std::string::npos);
   EXPECT_EQ(page.find("<script"), std::string::npos);
-  EXPECT_NE(page.find("<a href=\"./&lt;img src=x onerror=alert(1)&gt;.txt\"> "
+  EXPECT_NE(page.find("<a href=\"../t/&lt;img src=x onerror=alert(1)&gt;.txt\"> "
                       "&lt;img src=x onerror=alert(1)&gt;.txt </a> -- size = 27Byte"),
             std::string::npos);
 }

@@ -44,9 +44,10 @@ const char kHead[] =
     "<ul type=\"square\">\r\n";
 const char kTail[] = "</ul>\r\n</body>\r\n</html>\r\n";
 
+// Pages written into their text folder, whose links are the same on every platform.
 TEST_F(IndexPage, OneHtmEntryMakesTwentyNineLinesExactly) {
-  dir.Write("t/sub/a.htm", "0123456789");
-  ASSERT_TRUE(Write(Entries({"/sub/a.htm"}), dir / "t"));
+  dir.Write("out/sub/a.htm", "0123456789");
+  ASSERT_TRUE(Write(Entries({"/sub/a.htm"}), dir / "out"));
   const std::string page = ReadFile(page_path);
   EXPECT_EQ(page, std::string(kHead) +
                       "<li>\r\n"
@@ -81,20 +82,20 @@ TEST_F(IndexPage, ThePageDeclaresItsCodePageInBothBuilds) {
         std::string(kHead).replace(std::string_view(kHead).find("UTF-8"), 5, c.declared);
     EXPECT_EQ(fake.committed["/out/mstext.htm"],
               expected_head +
-                  "<li>\r\n<a href=\"./a.htm\"> a.htm </a> -- size = 0Byte\r\n</li>\r\n" + kTail)
+                  "<li>\r\n<a href=\"../t/a.htm\"> a.htm </a> -- size = 0Byte\r\n</li>\r\n" + kTail)
         << c.variant.program_name << " " << c.charset;
   }
 }
 
 TEST_F(IndexPage, TxtEntriesGetAPreviewBlockAndOthersNone) {
-  dir.Write("t/a.Txt", "one\r\ntwo\r\n");
-  dir.Write("t/b.HTML", "x");
-  dir.Write("t/c.mht", "x");
-  dir.MakeFolder("t/old.txt");
-  dir.Write("t/empty.txt", "");
+  dir.Write("out/a.Txt", "one\r\ntwo\r\n");
+  dir.Write("out/b.HTML", "x");
+  dir.Write("out/c.mht", "x");
+  dir.MakeFolder("out/old.txt");
+  dir.Write("out/empty.txt", "");
   // A text folder ending in a separator doubles it in each source path; that still works.
   ASSERT_TRUE(
-      Write(Entries({"/a.Txt", "/b.HTML", "/c.mht", "/old.txt", "/empty.txt"}), dir / "t/"));
+      Write(Entries({"/a.Txt", "/b.HTML", "/c.mht", "/old.txt", "/empty.txt"}), dir / "out/"));
   EXPECT_EQ(ReadFile(page_path),
             std::string(kHead) +
                 "<li>\r\n<a href=\"./a.Txt\"> a.Txt </a> -- size = 10Byte\r\n"

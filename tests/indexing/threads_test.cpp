@@ -333,6 +333,9 @@ class ThrowingFileSystem final : public platform::FileSystem {
     };
     return std::make_unique<Probe>(fake_);
   }
+  std::optional<platform::ResolvedFolder> ResolveFolder(const std::string& path) override {
+    return fake_.ResolveFolder(path);
+  }
   std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
                                                               platform::IoError* error) override {
     return fake_.StartReplacement(target, error);

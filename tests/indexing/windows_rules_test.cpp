@@ -64,10 +64,11 @@ TEST(WindowsRules, LinksKeepTheirBackslashesAndTheFolderTextIsJoinedAsGiven) {
   // are still found.
   ASSERT_TRUE(MakeIndexFile(core, {"\\z\\1.txt", "\\y\\x.htm"}, "C:\\t\\", "C:\\out\\"));
   const std::string& page = file_system.committed.at("C:\\out\\mstext.htm");
-  EXPECT_NE(page.find("<li>\r\n<a href=\".\\z\\1.txt\"> 1.txt </a> -- size = 5Byte\r\n"
-                      "<p class=\"prev\">\r\nbee<br>\r\n</p>\r\n</li>\r\n"
-                      "<li>\r\n<a href=\".\\y\\x.htm\"> x.htm </a> -- size = 5Byte\r\n</li>\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      page.find("<li>\r\n<a href=\"..\\t\\z\\1.txt\"> 1.txt </a> -- size = 5Byte\r\n"
+                "<p class=\"prev\">\r\nbee<br>\r\n</p>\r\n</li>\r\n"
+                "<li>\r\n<a href=\"..\\t\\y\\x.htm\"> x.htm </a> -- size = 5Byte\r\n</li>\r\n"),
+      std::string::npos)
       << page;
   // An empty output folder text names the root of the current drive.
   file_system.AddFolder("\\");
@@ -89,13 +90,14 @@ TEST(WindowsRules, LegacyFindsDelimitersCharacterByCharacterInCodePage932) {
   ASSERT_EQ(found, (Found{"\\\x83\x5C\\\x95\x5C.txt", "\\\x83\x5C.htm"}));
   ASSERT_TRUE(MakeIndexFile(core, found, "C:\\t", "C:\\out"));
   const std::string& page = file_system.committed.at("C:\\out\\mstext.htm");
-  // The whole name is shown, and both bytes of each character are escaped in the link, so
-  // that its second byte is not taken for a separator.
-  EXPECT_NE(page.find("<a href=\".\\%83%5C\\%95%5C.txt\"> \x95\x5C.txt </a> -- size = 4Byte\r\n"
-                      "<p class=\"prev\">\r\n\x95\x5C<br>\r\n</p>\r\n"),
-            std::string::npos)
+  // The whole name is shown, and the link escapes the UTF-8 of each character, which is what
+  // a browser makes of an escape; a character's second byte is not taken for a separator.
+  EXPECT_NE(
+      page.find("<a href=\"..\\t\\%E3%82%BD\\%E8%A1%A8.txt\"> \x95\x5C.txt </a> -- size = 4Byte\r\n"
+                "<p class=\"prev\">\r\n\x95\x5C<br>\r\n</p>\r\n"),
+      std::string::npos)
       << page;
-  EXPECT_NE(page.find("<a href=\".\\%83%5C.htm\"> \x83\x5C.htm </a> -- size = 2Byte\r\n"),
+  EXPECT_NE(page.find("<a href=\"..\\t\\%E3%82%BD.htm\"> \x83\x5C.htm </a> -- size = 2Byte\r\n"),
             std::string::npos);
 }
 

@@ -25,6 +25,21 @@ TEST_P(FileSystemContractPosix, ALinkToAFolderListsAsAFolderAndLeadsToItsTarget)
   EXPECT_EQ(ReadThrough(file_system, tree.Path("link/a.txt")), "through the link");
 }
 
+TEST_P(FileSystemContractPosix, ALinkToAFolderResolvesToItsTarget) {
+  tree.AddFolder("real/sub");
+  tree.AddFolderLink("link", "real");
+  const auto real = file_system.ResolveFolder(tree.Path("real"));
+  const auto link = file_system.ResolveFolder(tree.Path("link"));
+  ASSERT_TRUE(real && link);
+  EXPECT_EQ(link->path, real->path);
+  EXPECT_EQ(link->id, real->id);
+  // ".." after a link leaves its target, not the link.
+  const auto up = file_system.ResolveFolder(tree.Path("link/sub/../.."));
+  const auto top = file_system.ResolveFolder(tree.Path(""));
+  ASSERT_TRUE(up && top);
+  EXPECT_EQ(up->path, top->path);
+}
+
 INSTANTIATE_TEST_SUITE_P(, FileSystemContractPosix,
                          ::testing::Values(SandboxKind::kFake, SandboxKind::kNative), SandboxName);
 

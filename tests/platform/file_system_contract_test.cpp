@@ -109,6 +109,32 @@ TEST_P(FileSystemContract, NoReplacementInAMissingFolderOrForAFolder) {
   }
 }
 
+// The page writer compares folders by what they resolve to, and links one from the other.
+TEST_P(FileSystemContract, AFolderResolvesToOnePathAndIdentityHoweverSpelt) {
+  tree.AddFile("a/f.txt", "");
+  tree.AddFolder("a/b");
+  const char separator = platform::kNativePathRules.separator;
+  const auto plain = file_system.ResolveFolder(tree.Path("a"));
+  ASSERT_TRUE(plain);
+  EXPECT_NE(plain->path.back(), separator);
+  for (const std::string& spelt :
+       {tree.FolderPath("a"), tree.FolderPath("a/b") + ".." + separator + "." + separator}) {
+    SCOPED_TRACE(spelt);
+    const auto again = file_system.ResolveFolder(spelt);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->path, plain->path);
+    EXPECT_EQ(again->id, plain->id);
+  }
+  const auto child = file_system.ResolveFolder(tree.Path("a/b"));
+  ASSERT_TRUE(child);
+  EXPECT_EQ(child->path, plain->path + separator + "b");
+  EXPECT_FALSE(child->id == plain->id);
+  for (const char* path : {"a/f.txt", "missing"}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(file_system.ResolveFolder(tree.Path(path)));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(, FileSystemContract,
                          ::testing::Values(SandboxKind::kFake, SandboxKind::kNative), SandboxName);
 

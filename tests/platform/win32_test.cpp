@@ -211,7 +211,7 @@ TEST_F(Win32FileSystem, NamesTheCodePageCannotHold) {
   ASSERT_EQ(found, std::vector<std::string>{"\\한.txt"});
   ASSERT_TRUE(MakeIndexFile(brenfold, found, dir / "t", dir / "out"));
   EXPECT_NE(ReadFile(dir / "out\\mstext.htm")
-                .find("<a href=\".\\%ED%95%9C.txt\"> &#54620;.txt </a> -- size = 3Byte\r\n"
+                .find("<a href=\"..\\t\\%ED%95%9C.txt\"> &#54620;.txt </a> -- size = 3Byte\r\n"
                       "<p class=\"prev\">\r\nk<br>\r\n"),
             std::string::npos);
   // brenfold-legacy: the listing gives a question mark, and the entry leads nowhere.
@@ -222,7 +222,7 @@ TEST_F(Win32FileSystem, NamesTheCodePageCannotHold) {
   ASSERT_EQ(found, std::vector<std::string>{"\\?.txt"});
   ASSERT_TRUE(MakeIndexFile(legacy, found, dir / "t", dir / "out"));
   EXPECT_NE(ReadFile(dir / "out\\mstext.htm")
-                .find("<a href=\".\\%3F.txt\"> ?.txt </a> -- size = 0Byte\r\n"
+                .find("<a href=\"..\\t\\%3F.txt\"> ?.txt </a> -- size = 0Byte\r\n"
                       "<p class=\"prev\">\r\n\r\n</p>\r\n"),
             std::string::npos);
 }
@@ -241,10 +241,99 @@ TEST_F(Win32FileSystem, LegacyNamesWhoseSecondByteIsABackslash) {
   FindTextFiles(legacy, dir / "t", "", found);
   ASSERT_EQ(found, std::vector<std::string>{"\\\x83\x5C\\\x95\x5C.txt"});
   ASSERT_TRUE(MakeIndexFile(legacy, found, dir / "t", dir / "out"));
-  EXPECT_NE(ReadFile(dir / "out\\mstext.htm")
-                .find("<a href=\".\\%83%5C\\%95%5C.txt\"> \x95\x5C.txt </a> -- size = 4Byte\r\n"
-                      "<p class=\"prev\">\r\n\x95\x5C<br>\r\n</p>\r\n"),
+  // Each character's UTF-8 is escaped, as a browser reads an escape.
+  EXPECT_NE(
+      ReadFile(dir / "out\\mstext.htm")
+          .find("<a href=\"..\\t\\%E3%82%BD\\%E8%A1%A8.txt\"> \x95\x5C.txt </a> -- size = 4Byte\r\n"
+                "<p class=\"prev\">\r\n\x95\x5C<br>\r\n</p>\r\n"),
+      std::string::npos);
+}
+
+// The page's link for an entry \a.txt of the text folder `text` written into `output`.
+std::string LinkOfPage(const Core& core, const std::string& text, const std::string& output) {
+  if (!MakeIndexFile(core, {"\\a.txt"}, text, output)) return "(not written)";
+  std::string page_path = output;
+  if (!page_path.ends_with('\\')) page_path += '\\';
+  const std::string page = ReadFile(page_path + "mstext.htm");
+  const std::size_t start = page.find("<a href=\"");
+  if (start == std::string::npos) return "(no link)";
+  return page.substr(start + 9, page.find('"', start + 9) - start - 9);
+}
+
+TEST_F(Win32FileSystem, FoldersAreComparedAndLinkedAsTheSystemResolvesThem) {
+  dir.Write("t\\a.txt", "x\r\n");
+  dir.MakeFolder("t\\sub");
+  dir.MakeFolder("out");
+  for (platform::FileSystem* file_system : {wide.get(), narrow.get()}) {
+    const std::optional<platform::ResolvedFolder> plain = file_system->ResolveFolder(dir / "t");
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->path.ends_with('\\')) << plain->path;
+    EXPECT_EQ(plain->path.substr(1, 2), ":\\") << plain->path;
+    const std::optional<platform::ResolvedFolder> dotted =
+        file_system->ResolveFolder(dir / "t\\sub\\..\\.\\");
+    ASSERT_TRUE(dotted);
+    EXPECT_EQ(dotted->id, plain->id);
+    EXPECT_EQ(dotted->path, plain->path);
+    EXPECT_FALSE(file_system->ResolveFolder(dir / "t\\a.txt"));
+    EXPECT_FALSE(file_system->ResolveFolder(dir / "none"));
+
+    const Core core(kBrenfold, *file_system, "windows-1252", "en_US.UTF-8",
+                    platform::kWindowsPathRules);
+    const struct {
+      std::string output;
+      const char* link;
+    } cases[] = {
+        {dir / "t", ".\\a.txt"},       {dir / "t\\sub\\..\\", ".\\a.txt"},
+        {dir / "t\\sub", "..\\a.txt"}, {dir / "out", "..\\t\\a.txt"},
+        {dir.path(), ".\\t\\a.txt"},
+    };
+    for (const auto& c : cases)
+      EXPECT_EQ(LinkOfPage(core, dir / "t", c.output), c.link) << c.output;
+  }
+}
+
+// Windows names files in Unicode and a browser takes an escape for UTF-8: brenfold-legacy's
+// links escape the UTF-8 of each character of its code page names, as brenfold's do.
+TEST_F(Win32FileSystem, LegacyLinksEscapeTheUtf8OfEachCharacter) {
+  const std::string name = Is932() ? "\u8868" : "\u00e9";  // 表, é
+  const std::string escaped = Is932() ? "%E8%A1%A8" : "%C3%A9";
+  MakeFolderWide(dir / "t");
+  MakeFolderWide(dir / ("t\\" + name));
+  WriteWide(dir / ("t\\" + name + "\\a.txt"), "x\r\n");
+  dir.MakeFolder("out");
+  const CodePage code_page = CodePage::FromLocale();
+  const Core legacy(kBrenfoldLegacy, *narrow, code_page.charset(), "en_US.UTF-8",
+                    platform::kWindowsPathRules);
+  const std::string folder = dir / ("t\\" + Utf8ToCodePage(code_page, name));
+  // In the way to the text folder and in the entry path alike.
+  EXPECT_EQ(LinkOfPage(legacy, folder, dir / "out"), "..\\t\\" + escaped + "\\a.txt");
+  std::vector<std::string> found;
+  FindTextFiles(legacy, dir / "t", "", found);
+  ASSERT_TRUE(MakeIndexFile(legacy, found, dir / "t", dir / "t"));
+  EXPECT_NE(ReadFile(dir / "t\\mstext.htm").find("<a href=\".\\" + escaped + "\\a.txt\">"),
             std::string::npos);
+}
+
+// Another drive has no relative way from the page: the link is an absolute file: address.
+// Wine's Z: is the Linux root, beside the C: of the temporary folders.
+TEST_F(Win32FileSystem, ATextFolderOnAnotherDriveIsLinkedByAFileAddress) {
+  const std::optional<platform::ResolvedFolder> text = wide->ResolveFolder(dir.path());
+  ASSERT_TRUE(text);
+  const std::string other_root = text->path.starts_with("Z:") ? "C:\\" : "Z:\\tmp";
+  const std::optional<platform::ResolvedFolder> other = wide->ResolveFolder(other_root);
+  if (!other || other->path.substr(0, 2) == text->path.substr(0, 2)) {
+    GTEST_SKIP() << "no second drive to write into beside " << text->path;
+  }
+  TempDir elsewhere;  // a name of its own
+  const std::string output =
+      other->path + "\\" + std::filesystem::path(elsewhere.path()).filename().string();
+  ASSERT_TRUE(::CreateDirectoryW(Utf8ToWide(output).c_str(), nullptr)) << output;
+  dir.Write("t\\a.txt", "x\r\n");
+  const Core core(kBrenfold, *wide, "windows-1252", "en_US.UTF-8", platform::kWindowsPathRules);
+  std::string address = "file:///" + text->path + "\\t\\a.txt";
+  std::replace(address.begin(), address.end(), '\\', '/');
+  EXPECT_EQ(LinkOfPage(core, dir / "t", output), address);
+  std::filesystem::remove_all(output);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -328,10 +417,10 @@ class BrenfoldCliExe : public ::testing::Test {
   }
 };
 
-// The entry blocks of the page, as in the page.
+// The entry blocks of the page, as in the page, which is written beside the text folder.
 std::string Block(const std::string& address, const std::string& name, int size,
                   const char* preview = nullptr) {
-  std::string block = "<li>\r\n<a href=\"." + address + "\"> " + name +
+  std::string block = "<li>\r\n<a href=\"..\\t" + address + "\"> " + name +
                       " </a> -- size = " + std::to_string(size) + "Byte\r\n";
   if (preview != nullptr) block += std::string("<p class=\"prev\">\r\n") + preview + "\r\n</p>\r\n";
   return block + "</li>\r\n";
@@ -365,7 +454,7 @@ TEST_F(BrenfoldCliExe, LegacyWritesTheSameBlocksInListingOrder) {
     blocks.insert(body.substr(start, end - start));
     start = end;
   }
-  const std::string hyo = Is932() ? Block("\\sub\\%95%5C.txt", "\x95\x5C.txt", 5, "hyo<br>")
+  const std::string hyo = Is932() ? Block("\\sub\\%E8%A1%A8.txt", "\x95\x5C.txt", 5, "hyo<br>")
                                   : Block("\\sub\\%3F.txt", "?.txt", 0, "");
   EXPECT_EQ(blocks,
             (std::multiset<std::string>{

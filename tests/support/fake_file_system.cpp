@@ -188,7 +188,7 @@ std::string FakeFileSystem::Resolve(const std::string& raw_path) const {
 }
 
 FakeFileSystem::Node* FakeFileSystem::Find(const std::string& path) {
-  auto found = nodes_.find(Resolve(path));
+  auto found = nodes_.find(HasDots(path) ? Canonical(path) : Resolve(path));
   return found == nodes_.end() ? nullptr : &found->second;
 }
 
@@ -218,6 +218,56 @@ std::optional<platform::FolderListing> FakeFileSystem::ListFolderOnce(
     listing.entries.push_back({name, child != nullptr && child->is_folder});
   }
   return listing;
+}
+
+bool FakeFileSystem::HasDots(const std::string& path) const {
+  for (std::size_t dot = path.find(rules_.separator + std::string(".")); dot != std::string::npos;
+       dot = path.find(rules_.separator + std::string("."), dot + 1)) {
+    const std::size_t after = std::min(path.find_first_not_of('.', dot + 1), path.size());
+    if (after - dot <= 3 && (after == path.size() || path[after] == rules_.separator)) return true;
+  }
+  return false;
+}
+
+std::string FakeFileSystem::Canonical(const std::string& path) const {
+  const std::string root(1, rules_.separator);
+  std::string resolved;
+  std::size_t start = 0;
+  // The first component of a Windows path is its drive ("C:").
+  if (!path.empty() && path[0] != rules_.separator) {
+    start = std::min(path.find(rules_.separator), path.size());
+    resolved = path.substr(0, start);
+  }
+  while (start < path.size()) {
+    std::size_t end = start + 1;
+    while (end < path.size() && path[end] != rules_.separator) {
+      end +=
+          rules_.lead_bytes[static_cast<unsigned char>(path[end])] && end + 1 < path.size() ? 2 : 1;
+    }
+    const std::string name = path.substr(start + 1, end - start - 1);
+    start = end;
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      const std::string here = Resolve(resolved.empty() ? root : resolved);
+      const std::size_t separator = LastSeparator(here);
+      resolved = separator == std::string::npos ? here : here.substr(0, separator);
+      continue;
+    }
+    resolved += root + name;
+  }
+  return Resolve(resolved.empty() ? root : resolved);
+}
+
+std::optional<platform::ResolvedFolder> FakeFileSystem::ResolveFolder(const std::string& path) {
+  if (path.size() > longest_path) return std::nullopt;
+  std::string resolved = Canonical(path);
+  auto node = nodes_.find(resolved);
+  if (node == nodes_.end() || !node->second.is_folder) return std::nullopt;
+  const std::string root(1, rules_.separator);
+  if (resolved.find(rules_.separator) == std::string::npos) resolved += root;  // a drive's root
+  // The tree holds a share (\\server\share) with one leading separator.
+  if (rules_.separator == '\\' && path.starts_with("\\\\")) resolved.insert(0, root);
+  return platform::ResolvedFolder{resolved, node->second.id};
 }
 
 std::optional<platform::EntryInfo> FakeFileSystem::Stat(const std::string& path) {

@@ -42,6 +42,9 @@ class FakeFileSystem final : public platform::FileSystem {
       const std::string& path,
       const std::function<bool(const platform::FolderId&)>& first_time) override;
   std::unique_ptr<platform::EntryProbe> StartProbe() override;
+  // Follows links and takes "." and ".." component by component, as a system does. Paths
+  // with "." or ".." in them are looked up that way everywhere.
+  std::optional<platform::ResolvedFolder> ResolveFolder(const std::string& path) override;
   // What a probe finds.
   std::optional<platform::EntryInfo> Stat(const std::string& path);
   std::unique_ptr<platform::ReadableFile> OpenRegularFile(const std::string& path);
@@ -81,6 +84,9 @@ class FakeFileSystem final : public platform::FileSystem {
   std::string ParentOf(const std::string& path) const;
   std::size_t LastSeparator(const std::string& path) const;
   std::string Resolve(const std::string& path) const;
+  // A path with "." or ".." in it, taken a component at a time after the links before it.
+  bool HasDots(const std::string& path) const;
+  std::string Canonical(const std::string& path) const;
   Node* Find(const std::string& path);
   Node& Ensure(const std::string& path, bool is_folder);
 

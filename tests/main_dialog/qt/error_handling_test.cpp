@@ -43,6 +43,9 @@ class FailingOnceFileSystem final : public platform::FileSystem {
   }
   // Nothing is ever found, so nothing is ever looked up or written.
   std::unique_ptr<platform::EntryProbe> StartProbe() override { return nullptr; }
+  std::optional<platform::ResolvedFolder> ResolveFolder(const std::string&) override {
+    return std::nullopt;
+  }
   std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string&,
                                                               platform::IoError*) override {
     return nullptr;

@@ -72,6 +72,9 @@ class GatedFileSystem final : public platform::FileSystem {
   std::unique_ptr<platform::EntryProbe> StartProbe() override {
     return std::make_unique<Probe>(*this, native_->StartProbe());
   }
+  std::optional<platform::ResolvedFolder> ResolveFolder(const std::string& path) override {
+    return native_->ResolveFolder(path);
+  }
   std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
                                                               platform::IoError* error) override {
     return native_->StartReplacement(target, error);

@@ -39,7 +39,7 @@ TEST_F(MakeIndexThroughWindow, ListsTheEntriesAndWritesThePageWithoutAMessage) {
   EXPECT_TRUE(answerer.boxes.empty());
   EXPECT_EQ(window.Memo1()->toPlainText(), QStringLiteral("/sub/a.htm\n/A.TXT\n/b.txt"));
   const std::string page = ReadFile(temp / "out/mstext.htm");
-  EXPECT_NE(page.find("./sub/a.htm"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"../text/sub/a.htm\">"), std::string::npos);
   EXPECT_NE(page.find("first line"), std::string::npos);
 
   // A second press refills the box rather than adding to it.
@@ -151,6 +151,9 @@ class RecordingFileSystem final : public platform::FileSystem {
     return fake_.ListFolder(path, ids);
   }
   std::unique_ptr<platform::EntryProbe> StartProbe() override { return fake_.StartProbe(); }
+  std::optional<platform::ResolvedFolder> ResolveFolder(const std::string& path) override {
+    return fake_.ResolveFolder(path);
+  }
   std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
                                                               platform::IoError* error) override {
     replaced.push_back(target);

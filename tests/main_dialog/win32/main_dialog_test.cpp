@@ -168,7 +168,7 @@ TEST_F(Win32Dialogs, MakeIndexFillsTheFoundFilesAndWritesThePage) {
     }
     std::ifstream page(folder_ / "mstext.htm", std::ios::binary);
     const std::string html((std::istreambuf_iterator<char>(page)), {});
-    EXPECT_NE(html.find(".\\sub\\b.htm"), std::string::npos);
+    EXPECT_NE(html.find("<a href=\".\\tree\\sub\\b.htm\">"), std::string::npos);
     EXPECT_NE(html.find("first line<br>"), std::string::npos);
   }
 }

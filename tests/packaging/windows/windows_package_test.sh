@@ -162,8 +162,8 @@ EOT
     >"$work/found" || fail "the installed brenfold-cli.exe ended with status $?"
   [ "$(cat "$work/found")" = $'\\sub\\b.htm\n\\a.txt' ] ||
     fail "the installed brenfold-cli.exe found: $(cat "$work/found")"
-  grep -qF '<a href=".\sub\b.htm"> b.htm </a> -- size = 8Byte' "$work/out/mstext.htm" &&
-    grep -qF '<a href=".\a.txt"> a.txt </a> -- size = 25Byte' "$work/out/mstext.htm" &&
+  grep -qF '<a href="..\tree\sub\b.htm"> b.htm </a> -- size = 8Byte' "$work/out/mstext.htm" &&
+    grep -qF '<a href="..\tree\a.txt"> a.txt </a> -- size = 25Byte' "$work/out/mstext.htm" &&
     grep -qF 'first line<br>second line<br>' "$work/out/mstext.htm" ||
     fail "the installed brenfold-cli.exe wrote: $(cat "$work/out/mstext.htm")"
 
