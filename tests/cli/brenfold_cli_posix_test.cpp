@@ -173,7 +173,7 @@ TEST_F(BrenfoldCli, NullEndedLinesHoldNamesWithLineBreaks) {
   EXPECT_EQ(run.out.back(), '\0');
 }
 
-// The system call at which a traced brenfold-cli is stopped and sent a signal.
+// The system call at which a traced program is stopped and sent a signal.
 enum class StopAt { kPageWrite, kNamingThePage, kRenamingThePage };
 
 struct StoppedRun {
@@ -204,10 +204,11 @@ bool IsStopPoint(pid_t pid, const struct __ptrace_syscall_info& info, StopAt sto
   return false;
 }
 
-// Runs brenfold-cli traced, system call by system call, until it enters the one chosen;
-// there it is sent `signal` and let go, to end as it will.
-StoppedRun RunCliStopped(const TempDir& dir, std::vector<std::string> arguments, StopAt stop_at,
-                         int signal) {
+// Runs `program` traced, system call by system call (on its first thread, which writes the
+// page), until it enters the one chosen; there it is sent `signal` and let go, to end as
+// it will.
+StoppedRun RunStopped(const char* program, const TempDir& dir, std::vector<std::string> arguments,
+                      StopAt stop_at, int signal) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
@@ -216,11 +217,12 @@ StoppedRun RunCliStopped(const TempDir& dir, std::vector<std::string> arguments,
     const struct rlimit no_core = {0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);
     ::setenv("LC_ALL", "C.UTF-8", 1);
-    std::vector<char*> argv{const_cast<char*>(BRENFOLD_CLI_PATH)};
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::vector<char*> argv{const_cast<char*>(program)};
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(126);
-    ::execv(BRENFOLD_CLI_PATH, argv.data());
+    ::execv(program, argv.data());
     ::_exit(127);
   }
   StoppedRun run;
@@ -256,8 +258,18 @@ StoppedRun RunCliStopped(const TempDir& dir, std::vector<std::string> arguments,
   return run;
 }
 
+// Every process shape: brenfold-cli, and the window with its toolkit's threads.
 TEST_F(BrenfoldCli, AStopSignalWhileThePageIsWrittenLeavesOneWholePageAndNothingElse) {
   for (int i = 0; i < 50; ++i) dir.Write("t/f" + std::to_string(i) + ".txt", "some text\n");
+  const struct {
+    const char* name;
+    const char* path;
+  } programs[] = {
+      {"brenfold-cli", BRENFOLD_CLI_PATH},
+#ifdef BRENFOLD_WINDOW_DRIVER_PATH
+      {"the window", BRENFOLD_WINDOW_DRIVER_PATH},
+#endif
+  };
   const struct {
     StopAt stop_at;
     const char* name;
@@ -267,28 +279,30 @@ TEST_F(BrenfoldCli, AStopSignalWhileThePageIsWrittenLeavesOneWholePageAndNothing
       {StopAt::kNamingThePage, "naming the page", false},
       {StopAt::kRenamingThePage, "renaming the page", true},
   };
-  for (const auto& stop : stops) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-      SCOPED_TRACE(std::string(stop.name) + ", " + strsignal(signal));
-      dir.Write("out/mstext.htm", "old page");
-      const StoppedRun run = RunCliStopped(dir, {"t", "out"}, stop.stop_at, signal);
-      if (!run.traceable) GTEST_SKIP() << "this machine lets no process be traced";
-      ASSERT_TRUE(run.stopped) << "never reached; status " << run.status;
-      // The shell sees 128 + the signal.
-      ASSERT_TRUE(WIFSIGNALED(run.status)) << "exit status " << WEXITSTATUS(run.status);
-      EXPECT_EQ(WTERMSIG(run.status), signal);
-      const std::string page = ReadFile(dir / "out/mstext.htm");
-      if (stop.new_page) {
-        EXPECT_NE(page.find("f49.txt"), std::string::npos);
-        EXPECT_EQ(page.substr(page.size() - 9), "</html>\r\n");
-      } else {
-        EXPECT_EQ(page, "old page");
+  for (const auto& program : programs) {
+    for (const auto& stop : stops) {
+      for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(std::string(program.name) + ", " + stop.name + ", " + strsignal(signal));
+        dir.Write("out/mstext.htm", "old page");
+        const StoppedRun run = RunStopped(program.path, dir, {"t", "out"}, stop.stop_at, signal);
+        if (!run.traceable) GTEST_SKIP() << "this machine lets no process be traced";
+        ASSERT_TRUE(run.stopped) << "never reached; status " << run.status;
+        // The shell sees 128 + the signal.
+        ASSERT_TRUE(WIFSIGNALED(run.status)) << "exit status " << WEXITSTATUS(run.status);
+        EXPECT_EQ(WTERMSIG(run.status), signal);
+        const std::string page = ReadFile(dir / "out/mstext.htm");
+        if (stop.new_page) {
+          EXPECT_NE(page.find("f49.txt"), std::string::npos);
+          EXPECT_EQ(page.substr(page.size() - 9), "</html>\r\n");
+        } else {
+          EXPECT_EQ(page, "old page");
+        }
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
+          names.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"mstext.htm"});
       }
-      std::vector<std::string> names;
-      for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
-        names.push_back(entry.path().filename().string());
-      }
-      EXPECT_EQ(names, std::vector<std::string>{"mstext.htm"});
     }
   }
 }
