@@ -50,9 +50,11 @@ void TerminalWindow::AddFoundFile(std::string_view entry_path) {
   if (progress_ != nullptr) progress_->Clear();
   // brenfold's names are UTF-8 and go out in the locale's character set; the legacy build's
   // are already bytes of it. On a UTF-8 locale a name goes out as it is, valid or not, as
-  // ls and find print it.
+  // ls and find print it. With -0 it goes out as the file system has it, for xargs -0 to
+  // find the file whatever the locale.
+  const bool as_on_disk = found_lines_.null_ended && platform::kNamesAreFileSystemBytes;
   std::string converted;
-  if (variant_.convert_text && !code_page_.is_utf8()) {
+  if (variant_.convert_text && !code_page_.is_utf8() && !as_on_disk) {
     converted = Utf8ToCodePage(code_page_, entry_path);
     entry_path = converted;
   }

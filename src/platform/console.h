@@ -22,6 +22,15 @@ void PrepareProcess();
 // the ANSI code page ('?' for what it cannot hold).
 std::vector<std::string> ProgramArguments(int argc, char** argv, NameEncoding names);
 
+// The core's names are the file system's own bytes (POSIX), which -0 prints as they are,
+// in every locale. On Windows the file system's names are UTF-16, and every line goes out
+// in the ANSI code page.
+#ifdef _WIN32
+inline constexpr bool kNamesAreFileSystemBytes = false;
+#else
+inline constexpr bool kNamesAreFileSystemBytes = true;
+#endif
+
 // The stream is a terminal or console that a person reads.
 bool IsTerminal(std::FILE* stream);
 

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "support/temp_dir.h"
 
@@ -29,9 +30,14 @@ struct CliRun {
 // Where the found lines go.
 enum class Output { kFile, kClosedPipe, kFullDisk };
 
-// Runs brenfold-cli in `cwd` with a UTF-8 locale, standard error not a terminal.
+// Runs brenfold-cli in `cwd` with a UTF-8 locale or the one `locale` names (LC_ALL, and
+// LOCPATH where it was made), standard error not a terminal.
+struct Locale {
+  const char* name = "C.UTF-8";
+  std::string path;  // LOCPATH, if any
+};
 CliRun RunCli(const TempDir& dir, const std::string& cwd, std::vector<std::string> arguments,
-              Output output = Output::kFile) {
+              Output output = Output::kFile, const Locale& locale = {}) {
   const std::string out_path = dir / "stdout";
   const std::string err_path = dir / "stderr";
   int pipe_ends[2];
@@ -47,7 +53,8 @@ CliRun RunCli(const TempDir& dir, const std::string& cwd, std::vector<std::strin
       ::_exit(127);
     }
     if (!std::freopen(err_path.c_str(), "w", stderr)) ::_exit(127);
-    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::setenv("LC_ALL", locale.name, 1);
+    if (!locale.path.empty()) ::setenv("LOCPATH", locale.path.c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(BRENFOLD_CLI_PATH)};
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -171,6 +178,59 @@ TEST_F(BrenfoldCli, NullEndedLinesHoldNamesWithLineBreaks) {
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\0'), 7);
   EXPECT_NE(run.out.find(std::string("\0/two\nlines.txt\0", 16)), std::string::npos);
   EXPECT_EQ(run.out.back(), '\0');
+}
+
+std::vector<std::string> SortedItems(const std::string& text, char end) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find(end, start)) != std::string::npos; start = at + 1) {
+    items.push_back(text.substr(start, at - start));
+  }
+  std::sort(items.begin(), items.end());
+  return items;
+}
+
+// The output of `command` run by the shell in `folder`, or nothing when it fails.
+std::optional<std::string> ShellOutput(const TempDir& dir, const std::string& command) {
+  const std::string output = dir / "shell_output";
+  if (std::system(("cd '" + dir.path() + "' && (" + command + ") > '" + output + "' 2>/dev/null")
+                      .c_str()) != 0) {
+    return std::nullopt;
+  }
+  return ReadFile(output);
+}
+
+TEST_F(BrenfoldCli, NullEndedNamesAreTheFileSystemsBytesInEveryLocale) {
+  const std::string utf8 = "caf\xC3\xA9.txt";
+  const std::string latin1 = "caf\xE9.txt";
+  dir.Write("names/" + utf8, "");
+  dir.Write("names/" + latin1, "");
+  // An ISO-8859-1 locale, compiled into a folder of the test's own (which needs no root).
+  const Locale latin1_locale{"en_US.ISO-8859-1", dir / "locales"};
+  const bool have_latin1 =
+      ShellOutput(dir, "mkdir -p '" + latin1_locale.path + "'; localedef -i en_US -f ISO-8859-1 '" +
+                           latin1_locale.path + "/en_US.ISO-8859-1'; LOCPATH='" +
+                           latin1_locale.path + "' LC_ALL=en_US.ISO-8859-1 locale charmap") ==
+      "ISO-8859-1\n";
+  for (const Locale& locale : {Locale{}, latin1_locale}) {
+    SCOPED_TRACE(locale.name);
+    if (!have_latin1 && !locale.path.empty()) continue;
+    const CliRun run = RunCli(dir, dir.path(), {"-0", "names", "out"}, Output::kFile, locale);
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Sorted as bytes: the UTF-8 name first.
+    EXPECT_EQ(SortedItems(run.out, '\0'), (std::vector<std::string>{"/" + utf8, "/" + latin1}));
+    // Each name finds its file.
+    EXPECT_EQ(
+        ShellOutput(dir, "xargs -0 -I{} stat --printf '%n\\n' names{} < stdout | LC_ALL=C sort"),
+        "names/" + utf8 + "\nnames/" + latin1 + "\n");
+    // Without -0 the lines are for people: in the locale's character set, so that a
+    // Latin-1 name, which no UTF-8 name can be, shows its character as '?' in ISO-8859-1.
+    const CliRun lines = RunCli(dir, dir.path(), {"names", "out"}, Output::kFile, locale);
+    EXPECT_EQ(SortedItems(lines.out, '\n'),
+              locale.path.empty() ? (std::vector<std::string>{"/" + utf8, "/" + latin1})
+                                  : (std::vector<std::string>{"/caf?.txt", "/" + latin1}));
+  }
+  if (!have_latin1) GTEST_SKIP() << "no ISO-8859-1 locale could be made (localedef)";
 }
 
 // The system call at which a traced program is stopped and sent a signal.

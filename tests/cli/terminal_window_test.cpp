@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/console.h"
 #include "support/stream_files.h"
 
 namespace brenfold::cli {
@@ -86,11 +87,14 @@ TEST(TerminalWindow, OnATerminalControlCharactersShowAsQuestionMarksAndNullEnded
       {{false, false}, &kBrenfold, "UTF-8", "/a\x1B[2J\nb.txt", "/a\x1B[2J\nb.txt\n"},
       {{false, true}, &kBrenfold, "UTF-8", "/a\nb.txt", std::string("/a\nb.txt\0", 9)},
       {{true, true}, &kBrenfold, "UTF-8", "/a\x1B\nb.txt", std::string("/a\x1B\nb.txt\0", 10)},
+      // With -0 a name is the file system's bytes, in every locale; on Windows, whose names
+      // are UTF-16, it goes out in the ANSI code page like every line.
       {{true, true},
        &kBrenfold,
        "ISO-8859-1",
        "/caf\xC3\xA9.txt",
-       std::string("/caf\xE9.txt\0", 10)},
+       platform::kNamesAreFileSystemBytes ? std::string("/caf\xC3\xA9.txt\0", 11)
+                                          : std::string("/caf\xE9.txt\0", 10)},
   };
   for (const auto& c : cases) {
     StreamFiles streams;
