@@ -41,4 +41,12 @@ bool WriteText(std::FILE* stream, const CodePage& code_page, std::string_view ut
 // a Windows console as the characters they stand for.
 bool WriteCodePageText(std::FILE* stream, const CodePage& code_page, std::string_view bytes);
 
+// Writes bytes in the narrow code page to the stream's file itself, in one go, whatever the
+// C library would make of the stream (Windows' writes to NUL one byte per call): POSIX with
+// write(), Windows with WriteFile (LF as CR LF where the stream is in text mode) or, on a
+// console, as the characters they stand for (WriteConsoleW). What the C library held for
+// the stream goes first. False when it could not all be written; errno tells why (EPIPE
+// for a reader that went away).
+bool WriteBlock(std::FILE* stream, const CodePage& code_page, std::string_view bytes);
+
 }  // namespace brenfold::platform

@@ -233,6 +233,20 @@ TEST_F(BrenfoldCli, NullEndedNamesAreTheFileSystemsBytesInEveryLocale) {
   if (!have_latin1) GTEST_SKIP() << "no ISO-8859-1 locale could be made (localedef)";
 }
 
+// The found lines are written a block at a time: the same lines in the same order to a file,
+// to a pipe read to its end, and to /dev/null without a failure.
+TEST_F(BrenfoldCli, TheSameFoundLinesToAFileAPipeAndTheNullDevice) {
+  for (int i = 0; i < 3000; ++i) {
+    dir.Write("t/many/a name long enough to fill blocks " + std::to_string(i) + ".htm", "");
+  }
+  const CliRun file = RunCli(dir, dir.path(), {"t", "out"});
+  EXPECT_EQ(file.status, 0);
+  EXPECT_EQ(Lines(file.out).size(), 3006u);
+  const std::string cli = BRENFOLD_CLI_PATH;
+  EXPECT_EQ(ShellOutput(dir, "LC_ALL=C.UTF-8 '" + cli + "' t out | cat"), file.out);
+  EXPECT_EQ(ShellOutput(dir, "LC_ALL=C.UTF-8 '" + cli + "' t out > /dev/null"), "");
+}
+
 // The system call at which a traced program is stopped and sent a signal.
 enum class StopAt { kPageWrite, kNamingThePage, kRenamingThePage };
 

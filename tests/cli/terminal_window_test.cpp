@@ -35,6 +35,7 @@ TEST(TerminalWindow, PrintsFoundLinesInTheLocalesCharacterSet) {
     const CodePage code_page(c.charset);
     TerminalWindow window("in", "out", *c.variant, code_page, out, err);
     window.AddFoundFile(c.entry);
+    EXPECT_EQ(window.FinishOutput(), 0);
     EXPECT_EQ(Drain(out), c.printed) << c.charset << " " << c.entry;
     EXPECT_EQ(Drain(err), "");
   }
@@ -105,6 +106,7 @@ TEST(TerminalWindow, OnATerminalControlCharactersShowAsQuestionMarksAndNullEnded
     TerminalWindow window("in", "out", *c.variant, code_page, out, err, c.found_lines);
     window.AddFoundFile(c.entry);
     window.AddFoundFile("/z.txt");
+    EXPECT_EQ(window.FinishOutput(), 0);
     const std::string end = c.found_lines.null_ended ? std::string(1, '\0') : "\n";
     EXPECT_EQ(Drain(out), c.printed + "/z.txt" + end) << c.charset << " " << c.entry;
   }
