@@ -180,8 +180,8 @@ class PosixReplacementFile final : public ReplacementFile {
     if (::fsync(fd_.get()) != 0) return Fail(errno, error);
     if (temp_name_.empty() && !GiveTemporaryName(error)) return false;
     if (!fd_.Close()) return Fail(errno, error);
-    std::unique_lock naming(PageNamingLock());
-    if (StopSignalComing()) AwaitTheEnd(naming);  // the old page stays
+    const std::lock_guard naming(PageNamingLock());
+    EndOnPendingStopSignal();
     if (::renameat(folder_.get(), temp_name_.c_str(), folder_.get(), page_name_.c_str()) != 0) {
       return Fail(errno, error);
     }
@@ -198,8 +198,8 @@ class PosixReplacementFile final : public ReplacementFile {
     const std::string fd_path = ProcPath();
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string name = TemporaryNameFor(page_name_);
-      std::unique_lock naming(PageNamingLock());
-      if (StopSignalComing()) AwaitTheEnd(naming);
+      const std::lock_guard naming(PageNamingLock());
+      EndOnPendingStopSignal();
       if (::linkat(AT_FDCWD, fd_path.c_str(), folder_.get(), name.c_str(), AT_SYMLINK_FOLLOW) ==
           0) {
         removed_on_signals_ = RemoveOnStopSignals(folder_.get(), name);

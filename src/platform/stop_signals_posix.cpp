@@ -6,9 +6,9 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/signalfd.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <thread>
 
@@ -26,30 +26,31 @@ sigset_t taken_signals;  // set once, before the thread that takes them starts
 int named_folder_fd = -1;  // -1: no name to remove
 char named_page[NAME_MAX + 1] = {};
 
-// A signal is taken only once this thread holds the lock: until then it stays pending,
-// where StopSignalComing() sees it.
+// With PageNamingLock() held, which stays held so that no other name comes while the
+// program ends: ends it by the signal taken, as its sender expects, the hidden name removed.
+[[noreturn]] void EndBy(int number) {
+  if (named_folder_fd >= 0) ::unlinkat(named_folder_fd, named_page, 0);
+  ::signal(number, SIG_DFL);
+  sigset_t one;
+  ::sigemptyset(&one);
+  ::sigaddset(&one, number);
+  ::pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+  ::raise(number);
+  ::_exit(128 + number);
+}
+
+// A signal is taken only once this thread holds the lock: a page being named or renamed is
+// done first, and until then the signal stays pending, for EndOnPendingStopSignal().
 [[noreturn]] void TakeStopSignalsFrom(int signal_fd) {
   for (;;) {
     struct pollfd ready = {signal_fd, POLLIN, 0};
     if (::poll(&ready, 1, -1) != 1) continue;
-    // A page being named or renamed is done first; the lock stays held, so that no other
-    // name comes while the program ends.
     PageNamingLock().lock();
     struct signalfd_siginfo info;
-    if (::read(signal_fd, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) {
-      PageNamingLock().unlock();
-      continue;
+    if (::read(signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+      EndBy(static_cast<int>(info.ssi_signo));
     }
-    const int number = static_cast<int>(info.ssi_signo);
-    if (named_folder_fd >= 0) ::unlinkat(named_folder_fd, named_page, 0);
-    // Ends the program by the same signal, as its sender expects.
-    ::signal(number, SIG_DFL);
-    sigset_t one;
-    ::sigemptyset(&one);
-    ::sigaddset(&one, number);
-    ::pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-    ::raise(number);
-    ::_exit(128 + number);
+    PageNamingLock().unlock();
   }
 }
 
@@ -60,20 +61,10 @@ std::mutex& PageNamingLock() {
   return lock;
 }
 
-bool StopSignalComing() {
-  sigset_t pending;
-  if (::sigpending(&pending) != 0) return false;
-  for (int signal : kStopSignals) {
-    if (::sigismember(&taken_signals, signal) == 1 && ::sigismember(&pending, signal) == 1) {
-      return true;
-    }
-  }
-  return false;
-}
-
-void AwaitTheEnd(std::unique_lock<std::mutex>& naming) {
-  naming.unlock();
-  for (;;) ::pause();
+void EndOnPendingStopSignal() {
+  const struct timespec now = {0, 0};
+  const int number = ::sigtimedwait(&taken_signals, nullptr, &now);
+  if (number > 0) EndBy(number);
 }
 
 bool RemoveOnStopSignals(int folder_fd, const std::string& name) {
@@ -101,7 +92,7 @@ void TakeStopSignals() {
   }
   sigset_t before;
   if (::pthread_sigmask(SIG_BLOCK, &taken, &before) != 0) return;
-  const int signal_fd = ::signalfd(-1, &taken, SFD_CLOEXEC);
+  const int signal_fd = ::signalfd(-1, &taken, SFD_CLOEXEC | SFD_NONBLOCK);
   if (signal_fd >= 0) {
     taken_signals = taken;
     try {

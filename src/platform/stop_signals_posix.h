@@ -12,11 +12,9 @@ namespace brenfold::platform {
 // to remove or the new page and none.
 std::mutex& PageNamingLock();
 
-// With PageNamingLock() held: a stop signal has come that the thread that takes them has
-// not taken yet. The page must not get its name or replace the old page then: the caller
-// calls AwaitTheEnd(), which lets the lock go and waits for that thread to end the program.
-bool StopSignalComing();
-[[noreturn]] void AwaitTheEnd(std::unique_lock<std::mutex>& naming);
+// With PageNamingLock() held, before the page gets its name or replaces the old one: a stop
+// signal that has come and not been taken yet ends the program here, the old page kept.
+void EndOnPendingStopSignal();
 
 // With PageNamingLock() held: a stop signal removes `name` in the open folder. False when
 // another page holds the one place already (a program writes one page at a time).
