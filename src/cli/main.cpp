@@ -5,6 +5,7 @@
 #include "cli/run_make_index.h"
 #include "indexing/core_setup.h"
 #include "platform/console.h"
+#include "platform/stop_signals.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ constexpr const char* kHelp =
 
 int main(int argc, char** argv) {
   namespace platform = brenfold::platform;
+  // Before any thread: a stop signal removes the unfinished page, whichever thread runs.
+  platform::TakeStopSignals();
   // Standard output going away must not stop the page half way; writes report it instead.
   platform::PrepareProcess();
   using brenfold::cli::CommandLine;

@@ -6,10 +6,12 @@
 
 namespace brenfold::cli {
 
-void TerminalWindow::Print(std::string_view bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size() && output_error_ == 0) {
+void TerminalWindow::Flush() {
+  if (held_.empty()) return;
+  if (output_error_ == 0 && !platform::WriteBlock(out_, code_page_, held_)) {
     output_error_ = errno != 0 ? errno : EIO;
   }
+  held_.clear();
 }
 
 namespace {
@@ -23,7 +25,7 @@ bool IsControl(int code_point) {
 // C0 controls, DEL and the C1 controls, each as one '?'. Characters are taken in the
 // locale's character set, so that the bytes of a multi-byte character are never mistaken
 // for controls; bytes that start no valid character go out as they are, as off a terminal.
-// A Windows console is given the characters.
+// A Windows console is given the characters (platform::WriteBlock).
 void TerminalWindow::PrintShown(std::string_view bytes) {
   std::string shown;
   shown.reserve(bytes.size());
@@ -41,18 +43,18 @@ void TerminalWindow::PrintShown(std::string_view bytes) {
     }
     pos += c.length;
   }
-  if (!platform::WriteCodePageText(out_, code_page_, shown) && output_error_ == 0) {
-    output_error_ = errno != 0 ? errno : EIO;
-  }
+  Print(shown);
 }
 
 void TerminalWindow::AddFoundFile(std::string_view entry_path) {
   if (progress_ != nullptr) progress_->Clear();
   // brenfold's names are UTF-8 and go out in the locale's character set; the legacy build's
   // are already bytes of it. On a UTF-8 locale a name goes out as it is, valid or not, as
-  // ls and find print it.
+  // ls and find print it. With -0 it goes out as the file system has it, for xargs -0 to
+  // find the file whatever the locale.
+  const bool as_on_disk = found_lines_.null_ended && platform::kNamesAreFileSystemBytes;
   std::string converted;
-  if (variant_.convert_text && !code_page_.is_utf8()) {
+  if (variant_.convert_text && !code_page_.is_utf8() && !as_on_disk) {
     converted = Utf8ToCodePage(code_page_, entry_path);
     entry_path = converted;
   }
@@ -67,9 +69,11 @@ void TerminalWindow::AddFoundFile(std::string_view entry_path) {
     }
     Print("\n");
   }
+  if (found_lines_.on_terminal || held_.size() >= kBlockSize) Flush();
 }
 
 int TerminalWindow::FinishOutput() {
+  Flush();
   if (std::fflush(out_) != 0 && output_error_ == 0) output_error_ = errno != 0 ? errno : EIO;
   return output_error_;
 }

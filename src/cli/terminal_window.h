@@ -35,6 +35,9 @@ class TerminalWindow final : public IndexWindow {
         err_(err),
         found_lines_(found_lines),
         progress_(progress) {}
+  ~TerminalWindow() override { Flush(); }
+  TerminalWindow(const TerminalWindow&) = delete;
+  TerminalWindow& operator=(const TerminalWindow&) = delete;
 
   std::string TextFolderText() override { return text_folder_; }
   std::string OutputFolderText() override { return output_folder_; }
@@ -48,8 +51,14 @@ class TerminalWindow final : public IndexWindow {
   int FinishOutput();
 
  private:
-  void Print(std::string_view bytes);
+  // The found lines are written by the program itself, a block at a time, as the page is;
+  // to a terminal each line at once, before the live count is drawn again.
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  void Print(std::string_view bytes) { held_.append(bytes); }
   void PrintShown(std::string_view bytes);
+  // Writes the lines held; after a failure, lines are dropped.
+  void Flush();
 
   std::string text_folder_;
   std::string output_folder_;
@@ -59,6 +68,7 @@ class TerminalWindow final : public IndexWindow {
   std::FILE* err_;
   FoundLines found_lines_;
   ProgressLine* progress_;  // cleared before anything else is printed
+  std::string held_;
   int output_error_ = 0;
 };
 

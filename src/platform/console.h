@@ -22,6 +22,15 @@ void PrepareProcess();
 // the ANSI code page ('?' for what it cannot hold).
 std::vector<std::string> ProgramArguments(int argc, char** argv, NameEncoding names);
 
+// The core's names are the file system's own bytes (POSIX), which -0 prints as they are,
+// in every locale. On Windows the file system's names are UTF-16, and every line goes out
+// in the ANSI code page.
+#ifdef _WIN32
+inline constexpr bool kNamesAreFileSystemBytes = false;
+#else
+inline constexpr bool kNamesAreFileSystemBytes = true;
+#endif
+
 // The stream is a terminal or console that a person reads.
 bool IsTerminal(std::FILE* stream);
 
@@ -31,5 +40,13 @@ bool WriteText(std::FILE* stream, const CodePage& code_page, std::string_view ut
 // The same for text that is already in the narrow code page: its bytes as they are, but to
 // a Windows console as the characters they stand for.
 bool WriteCodePageText(std::FILE* stream, const CodePage& code_page, std::string_view bytes);
+
+// Writes bytes in the narrow code page to the stream's file itself, in one go, whatever the
+// C library would make of the stream (Windows' writes to NUL one byte per call): POSIX with
+// write(), Windows with WriteFile (LF as CR LF where the stream is in text mode) or, on a
+// console, as the characters they stand for (WriteConsoleW). What the C library held for
+// the stream goes first. False when it could not all be written; errno tells why (EPIPE
+// for a reader that went away).
+bool WriteBlock(std::FILE* stream, const CodePage& code_page, std::string_view bytes);
 
 }  // namespace brenfold::platform

@@ -33,4 +33,19 @@ bool WriteCodePageText(std::FILE* stream, const CodePage& /*code_page*/, std::st
   return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
 }
 
+bool WriteBlock(std::FILE* stream, const CodePage& /*code_page*/, std::string_view bytes) {
+  errno = 0;
+  if (std::fflush(stream) != 0) return false;
+  const int fd = ::fileno(stream);
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return true;
+}
+
 }  // namespace brenfold::platform

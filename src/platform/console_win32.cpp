@@ -1,6 +1,7 @@
 // windows.h comes first: shellapi.h builds on it.
 // clang-format off
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
 // clang-format on
@@ -77,6 +78,43 @@ bool WriteCodePageText(std::FILE* stream, const CodePage& code_page, std::string
     return WriteText(stream, code_page, CodePageToUtf8(code_page, bytes));
   errno = 0;
   return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+}
+
+bool WriteBlock(std::FILE* stream, const CodePage& code_page, std::string_view bytes) {
+  if (ConsoleOf(stream) != nullptr) return WriteCodePageText(stream, code_page, bytes);
+  errno = 0;
+  if (std::fflush(stream) != 0) return false;
+  const int fd = ::_fileno(stream);
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = EBADF;
+    return false;
+  }
+  // The line ends the C library would have written: CR LF in text mode, its default.
+  std::string translated;
+  const int mode = ::_setmode(fd, _O_BINARY);
+  if (mode != -1) ::_setmode(fd, mode);
+  if (mode == _O_TEXT) {
+    translated.reserve(bytes.size() + bytes.size() / 16);
+    for (char c : bytes) {
+      if (c == '\n') translated += '\r';
+      translated += c;
+    }
+    bytes = translated;
+  }
+  while (!bytes.empty()) {
+    const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!::WriteFile(handle, bytes.data(), chunk, &written, nullptr)) {
+      const DWORD code = ::GetLastError();
+      errno = code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA          ? EPIPE
+              : code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL ? ENOSPC
+                                                                          : EIO;
+      return false;
+    }
+    bytes.remove_prefix(written);
+  }
+  return true;
 }
 
 }  // namespace brenfold::platform

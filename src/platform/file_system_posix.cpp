@@ -1,8 +1,6 @@
 // The file system on POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -13,10 +11,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
+#include <mutex>
 #include <utility>
 
 #include "platform/file_system.h"
+#include "platform/stop_signals_posix.h"
 
 namespace brenfold::platform {
 
@@ -67,88 +66,6 @@ class PosixReadableFile final : public ReadableFile {
  private:
   FileDescriptor fd_;
 };
-
-// The signals that stop a program from outside (a terminal's keys, a session that ends,
-// kill), whose default action ends it.
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// While a page being written has a name of its own, a stop signal removes that name before
-// the program ends by the signal, so that no partial page is left behind. A program writes
-// one page at a time: one name is kept, in storage a signal handler may read.
-struct NamedTemporary {
-  std::atomic<int> folder_fd{-1};  // -1: no name to remove
-  char name[NAME_MAX + 1] = {};
-  bool installed[std::size(kStopSignals)] = {};
-  struct sigaction saved[std::size(kStopSignals)] = {};
-};
-NamedTemporary named_temporary;
-
-extern "C" void RemoveNamedTemporaryAndStop(int number) {
-  const int folder_fd = named_temporary.folder_fd.load();
-  if (folder_fd >= 0) ::unlinkat(folder_fd, named_temporary.name, 0);
-  // Ends the program by the same signal, as its sender expects: it is held until the
-  // handler returns, and then finds the default action.
-  ::signal(number, SIG_DFL);
-  ::raise(number);
-}
-
-// Holds the stop signals back in this thread while a name is given to the page or taken
-// from it, so that the two steps that belong together are never parted.
-class StopSignalsHeld {
- public:
-  StopSignalsHeld() {
-    sigset_t held;
-    ::sigemptyset(&held);
-    for (int signal : kStopSignals) ::sigaddset(&held, signal);
-    ::pthread_sigmask(SIG_BLOCK, &held, &saved_);
-  }
-  ~StopSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  StopSignalsHeld(const StopSignalsHeld&) = delete;
-  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
-
- private:
-  sigset_t saved_;
-};
-
-// Makes a stop signal remove `name` in the folder; false when another page holds the one
-// place already. Signals the program ignores or handles itself are left as they are.
-bool RemoveOnStopSignals(int folder_fd, const std::string& name) {
-  if (named_temporary.folder_fd.load() >= 0 || name.size() >= sizeof named_temporary.name) {
-    return false;
-  }
-  std::memcpy(named_temporary.name, name.c_str(), name.size() + 1);
-  named_temporary.folder_fd.store(folder_fd);
-  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-    struct sigaction current;
-    named_temporary.installed[i] = false;
-    if (::sigaction(kStopSignals[i], nullptr, &current) != 0 ||
-        (current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) {
-      continue;
-    }
-    struct sigaction removing = {};
-    removing.sa_handler = RemoveNamedTemporaryAndStop;
-    // One stop signal at a time: a second one waits until the first has removed the name.
-    ::sigemptyset(&removing.sa_mask);
-    for (int signal : kStopSignals) ::sigaddset(&removing.sa_mask, signal);
-    named_temporary.saved[i] = current;
-    named_temporary.installed[i] = ::sigaction(kStopSignals[i], &removing, nullptr) == 0;
-  }
-  return true;
-}
-
-void KeepOnStopSignals() {
-  named_temporary.folder_fd.store(-1);
-  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-    if (!named_temporary.installed[i]) continue;
-    named_temporary.installed[i] = false;
-    struct sigaction current;
-    // A handler the program set meanwhile stays.
-    if (::sigaction(kStopSignals[i], nullptr, &current) == 0 &&
-        current.sa_handler == RemoveNamedTemporaryAndStop) {
-      ::sigaction(kStopSignals[i], &named_temporary.saved[i], nullptr);
-    }
-  }
-}
 
 // A hidden name beside the page, different from run to run.
 std::string TemporaryNameFor(const std::string& page_name) {
@@ -208,7 +125,7 @@ class PosixReplacementFile final : public ReplacementFile {
   int CreateNamed() {
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string name = TemporaryNameFor(page_name_);
-      const StopSignalsHeld held;
+      const std::lock_guard naming(PageNamingLock());
       const int fd = ::openat(folder_.get(), name.c_str(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (fd < 0) {
@@ -229,7 +146,7 @@ class PosixReplacementFile final : public ReplacementFile {
     if (committed_) return;
     fd_.Close();
     if (temp_name_.empty()) return;  // an unnamed file goes with its last descriptor
-    const StopSignalsHeld held;
+    const std::lock_guard naming(PageNamingLock());
     ::unlinkat(folder_.get(), temp_name_.c_str(), 0);
     if (removed_on_signals_) KeepOnStopSignals();
   }
@@ -264,7 +181,8 @@ class PosixReplacementFile final : public ReplacementFile {
     if (::fsync(fd_.get()) != 0) return Fail(errno, error);
     if (temp_name_.empty() && !GiveTemporaryName(error)) return false;
     if (!fd_.Close()) return Fail(errno, error);
-    const StopSignalsHeld held;
+    const std::lock_guard naming(PageNamingLock());
+    EndOnPendingStopSignal();
     if (::renameat(folder_.get(), temp_name_.c_str(), folder_.get(), page_name_.c_str()) != 0) {
       return Fail(errno, error);
     }
@@ -281,7 +199,8 @@ class PosixReplacementFile final : public ReplacementFile {
     const std::string fd_path = ProcPath();
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string name = TemporaryNameFor(page_name_);
-      const StopSignalsHeld held;
+      const std::lock_guard naming(PageNamingLock());
+      EndOnPendingStopSignal();
       if (::linkat(AT_FDCWD, fd_path.c_str(), folder_.get(), name.c_str(), AT_SYMLINK_FOLLOW) ==
           0) {
         removed_on_signals_ = RemoveOnStopSignals(folder_.get(), name);

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "support/temp_dir.h"
 
@@ -29,9 +30,14 @@ struct CliRun {
 // Where the found lines go.
 enum class Output { kFile, kClosedPipe, kFullDisk };
 
-// Runs brenfold-cli in `cwd` with a UTF-8 locale, standard error not a terminal.
+// Runs brenfold-cli in `cwd` with a UTF-8 locale or the one `locale` names (LC_ALL, and
+// LOCPATH where it was made), standard error not a terminal.
+struct Locale {
+  const char* name = "C.UTF-8";
+  std::string path;  // LOCPATH, if any
+};
 CliRun RunCli(const TempDir& dir, const std::string& cwd, std::vector<std::string> arguments,
-              Output output = Output::kFile) {
+              Output output = Output::kFile, const Locale& locale = {}) {
   const std::string out_path = dir / "stdout";
   const std::string err_path = dir / "stderr";
   int pipe_ends[2];
@@ -47,7 +53,8 @@ CliRun RunCli(const TempDir& dir, const std::string& cwd, std::vector<std::strin
       ::_exit(127);
     }
     if (!std::freopen(err_path.c_str(), "w", stderr)) ::_exit(127);
-    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::setenv("LC_ALL", locale.name, 1);
+    if (!locale.path.empty()) ::setenv("LOCPATH", locale.path.c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(BRENFOLD_CLI_PATH)};
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -200,7 +207,74 @@ TEST_F(BrenfoldCli, NullEndedLinesHoldNamesWithLineBreaks) {
   EXPECT_EQ(run.out.back(), '\0');
 }
 
-// The system call at which a traced brenfold-cli is stopped and sent a signal.
+std::vector<std::string> SortedItems(const std::string& text, char end) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find(end, start)) != std::string::npos; start = at + 1) {
+    items.push_back(text.substr(start, at - start));
+  }
+  std::sort(items.begin(), items.end());
+  return items;
+}
+
+// The output of `command` run by the shell in `folder`, or nothing when it fails.
+std::optional<std::string> ShellOutput(const TempDir& dir, const std::string& command) {
+  const std::string output = dir / "shell_output";
+  if (std::system(("cd '" + dir.path() + "' && (" + command + ") > '" + output + "' 2>/dev/null")
+                      .c_str()) != 0) {
+    return std::nullopt;
+  }
+  return ReadFile(output);
+}
+
+TEST_F(BrenfoldCli, NullEndedNamesAreTheFileSystemsBytesInEveryLocale) {
+  const std::string utf8 = "caf\xC3\xA9.txt";
+  const std::string latin1 = "caf\xE9.txt";
+  dir.Write("names/" + utf8, "");
+  dir.Write("names/" + latin1, "");
+  // An ISO-8859-1 locale, compiled into a folder of the test's own (which needs no root).
+  const Locale latin1_locale{"en_US.ISO-8859-1", dir / "locales"};
+  const bool have_latin1 =
+      ShellOutput(dir, "mkdir -p '" + latin1_locale.path + "'; localedef -i en_US -f ISO-8859-1 '" +
+                           latin1_locale.path + "/en_US.ISO-8859-1'; LOCPATH='" +
+                           latin1_locale.path + "' LC_ALL=en_US.ISO-8859-1 locale charmap") ==
+      "ISO-8859-1\n";
+  for (const Locale& locale : {Locale{}, latin1_locale}) {
+    SCOPED_TRACE(locale.name);
+    if (!have_latin1 && !locale.path.empty()) continue;
+    const CliRun run = RunCli(dir, dir.path(), {"-0", "names", "out"}, Output::kFile, locale);
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Sorted as bytes: the UTF-8 name first.
+    EXPECT_EQ(SortedItems(run.out, '\0'), (std::vector<std::string>{"/" + utf8, "/" + latin1}));
+    // Each name finds its file.
+    EXPECT_EQ(
+        ShellOutput(dir, "xargs -0 -I{} stat --printf '%n\\n' names{} < stdout | LC_ALL=C sort"),
+        "names/" + utf8 + "\nnames/" + latin1 + "\n");
+    // Without -0 the lines are for people: in the locale's character set, so that a
+    // Latin-1 name, which no UTF-8 name can be, shows its character as '?' in ISO-8859-1.
+    const CliRun lines = RunCli(dir, dir.path(), {"names", "out"}, Output::kFile, locale);
+    EXPECT_EQ(SortedItems(lines.out, '\n'),
+              locale.path.empty() ? (std::vector<std::string>{"/" + utf8, "/" + latin1})
+                                  : (std::vector<std::string>{"/caf?.txt", "/" + latin1}));
+  }
+  if (!have_latin1) GTEST_SKIP() << "no ISO-8859-1 locale could be made (localedef)";
+}
+
+// The found lines are written a block at a time: the same lines in the same order to a file,
+// to a pipe read to its end, and to /dev/null without a failure.
+TEST_F(BrenfoldCli, TheSameFoundLinesToAFileAPipeAndTheNullDevice) {
+  for (int i = 0; i < 3000; ++i) {
+    dir.Write("t/many/a name long enough to fill blocks " + std::to_string(i) + ".htm", "");
+  }
+  const CliRun file = RunCli(dir, dir.path(), {"t", "out"});
+  EXPECT_EQ(file.status, 0);
+  EXPECT_EQ(Lines(file.out).size(), 3006u);
+  const std::string cli = BRENFOLD_CLI_PATH;
+  EXPECT_EQ(ShellOutput(dir, "LC_ALL=C.UTF-8 '" + cli + "' t out | cat"), file.out);
+  EXPECT_EQ(ShellOutput(dir, "LC_ALL=C.UTF-8 '" + cli + "' t out > /dev/null"), "");
+}
+
+// The system call at which a traced program is stopped and sent a signal.
 enum class StopAt { kPageWrite, kNamingThePage, kRenamingThePage };
 
 struct StoppedRun {
@@ -231,10 +305,11 @@ bool IsStopPoint(pid_t pid, const struct __ptrace_syscall_info& info, StopAt sto
   return false;
 }
 
-// Runs brenfold-cli traced, system call by system call, until it enters the one chosen;
-// there it is sent `signal` and let go, to end as it will.
-StoppedRun RunCliStopped(const TempDir& dir, std::vector<std::string> arguments, StopAt stop_at,
-                         int signal) {
+// Runs `program` traced, system call by system call (on its first thread, which writes the
+// page), until it enters the one chosen; there it is sent `signal` and let go, to end as
+// it will.
+StoppedRun RunStopped(const char* program, const TempDir& dir, std::vector<std::string> arguments,
+                      StopAt stop_at, int signal) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
@@ -243,11 +318,12 @@ StoppedRun RunCliStopped(const TempDir& dir, std::vector<std::string> arguments,
     const struct rlimit no_core = {0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);
     ::setenv("LC_ALL", "C.UTF-8", 1);
-    std::vector<char*> argv{const_cast<char*>(BRENFOLD_CLI_PATH)};
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::vector<char*> argv{const_cast<char*>(program)};
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(126);
-    ::execv(BRENFOLD_CLI_PATH, argv.data());
+    ::execv(program, argv.data());
     ::_exit(127);
   }
   StoppedRun run;
@@ -283,8 +359,18 @@ StoppedRun RunCliStopped(const TempDir& dir, std::vector<std::string> arguments,
   return run;
 }
 
+// Every process shape: brenfold-cli, and the window with its toolkit's threads.
 TEST_F(BrenfoldCli, AStopSignalWhileThePageIsWrittenLeavesOneWholePageAndNothingElse) {
   for (int i = 0; i < 50; ++i) dir.Write("t/f" + std::to_string(i) + ".txt", "some text\n");
+  const struct {
+    const char* name;
+    const char* path;
+  } programs[] = {
+      {"brenfold-cli", BRENFOLD_CLI_PATH},
+#ifdef BRENFOLD_WINDOW_DRIVER_PATH
+      {"the window", BRENFOLD_WINDOW_DRIVER_PATH},
+#endif
+  };
   const struct {
     StopAt stop_at;
     const char* name;
@@ -294,28 +380,30 @@ TEST_F(BrenfoldCli, AStopSignalWhileThePageIsWrittenLeavesOneWholePageAndNothing
       {StopAt::kNamingThePage, "naming the page", false},
       {StopAt::kRenamingThePage, "renaming the page", true},
   };
-  for (const auto& stop : stops) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-      SCOPED_TRACE(std::string(stop.name) + ", " + strsignal(signal));
-      dir.Write("out/mstext.htm", "old page");
-      const StoppedRun run = RunCliStopped(dir, {"t", "out"}, stop.stop_at, signal);
-      if (!run.traceable) GTEST_SKIP() << "this machine lets no process be traced";
-      ASSERT_TRUE(run.stopped) << "never reached; status " << run.status;
-      // The shell sees 128 + the signal.
-      ASSERT_TRUE(WIFSIGNALED(run.status)) << "exit status " << WEXITSTATUS(run.status);
-      EXPECT_EQ(WTERMSIG(run.status), signal);
-      const std::string page = ReadFile(dir / "out/mstext.htm");
-      if (stop.new_page) {
-        EXPECT_NE(page.find("f49.txt"), std::string::npos);
-        EXPECT_EQ(page.substr(page.size() - 9), "</html>\r\n");
-      } else {
-        EXPECT_EQ(page, "old page");
+  for (const auto& program : programs) {
+    for (const auto& stop : stops) {
+      for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(std::string(program.name) + ", " + stop.name + ", " + strsignal(signal));
+        dir.Write("out/mstext.htm", "old page");
+        const StoppedRun run = RunStopped(program.path, dir, {"t", "out"}, stop.stop_at, signal);
+        if (!run.traceable) GTEST_SKIP() << "this machine lets no process be traced";
+        ASSERT_TRUE(run.stopped) << "never reached; status " << run.status;
+        // The shell sees 128 + the signal.
+        ASSERT_TRUE(WIFSIGNALED(run.status)) << "exit status " << WEXITSTATUS(run.status);
+        EXPECT_EQ(WTERMSIG(run.status), signal);
+        const std::string page = ReadFile(dir / "out/mstext.htm");
+        if (stop.new_page) {
+          EXPECT_NE(page.find("f49.txt"), std::string::npos);
+          EXPECT_EQ(page.substr(page.size() - 9), "</html>\r\n");
+        } else {
+          EXPECT_EQ(page, "old page");
+        }
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
+          names.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"mstext.htm"});
       }
-      std::vector<std::string> names;
-      for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
-        names.push_back(entry.path().filename().string());
-      }
-      EXPECT_EQ(names, std::vector<std::string>{"mstext.htm"});
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/console.h"
 #include "support/stream_files.h"
 
 namespace brenfold::cli {
@@ -34,6 +35,7 @@ TEST(TerminalWindow, PrintsFoundLinesInTheLocalesCharacterSet) {
     const CodePage code_page(c.charset);
     TerminalWindow window("in", "out", *c.variant, code_page, out, err);
     window.AddFoundFile(c.entry);
+    EXPECT_EQ(window.FinishOutput(), 0);
     EXPECT_EQ(Drain(out), c.printed) << c.charset << " " << c.entry;
     EXPECT_EQ(Drain(err), "");
   }
@@ -86,11 +88,14 @@ TEST(TerminalWindow, OnATerminalControlCharactersShowAsQuestionMarksAndNullEnded
       {{false, false}, &kBrenfold, "UTF-8", "/a\x1B[2J\nb.txt", "/a\x1B[2J\nb.txt\n"},
       {{false, true}, &kBrenfold, "UTF-8", "/a\nb.txt", std::string("/a\nb.txt\0", 9)},
       {{true, true}, &kBrenfold, "UTF-8", "/a\x1B\nb.txt", std::string("/a\x1B\nb.txt\0", 10)},
+      // With -0 a name is the file system's bytes, in every locale; on Windows, whose names
+      // are UTF-16, it goes out in the ANSI code page like every line.
       {{true, true},
        &kBrenfold,
        "ISO-8859-1",
        "/caf\xC3\xA9.txt",
-       std::string("/caf\xE9.txt\0", 10)},
+       platform::kNamesAreFileSystemBytes ? std::string("/caf\xC3\xA9.txt\0", 11)
+                                          : std::string("/caf\xE9.txt\0", 10)},
   };
   for (const auto& c : cases) {
     StreamFiles streams;
@@ -101,6 +106,7 @@ TEST(TerminalWindow, OnATerminalControlCharactersShowAsQuestionMarksAndNullEnded
     TerminalWindow window("in", "out", *c.variant, code_page, out, err, c.found_lines);
     window.AddFoundFile(c.entry);
     window.AddFoundFile("/z.txt");
+    EXPECT_EQ(window.FinishOutput(), 0);
     const std::string end = c.found_lines.null_ended ? std::string(1, '\0') : "\n";
     EXPECT_EQ(Drain(out), c.printed + "/z.txt" + end) << c.charset << " " << c.entry;
   }

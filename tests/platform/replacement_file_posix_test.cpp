@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "platform/file_system.h"
+#include "platform/stop_signals.h"
 #include "support/temp_dir.h"
 
 namespace brenfold::platform {
@@ -152,72 +153,88 @@ void* IdleThread(void* pipe_end) {
   return nullptr;
 }
 
+// Ends the child that runs `body` the way the body's signal ends it: its wait status.
+template <typename Body>
+int StatusOfChild(const Body& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const struct rlimit no_core = {0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    body();
+    // The signal is taken by a thread of its own; until it ends the program, nothing.
+    for (;;) ::pause();
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
 TEST_F(ReplacementFileTest, AStopSignalDuringTheWriteEndsTheProgramAndLeavesOnlyTheOldPage) {
   for (TemporaryFiles way : kBothWays) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-      // As in the window program, the signal may also reach a thread other than the writer.
+      // As in the window program, other threads run; and the signal may come just before
+      // the page would take the old one's place, before the thread that takes it has.
       for (const bool other_thread : {false, true}) {
-        SCOPED_TRACE(std::string(NameOf(way)) + ", " + strsignal(signal) +
-                     (other_thread ? ", other thread" : ""));
-        dir.Write("out/mstext.htm", "old page");
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-          const struct rlimit no_core = {0, 0};
-          ::setrlimit(RLIMIT_CORE, &no_core);
-          const auto file_system = MakeNativeFileSystem(way);
-          const auto file = file_system->StartReplacement(page, nullptr);
-          if (file == nullptr || !file->Write("partial", 7, nullptr)) ::_exit(100);
-          int pipe_ends[2];
-          if (other_thread) {
+        for (const bool then_commit : {false, true}) {
+          SCOPED_TRACE(std::string(NameOf(way)) + ", " + strsignal(signal) +
+                       (other_thread ? ", other thread" : "") + (then_commit ? ", commit" : ""));
+          dir.Write("out/mstext.htm", "old page");
+          const int status = StatusOfChild([&] {
+            TakeStopSignals();  // as main does first
+            const auto file_system = MakeNativeFileSystem(way);
+            const auto file = file_system->StartReplacement(page, nullptr);
+            if (file == nullptr || !file->Write("partial", 7, nullptr)) ::_exit(100);
+            static int pipe_ends[2];  // outlives the body, as the thread does
             pthread_t thread;
-            if (::pipe(pipe_ends) != 0 ||
-                ::pthread_create(&thread, nullptr, IdleThread, &pipe_ends[0]) != 0) {
+            if (other_thread &&
+                (::pipe(pipe_ends) != 0 ||
+                 ::pthread_create(&thread, nullptr, IdleThread, &pipe_ends[0]) != 0)) {
               ::_exit(101);
             }
-            sigset_t stops;
-            ::sigemptyset(&stops);
-            for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaddset(&stops, s);
-            ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);  // only the idle thread takes it
-          }
-          ::kill(::getpid(), signal);
-          if (other_thread) ::pause();
-          ::_exit(102);
+            ::kill(::getpid(), signal);
+            if (then_commit && file->Commit(nullptr)) ::_exit(102);
+          });
+          ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+          EXPECT_EQ(WTERMSIG(status), signal);
+          EXPECT_EQ(ReadFile(page), "old page");
+          EXPECT_EQ(NamesIn(out), std::vector<std::string>{"mstext.htm"});
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-        EXPECT_EQ(WTERMSIG(status), signal);
-        EXPECT_EQ(ReadFile(page), "old page");
-        EXPECT_EQ(NamesIn(out), std::vector<std::string>{"mstext.htm"});
       }
     }
   }
 }
 
+bool quit_handled = false;
+extern "C" void NoteQuit(int) {
+  quit_handled = true;
+}
+
 TEST_F(ReplacementFileTest, SignalsTheProgramIgnoresOrHandlesStayItsOwn) {
-  struct sigaction ignored = {};
-  ignored.sa_handler = SIG_IGN;
-  struct sigaction saved_hup;
-  ASSERT_EQ(::sigaction(SIGHUP, &ignored, &saved_hup), 0);  // as under nohup
-  const auto file_system = MakeNativeFileSystem(TemporaryFiles::kNamed);
-  {
+  dir.Write("out/mstext.htm", "old page");
+  const int status = StatusOfChild([&] {
+    struct sigaction ignored = {};
+    ignored.sa_handler = SIG_IGN;
+    ::sigaction(SIGHUP, &ignored, nullptr);  // as under nohup
+    struct sigaction handled = {};
+    handled.sa_handler = NoteQuit;
+    ::sigaction(SIGQUIT, &handled, nullptr);
+    TakeStopSignals();
+    const auto file_system = MakeNativeFileSystem(TemporaryFiles::kNamed);
     const auto file = file_system->StartReplacement(page, nullptr);
-    ASSERT_NE(file, nullptr);
-    ::raise(SIGHUP);  // nothing happens
+    if (file == nullptr) ::_exit(100);
+    ::raise(SIGHUP);   // nothing happens
+    ::raise(SIGQUIT);  // the program's handler runs, at once, on this thread
     struct sigaction during;
-    ASSERT_EQ(::sigaction(SIGHUP, nullptr, &during), 0);
-    EXPECT_EQ(during.sa_handler, SIG_IGN);
-    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &during), 0);
-    EXPECT_NE(during.sa_handler, SIG_DFL);  // the name is removed on SIGTERM
-    ASSERT_TRUE(file->Write("page", 4, nullptr));
-    ASSERT_TRUE(file->Commit(nullptr));
-  }
-  ::sigaction(SIGHUP, &saved_hup, nullptr);
-  EXPECT_EQ(ReadFile(page), "page");
-  // Once the page has its name, the signals are as they were.
-  struct sigaction after;
-  ASSERT_EQ(::sigaction(SIGTERM, nullptr, &after), 0);
-  EXPECT_EQ(after.sa_handler, SIG_DFL);
+    if (!quit_handled || ::sigaction(SIGHUP, nullptr, &during) != 0 ||
+        during.sa_handler != SIG_IGN) {
+      ::_exit(101);
+    }
+    ::kill(::getpid(), SIGTERM);  // taken: the hidden name goes
+  });
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(ReadFile(page), "old page");
+  EXPECT_EQ(NamesIn(out), std::vector<std::string>{"mstext.htm"});
 }
 
 }  // namespace

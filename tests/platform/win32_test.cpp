@@ -352,12 +352,30 @@ std::wstring CliPath() {
   return path.substr(0, path.find_last_of(L'\\') + 1) + L"brenfold-cli.exe";
 }
 
-CliRun RunCli(const TempDir& dir, const std::wstring& arguments) {
+// Where brenfold-cli.exe's found lines go: a file, the null device, a pipe read to its end.
+enum class Output { kFile, kNul, kPipe };
+
+CliRun RunCli(const TempDir& dir, const std::wstring& arguments, Output output = Output::kFile) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const std::wstring out_path = Utf8ToWide(dir / "stdout");
   const std::wstring err_path = Utf8ToWide(dir / "stderr");
-  const HANDLE out = ::CreateFileW(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                   CREATE_ALWAYS, 0, nullptr);
+  HANDLE out = INVALID_HANDLE_VALUE;
+  HANDLE pipe_end = INVALID_HANDLE_VALUE;  // the end this test reads
+  switch (output) {
+    case Output::kFile:
+      out = ::CreateFileW(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                          0, nullptr);
+      break;
+    case Output::kNul:
+      out = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                          OPEN_EXISTING, 0, nullptr);
+      break;
+    case Output::kPipe:
+      if (::CreatePipe(&pipe_end, &out, &inherit, 0)) {
+        ::SetHandleInformation(pipe_end, HANDLE_FLAG_INHERIT, 0);
+      }
+      break;
+  }
   const HANDLE err = ::CreateFileW(err_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                                    CREATE_ALWAYS, 0, nullptr);
   STARTUPINFOW startup{};
@@ -369,16 +387,24 @@ CliRun RunCli(const TempDir& dir, const std::wstring& arguments) {
   std::wstring command = L"\"" + CliPath() + L"\" " + arguments;
   PROCESS_INFORMATION process{};
   CliRun run{~0u, {}, {}};
-  if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       Utf8ToWide(dir.path()).c_str(), &startup, &process)) {
+  const bool started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        Utf8ToWide(dir.path()).c_str(), &startup, &process);
+  ::CloseHandle(out);  // the pipe ends once the program's end is closed
+  if (pipe_end != INVALID_HANDLE_VALUE) {
+    char buffer[4096];
+    for (DWORD count = 0; ::ReadFile(pipe_end, buffer, sizeof buffer, &count, nullptr) && count;) {
+      run.out.append(buffer, count);
+    }
+    ::CloseHandle(pipe_end);
+  }
+  if (started) {
     ::WaitForSingleObject(process.hProcess, INFINITE);
     ::GetExitCodeProcess(process.hProcess, &run.status);
     ::CloseHandle(process.hProcess);
     ::CloseHandle(process.hThread);
   }
-  ::CloseHandle(out);
   ::CloseHandle(err);
-  run.out = ReadFile(dir / "stdout");
+  if (output == Output::kFile) run.out = ReadFile(dir / "stdout");
   run.err = ReadFile(dir / "stderr");
   return run;
 }
@@ -460,6 +486,40 @@ TEST_F(BrenfoldCliExe, LegacyWritesTheSameBlocksInListingOrder) {
             (std::multiset<std::string>{
                 Block("\\sub\\x.htm", "x.htm", 5), hyo, Block("\\A.TXT", "A.TXT", 0, ""),
                 Block("\\b.txt", "b.txt", 15, "bee<br>L2<br>"), Block("\\%3F.htm", "?.htm", 0)}));
+}
+
+// The found lines are written by the program itself, a block at a time: the same lines in
+// the same order to a file and to a pipe, and to the null device, which the C library would
+// take for a console, all of them without a failure.
+TEST_F(BrenfoldCliExe, TheSameFoundLinesToAFileAPipeAndTheNullDevice) {
+  MakeFolderWide(dir / "t\\many");
+  for (int i = 0; i < 2000; ++i) {
+    WriteWide(dir / ("t\\many\\a name long enough to fill blocks " + std::to_string(i) + ".htm"),
+              "");
+  }
+  const CliRun file = RunCli(dir, L"t out");
+  EXPECT_EQ(file.status, 0u);
+  EXPECT_EQ(std::count(file.out.begin(), file.out.end(), '\n'), 2005);
+  EXPECT_TRUE(file.out.ends_with("\\b.txt\r\n\\?.htm\r\n"))
+      << file.out.substr(file.out.size() - 40);
+  const std::string page = ReadFile(dir / "out\\mstext.htm");
+  for (const Output output : {Output::kPipe, Output::kNul}) {
+    SCOPED_TRACE(output == Output::kPipe ? "pipe" : "NUL");
+    const CliRun run = RunCli(dir, L"t out", output);
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_EQ(run.err, "");
+    if (output == Output::kPipe) {
+      EXPECT_EQ(run.out, file.out);
+    }
+    EXPECT_EQ(ReadFile(dir / "out\\mstext.htm"), page);
+  }
+  // With -0 the names end with NUL, and no line end is made of one.
+  const CliRun null_ended = RunCli(dir, L"-0 t out", Output::kPipe);
+  std::string lines = null_ended.out;
+  std::replace(lines.begin(), lines.end(), '\0', '\n');
+  std::string file_lines = file.out;
+  std::erase(file_lines, '\r');
+  EXPECT_EQ(lines, file_lines);
 }
 
 TEST_F(BrenfoldCliExe, ExitStatusAndTheSystemsWordingOfAnOutputError) {

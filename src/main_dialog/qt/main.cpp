@@ -7,6 +7,7 @@
 #include "main_dialog/qt/application.h"
 #include "main_dialog/qt/main_dialog.h"
 #include "main_dialog/window_variant.h"
+#include "platform/stop_signals.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ constexpr const brenfold::WindowVariant& kVariant = brenfold::kBrenfoldWindow;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before Qt starts a thread of its own: a stop signal removes the unfinished page,
+  // whichever thread it comes to.
+  brenfold::platform::TakeStopSignals();
   std::setlocale(LC_ALL, "");
   // Sizes and places are screen pixels under any display setting.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");

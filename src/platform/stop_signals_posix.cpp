@@ -1,0 +1,110 @@
+#include "platform/stop_signals_posix.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+#include "platform/stop_signals.h"
+
+namespace brenfold::platform {
+
+namespace {
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+sigset_t taken_signals;  // set once, before the thread that takes them starts
+
+// The one hidden name to remove, guarded by PageNamingLock().
+int named_folder_fd = -1;  // -1: no name to remove
+char named_page[NAME_MAX + 1] = {};
+
+// With PageNamingLock() held, which stays held so that no other name comes while the
+// program ends: ends it by the signal taken, as its sender expects, the hidden name removed.
+[[noreturn]] void EndBy(int number) {
+  if (named_folder_fd >= 0) ::unlinkat(named_folder_fd, named_page, 0);
+  ::signal(number, SIG_DFL);
+  sigset_t one;
+  ::sigemptyset(&one);
+  ::sigaddset(&one, number);
+  ::pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+  ::raise(number);
+  ::_exit(128 + number);
+}
+
+// A signal is taken only once this thread holds the lock: a page being named or renamed is
+// done first, and until then the signal stays pending, for EndOnPendingStopSignal().
+[[noreturn]] void TakeStopSignalsFrom(int signal_fd) {
+  for (;;) {
+    struct pollfd ready = {signal_fd, POLLIN, 0};
+    if (::poll(&ready, 1, -1) != 1) continue;
+    PageNamingLock().lock();
+    struct signalfd_siginfo info;
+    if (::read(signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+      EndBy(static_cast<int>(info.ssi_signo));
+    }
+    PageNamingLock().unlock();
+  }
+}
+
+}  // namespace
+
+std::mutex& PageNamingLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+void EndOnPendingStopSignal() {
+  const struct timespec now = {0, 0};
+  const int number = ::sigtimedwait(&taken_signals, nullptr, &now);
+  if (number > 0) EndBy(number);
+}
+
+bool RemoveOnStopSignals(int folder_fd, const std::string& name) {
+  if (named_folder_fd >= 0 || name.size() >= sizeof named_page) return false;
+  std::memcpy(named_page, name.c_str(), name.size() + 1);
+  named_folder_fd = folder_fd;
+  return true;
+}
+
+void KeepOnStopSignals() {
+  named_folder_fd = -1;
+}
+
+void TakeStopSignals() {
+  sigset_t taken;
+  ::sigemptyset(&taken);
+  for (int signal : kStopSignals) {
+    // Only signals with their default action: one the program was started to ignore
+    // (nohup) or already handles stays the program's.
+    struct sigaction current;
+    if (::sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+        current.sa_handler == SIG_DFL) {
+      ::sigaddset(&taken, signal);
+    }
+  }
+  sigset_t before;
+  if (::pthread_sigmask(SIG_BLOCK, &taken, &before) != 0) return;
+  const int signal_fd = ::signalfd(-1, &taken, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (signal_fd >= 0) {
+    taken_signals = taken;
+    try {
+      std::thread(TakeStopSignalsFrom, signal_fd).detach();
+      return;
+    } catch (...) {
+      ::sigemptyset(&taken_signals);
+      ::close(signal_fd);
+    }
+  }
+  // Without the thread the signals keep their default action.
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+}  // namespace brenfold::platform

@@ -1,0 +1,25 @@
+// What the POSIX file system tells the thread that takes the stop signals
+// (platform/stop_signals.h): the hidden name a stop signal removes.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+namespace brenfold::platform {
+
+// Held while the page gets a name, is renamed or loses its name, so that a stop signal
+// taken meanwhile waits until the step is done and finds either the old page and a name
+// to remove or the new page and none.
+std::mutex& PageNamingLock();
+
+// With PageNamingLock() held, before the page gets its name or replaces the old one: a stop
+// signal that has come and not been taken yet ends the program here, the old page kept.
+void EndOnPendingStopSignal();
+
+// With PageNamingLock() held: a stop signal removes `name` in the open folder. False when
+// another page holds the one place already (a program writes one page at a time).
+bool RemoveOnStopSignals(int folder_fd, const std::string& name);
+// With PageNamingLock() held: the name is the page's now, or gone.
+void KeepOnStopSignals();
+
+}  // namespace brenfold::platform
