@@ -513,5 +513,18 @@ TEST_F(BrenfoldCliExe, ExitStatusAndTheSystemsWordingOfAnOutputError) {
   EXPECT_EQ(version.out, "brenfold-cli 1.3.0.0\r\n");
 }
 
+// brenfold-cli.exe on the same tree: brenfold's core finds the file and writes the page,
+// the legacy core finds nothing.
+TEST_F(Win32LongPaths, TheCliReachesThemAndItsLegacyCoreDoesNot) {
+  const std::wstring folders =
+      L"\"" + Utf8ToWide(text_folder) + L"\" \"" + Utf8ToWide(out_folder) + L"\"";
+  const CliRun run = RunCli(dir, folders);
+  EXPECT_EQ(run.status, 0u) << run.err;
+  EXPECT_EQ(run.out, entry + "\r\n");
+  EXPECT_NE(ReadFile("\\\\?\\" + out_folder + "\\mstext.htm").find("<a href=\"." + entry + "\">"),
+            std::string::npos);
+  EXPECT_EQ(RunCli(dir, L"--legacy " + folders).status, 1u);  // TEXT File not Found.
+}
+
 }  // namespace
 }  // namespace brenfold
