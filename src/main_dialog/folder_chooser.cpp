@@ -35,4 +35,33 @@ void AskForHelp(const WindowVariant& variant, int help_context) {
   if (variant.help_reports_missing) throw std::runtime_error(std::string(kHelpMissingError));
 }
 
+std::vector<ChooserPathRow> FolderAndAncestors(const platform::PathRules& rules,
+                                               std::string_view folder) {
+  std::vector<ChooserPathRow> chain;
+  std::size_t name_start = 0;
+  for (std::size_t pos = 0; pos < folder.size();) {
+    const auto byte = static_cast<unsigned char>(folder[pos]);
+    if (rules.has_lead_bytes && rules.lead_bytes[byte] && pos + 1 < folder.size()) {
+      pos += 2;
+      continue;
+    }
+    if (folder[pos] == rules.separator && pos > 0) {
+      if (folder[pos - 1] == ':') {
+        // A drive's root keeps its separator and shows itself.
+        const std::string root(folder.substr(0, pos + 1));
+        chain.push_back({root, root});
+      } else {
+        chain.push_back({std::string(folder.substr(0, pos)),
+                         std::string(folder.substr(name_start, pos - name_start))});
+      }
+      name_start = pos + 1;
+    }
+    ++pos;
+  }
+  if (chain.empty() || chain.back().folder != folder) {
+    chain.push_back({std::string(folder), std::string(folder.substr(name_start))});
+  }
+  return chain;
+}
+
 }  // namespace brenfold

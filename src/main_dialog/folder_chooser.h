@@ -5,8 +5,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "main_dialog/window_variant.h"
+#include "platform/path_rules.h"
 
 namespace brenfold {
 
@@ -59,5 +61,20 @@ bool CreatesAfterClose(const TChooserRequest& request, const WindowVariant& vari
 // the tool: brenfold throws std::runtime_error(kHelpMissingError) for the default error
 // handling to show, with the chooser left open; brenfold-legacy does nothing.
 void AskForHelp(const WindowVariant& variant, int help_context);
+
+// One of the folder list's first rows: a folder on the way from the root down to the open
+// folder, and the name its row shows. A root shows itself ("C:\").
+struct ChooserPathRow {
+  std::string folder;
+  std::string name;
+};
+
+// "C:\docs\old" gives C:\ (shown "C:\"), C:\docs ("docs") and C:\docs\old ("old").
+// The folder is a path as the system reports a current directory, in names as the core
+// holds them; its separators are found character by character under `rules`, so that the
+// second byte of a double-byte character (表 is 0x95 0x5C in code page 932) is never
+// taken for one.
+std::vector<ChooserPathRow> FolderAndAncestors(const platform::PathRules& rules,
+                                               std::string_view folder);
 
 }  // namespace brenfold

@@ -13,12 +13,62 @@ namespace brenfold::platform {
 
 namespace {
 
-// Paths handed to the system hold at most MAX_PATH - 1 characters. Windows enforces it in
-// both APIs, but Wine does not in the wide one, so it is checked here, the same for both.
+// brenfold-legacy's paths hold at most MAX_PATH - 1 characters, the limit of the ANSI API,
+// which Windows enforces; it is checked here, so that Wine fails them alike.
 constexpr std::size_t kMaxPath = MAX_PATH - 1;
+// brenfold's wide paths longer than that reach the system in the extended-length form,
+// which holds up to 32,767 characters.
+constexpr std::size_t kMaxExtendedPath = 32767;
 
 constexpr DWORD kFailsAsReadOnly =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+bool StartsWith(std::wstring_view path, std::wstring_view start) {
+  return path.substr(0, start.size()) == start;
+}
+
+bool IsSeparator(wchar_t c) {
+  return c == L'\\' || c == L'/';
+}
+
+// "C:\..." or "\\server\share\...": whole from its root, nothing taken from the current
+// directory.
+bool IsFullPath(std::wstring_view path) {
+  if (path.size() >= 3 && path[1] == L':' && IsSeparator(path[2])) return true;
+  return path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
+}
+
+// A path as the system's own rules resolve it against the current directory and drive:
+// separators made backslashes, "." and ".." segments taken out.
+std::wstring FullPath(const std::wstring& path) {
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return path;  // left for the system to refuse
+    if (length < full.size()) {
+      full.resize(length);
+      return full;
+    }
+    full.resize(length);
+  }
+}
+
+}  // namespace
+
+std::wstring ExtendedLengthPath(const std::wstring& path) {
+  if (StartsWith(path, L"\\\\?\\") || StartsWith(path, L"\\\\.\\")) return path;
+  if (path.size() <= kMaxPath && IsFullPath(path)) return path;
+  // The extended form takes every segment literally: it is made of the full path.
+  const std::wstring full = FullPath(path);
+  if (full.size() <= kMaxPath || StartsWith(full, L"\\\\?\\") || StartsWith(full, L"\\\\.\\")) {
+    return path;  // as it fits, or a device ("CON" resolves to "\\.\CON")
+  }
+  if (StartsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+namespace {
 
 // A path as the chosen API takes it.
 class SystemPath {
@@ -28,11 +78,13 @@ class SystemPath {
     if (narrow_) {
       bytes_ = path;
     } else {
-      wide_ = Utf8ToWide(path);
+      wide_ = ExtendedLengthPath(Utf8ToWide(path));
     }
   }
   bool narrow() const { return narrow_; }
-  bool fits() const { return (narrow_ ? bytes_.size() : wide_.size()) <= kMaxPath; }
+  bool fits() const {
+    return narrow_ ? bytes_.size() <= kMaxPath : wide_.size() <= kMaxExtendedPath;
+  }
   const char* a() const { return bytes_.c_str(); }
   const wchar_t* w() const { return wide_.c_str(); }
 

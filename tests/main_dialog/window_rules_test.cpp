@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "indexing/code_page.h"
 #include "main_dialog/application_title.h"
 #include "main_dialog/error_text.h"
 #include "main_dialog/folder_chooser.h"
@@ -121,6 +122,43 @@ TEST(FolderChooser, HelpReportsTheMissingHelpSystemInBrenfoldOnly) {
   }
   EXPECT_NO_THROW(AskForHelp(kBrenfoldLegacyWindow, 1000));
   EXPECT_NO_THROW(AskForHelp(kBrenfoldWindow, 0));  // no help context, no help asked
+}
+
+// The folder list's path rows. In code page 932, 表 is 0x95 0x5C and ソ 0x83 0x5C: their
+// second byte is no separator, for brenfold-legacy's names, which are those bytes.
+TEST(FolderChooser, PathRowsFromTheRootDownNamedCharacterByCharacter) {
+  const platform::PathRules cp932 =
+      platform::WithLeadBytes(platform::kWindowsPathRules, CodePage("windows-31j"));
+  using Rows = std::vector<std::pair<std::string, std::string>>;
+  const struct {
+    const platform::PathRules& rules;
+    const char* folder;
+    Rows rows;  // folder, shown name
+  } cases[] = {
+      {platform::kWindowsPathRules, "C:\\", {{"C:\\", "C:\\"}}},
+      {platform::kWindowsPathRules,
+       "C:\\docs\\old",
+       {{"C:\\", "C:\\"}, {"C:\\docs", "docs"}, {"C:\\docs\\old", "old"}}},
+      {platform::kWindowsPathRules,  // brenfold's names are UTF-8
+       "D:\\表示\\ソ",
+       {{"D:\\", "D:\\"}, {"D:\\表示", "表示"}, {"D:\\表示\\ソ", "ソ"}}},
+      {cp932,
+       "C:\\\x95\x5C\x8E\xA6",
+       {{"C:\\", "C:\\"}, {"C:\\\x95\x5C\x8E\xA6", "\x95\x5C\x8E\xA6"}}},
+      {cp932,
+       "C:\\x\\\x83\x5C",
+       {{"C:\\", "C:\\"}, {"C:\\x", "x"}, {"C:\\x\\\x83\x5C", "\x83\x5C"}}},
+      {cp932,
+       "C:\\\x83\x5C\\a",
+       {{"C:\\", "C:\\"}, {"C:\\\x83\x5C", "\x83\x5C"}, {"C:\\\x83\x5C\\a", "a"}}},
+  };
+  for (const auto& c : cases) {
+    Rows rows;
+    for (const ChooserPathRow& row : FolderAndAncestors(c.rules, c.folder)) {
+      rows.emplace_back(row.folder, row.name);
+    }
+    EXPECT_EQ(rows, c.rows) << c.folder;
+  }
 }
 
 }  // namespace

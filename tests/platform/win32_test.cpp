@@ -15,6 +15,7 @@
 
 #include "indexing/find_text_files.h"
 #include "indexing/index_page.h"
+#include "indexing/preview.h"
 #include "platform/chooser_roots.h"
 #include "platform/system_locale.h"
 #include "platform/win32_text.h"
@@ -142,16 +143,144 @@ TEST_F(Win32FileSystem, EveryFailureLeavesTheOldPageAsItWas) {
       std::filesystem::remove_all(out);
     }
     EXPECT_FALSE(MakeIndexFile(core, {"\\a.txt"}, dir / "t", dir / "missing"));
-    // 260 characters fail, 259 do.
+    // In brenfold-legacy 260 characters fail, 259 do; brenfold reaches longer paths.
+    const bool reaches_long_paths = file_system == wide.get();
     ASSERT_TRUE(std::filesystem::create_directory(long_folder));
-    EXPECT_FALSE(MakeIndexFile(core, {"\\a.txt"}, dir / "t", long_folder));
-    EXPECT_TRUE(Names(long_folder).empty());
+    EXPECT_EQ(MakeIndexFile(core, {"\\a.txt"}, dir / "t", long_folder), reaches_long_paths);
+    EXPECT_EQ(Names(long_folder).empty(), !reaches_long_paths);
     const std::string shorter = long_folder.substr(0, long_folder.size() - 1);
     std::filesystem::rename(long_folder, shorter);
     EXPECT_TRUE(MakeIndexFile(core, {"\\a.txt"}, dir / "t", shorter));
     EXPECT_EQ(Names(shorter), std::vector<std::string>{"mstext.htm"});
     std::filesystem::remove_all(shorter);
   }
+}
+
+// Sets the current directory for one test.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::wstring& folder) {
+    wchar_t saved[MAX_PATH];
+    saved_.assign(saved, ::GetCurrentDirectoryW(MAX_PATH, saved));
+    EXPECT_TRUE(::SetCurrentDirectoryW(folder.c_str()));
+  }
+  ~CurrentDirectory() { ::SetCurrentDirectoryW(saved_.c_str()); }
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+ private:
+  std::wstring saved_;
+};
+
+TEST(Win32Paths, PathsPastMaxPathTakeTheExtendedLengthFormOfTheirFullPath) {
+  TempDir dir;
+  const std::wstring here = Utf8ToWide(dir.path());  // C:\..., on drive C:
+  ASSERT_EQ(here.substr(0, 3), L"C:\\");
+  const CurrentDirectory current(here);
+  const std::wstring name(300, L'n');
+  const struct {
+    std::wstring path;
+    std::wstring system_path;
+  } rows[] = {
+      {L"C:\\short\\a.txt", L"C:\\short\\a.txt"},
+      {L"a.txt", L"a.txt"},
+      {L"sub/../a.txt", L"sub/../a.txt"},  // short: the system resolves it as ever
+      {L"CON", L"CON"},                    // a device
+      {L"C:\\" + name, L"\\\\?\\C:\\" + name},
+      {L"C:/x/./y/../" + name + L"/a.txt", L"\\\\?\\C:\\x\\" + name + L"\\a.txt"},
+      {L"\\\\server\\share\\" + name, L"\\\\?\\UNC\\server\\share\\" + name},
+      {L"//server/share/" + name, L"\\\\?\\UNC\\server\\share\\" + name},
+      {L"rel\\" + name, L"\\\\?\\" + here + L"\\rel\\" + name},
+      {L"C:" + name, L"\\\\?\\" + here + L"\\" + name},  // the current directory of C:
+      {L"\\" + name, L"\\\\?\\C:\\" + name},             // the root of the current drive
+      {L"\\\\?\\C:\\" + name, L"\\\\?\\C:\\" + name},
+      {L"\\\\?\\C:\\x/../y", L"\\\\?\\C:\\x/../y"},  // already extended: taken literally
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(platform::ExtendedLengthPath(row.path), row.system_path)
+        << platform::WideToUtf8(row.path.substr(0, 40));
+  }
+}
+
+// A file 300 characters from the drive's root, made through the extended-length form.
+class Win32LongPaths : public Win32FileSystem {
+ protected:
+  void SetUp() override {
+    text_folder = dir / "t";
+    const std::string base = text_folder + "\\";
+    // Names of up to 100 characters, for the path of a.txt to have 300.
+    std::string relative;
+    while (base.size() + relative.size() + 5 < 300) {
+      // Room for the names to come, each with its backslash; none is left with one.
+      const std::size_t room = 300 - 5 - base.size() - relative.size();
+      const std::size_t length = room <= 101 ? room - 1 : std::min<std::size_t>(100, room - 3);
+      relative += std::string(length, static_cast<char>('d' + relative.size() % 7)) + "\\";
+    }
+    entry = "\\" + relative + "a.txt";
+    file = text_folder + entry;
+    ASSERT_EQ(file.size(), 300u);
+    std::string folder = text_folder;
+    MakeLong(folder);
+    for (std::size_t start = 0, end; (end = relative.find('\\', start)) != std::string::npos;
+         start = end + 1) {
+      folder += "\\" + relative.substr(start, end - start);
+      MakeLong(folder);
+    }
+    const HANDLE handle = ::CreateFileW(Extended(file).c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ::WriteFile(handle, "first line\r\nsecond\r\n", 20, &written, nullptr);
+    ::CloseHandle(handle);
+    // An output folder whose page has a path of 300 characters too.
+    out_folder = dir / std::string(300 - 11 - dir.path().size() - 1, 'o');
+    MakeLong(out_folder);
+  }
+  static std::wstring Extended(const std::string& path) { return L"\\\\?\\" + Utf8ToWide(path); }
+  static void MakeLong(const std::string& folder) {
+    ASSERT_TRUE(::CreateDirectoryW(Extended(folder).c_str(), nullptr)) << folder.size();
+  }
+
+  std::string text_folder;
+  std::string entry;  // \ddd...\a.txt
+  std::string file;   // its 300-character path
+  std::string out_folder;
+};
+
+TEST_F(Win32LongPaths, BrenfoldListsSizesPreviewsAndLinksThemAndLegacyKeepsTheAnsiLimit) {
+  const CodePage code_page = CodePage::FromLocale();
+  const Core brenfold(kBrenfold, *wide, code_page.charset(), "en_US.UTF-8",
+                      platform::kWindowsPathRules);
+  std::vector<std::string> found;
+  FindTextFiles(brenfold, text_folder, "", found);
+  EXPECT_EQ(found, std::vector<std::string>{entry});
+  EXPECT_EQ(GetFileSizeOf(*wide, file), 20);
+  EXPECT_EQ(GetPreviewText(brenfold, file), "first line<br>second<br>");
+  ASSERT_TRUE(MakeIndexFile(brenfold, found, text_folder, out_folder));
+  const std::string page = ReadFile("\\\\?\\" + out_folder + "\\mstext.htm");
+  EXPECT_NE(page.find("<a href=\"." + entry + "\">"), std::string::npos);  // relative
+  EXPECT_NE(page.find("-- size = 20Byte\r\n<p class=\"prev\">\r\nfirst line<br>second<br>\r\n"),
+            std::string::npos);
+  {
+    // A relative text folder, and one spelt with "/" and "..", are made whole first.
+    const CurrentDirectory current(Utf8ToWide(dir.path()));
+    for (const std::string& text : {std::string("t"), dir.path() + "/t/x/.."}) {
+      found.clear();
+      FindTextFiles(brenfold, text, "", found);
+      EXPECT_EQ(found, std::vector<std::string>{entry}) << text;
+    }
+  }
+
+  // brenfold-legacy: the folder whose path passes 259 characters contributes nothing, and
+  // the page cannot be written where its path would.
+  const Core legacy(kBrenfoldLegacy, *narrow, code_page.charset(), "en_US.UTF-8",
+                    platform::kWindowsPathRules);
+  found.clear();
+  FindTextFiles(legacy, text_folder, "", found);
+  EXPECT_TRUE(found.empty());
+  EXPECT_EQ(GetFileSizeOf(*narrow, file), 0);
+  EXPECT_EQ(GetPreviewText(legacy, file), "");
+  EXPECT_FALSE(MakeIndexFile(legacy, {entry}, text_folder, out_folder + "\\"));
 }
 
 TEST_F(Win32FileSystem, SizesPastTwoGibibytesWrapAsSignedThirtyTwoBits) {
@@ -531,6 +660,19 @@ TEST_F(BrenfoldCliExe, ExitStatusAndTheSystemsWordingOfAnOutputError) {
   EXPECT_EQ(RunCli(dir, L"t").status, 64u);
   const CliRun version = RunCli(dir, L"--version");
   EXPECT_EQ(version.out, "brenfold-cli 1.3.0.0\r\n");
+}
+
+// brenfold-cli.exe on the same tree: brenfold's core finds the file and writes the page,
+// the legacy core finds nothing.
+TEST_F(Win32LongPaths, TheCliReachesThemAndItsLegacyCoreDoesNot) {
+  const std::wstring folders =
+      L"\"" + Utf8ToWide(text_folder) + L"\" \"" + Utf8ToWide(out_folder) + L"\"";
+  const CliRun run = RunCli(dir, folders);
+  EXPECT_EQ(run.status, 0u) << run.err;
+  EXPECT_EQ(run.out, entry + "\r\n");
+  EXPECT_NE(ReadFile("\\\\?\\" + out_folder + "\\mstext.htm").find("<a href=\"." + entry + "\">"),
+            std::string::npos);
+  EXPECT_EQ(RunCli(dir, L"--legacy " + folders).status, 1u);  // TEXT File not Found.
 }
 
 }  // namespace

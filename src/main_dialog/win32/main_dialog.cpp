@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "main_dialog/win32/application.h"
 #include "main_dialog/win32/controls.h"
 #include "main_dialog/win32/dialog_template.h"
 #include "main_dialog/win32/message_boxes.h"
@@ -62,12 +63,14 @@ TForm1::TForm1(const WindowVariant& variant, const IndexingContext& context)
 TForm1::~TForm1() {
   if (font_ != nullptr) DeleteObject(font_);
   if (glyph_ != nullptr) DeleteObject(glyph_);
-  if (icon_ != nullptr) DestroyIcon(icon_);
 }
 
 void TForm1::Run(HINSTANCE instance) {
   instance_ = instance;
-  DialogBoxParam(instance, TEXT("TFORM1"), nullptr, DialogProc, reinterpret_cast<LPARAM>(this));
+  // The taskbar entry is the application's, with its title and icon; the window has none.
+  const TApplication application(instance, ApplicationTitle(text_));
+  DialogBoxParam(instance, TEXT("TFORM1"), application.Handle(), DialogProc,
+                 reinterpret_cast<LPARAM>(this));
 }
 
 INT_PTR CALLBACK TForm1::DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -119,9 +122,8 @@ void TForm1::OnInitDialog() {
   FitLabel(Control(IDC_LABEL1), font_);
   FitLabel(Control(IDC_LABEL2), font_);
 
-  // The taskbar and the task switcher show the icon; the title bar of a dialog frame none.
-  icon_ = static_cast<HICON>(LoadImage(instance_, TEXT("MAINICON"), IMAGE_ICON, 32, 32, 0));
-  SendMessage(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  // The window is given no icon: a dialog frame without one shows none in its title bar.
+  // The taskbar and the task switcher show the application's (TApplication).
   // A dialog frame's window menu: Move and Close.
   HMENU menu = GetSystemMenu(window_, FALSE);
   for (const UINT command : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) {
@@ -209,13 +211,15 @@ void TForm1::ShowFoundFiles() {
 }
 
 void TForm1::SpeedButton1Click() {
-  const TChooserAnswer answer = SelectDirectory(TextFolderRequest(), variant_, text_, window_);
+  const TChooserAnswer answer =
+      SelectDirectory(TextFolderRequest(), variant_, text_, context_.path_rules, window_);
   if (answer.confirmed) SetWindowText(Control(IDC_INPUTFOLDEREDIT), answer.folder.c_str());
 }
 
 // An empty name box confirmed throws before anything is answered, so the box keeps its text.
 void TForm1::SpeedButton2Click() {
-  const TChooserAnswer answer = SelectDirectory(OutputFolderRequest(), variant_, text_, window_);
+  const TChooserAnswer answer =
+      SelectDirectory(OutputFolderRequest(), variant_, text_, context_.path_rules, window_);
   if (answer.confirmed) SetWindowText(Control(IDC_OUTPUTFOLDEREDIT), answer.folder.c_str());
 }
 

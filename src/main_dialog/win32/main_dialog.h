@@ -65,7 +65,6 @@ class TForm1 final : public IndexWindow, private RunHost {
   HWND window_ = nullptr;
   HFONT font_ = nullptr;
   HBITMAP glyph_ = nullptr;
-  HICON icon_ = nullptr;
   bool clear_found_files_ = false;
   TString found_files_;  // lines ending in CR LF
   MakeIndexRun run_;

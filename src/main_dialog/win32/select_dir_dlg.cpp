@@ -2,6 +2,9 @@
 
 #include <shlobj.h>
 
+#include <cstdint>
+#include <string>
+
 #include "main_dialog/win32/message_boxes.h"
 #include "main_dialog/win32/resource.h"
 
@@ -25,29 +28,6 @@ bool IsExistingFolder(const TString& text) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// "C:\docs\old" -> "C:\", "C:\docs", "C:\docs\old". Folder names end at backslashes found
-// character by character, so that a double-byte character's second byte is never one.
-std::vector<TString> FolderAndAncestors(const TString& folder) {
-  std::vector<TString> chain;
-  std::size_t pos = 0;
-  while (pos < folder.size()) {
-    const TCHAR* here = folder.c_str() + pos;
-    if (*here == TEXT('\\') && pos > 0) {
-      // A drive's root keeps its backslash; any other folder is named without.
-      chain.push_back(folder.substr(0, folder[pos - 1] == TEXT(':') ? pos + 1 : pos));
-    }
-    pos = static_cast<std::size_t>(CharNext(here) - folder.c_str());
-  }
-  if (chain.empty() || chain.back() != folder) chain.push_back(folder);
-  return chain;
-}
-
-TString NameOf(const TString& path) {
-  if (!path.empty() && path.back() == TEXT('\\')) return path;  // a drive's root
-  const std::size_t last = path.find_last_of(TEXT('\\'));
-  return last == TString::npos ? path : path.substr(last + 1);
-}
-
 TString ListText(HWND list, LRESULT index) {
   const LRESULT length = SendMessage(list, LB_GETTEXTLEN, index, 0);
   if (length == LB_ERR) return {};
@@ -60,8 +40,9 @@ TString ListText(HWND list, LRESULT index) {
 }  // namespace
 
 TChooserAnswer SelectDirectory(const TChooserRequest& request, const WindowVariant& variant,
-                               const WindowText& text, HWND owner) {
-  TSelectDirDlg dialog(request, variant, text);
+                               const WindowText& text, const platform::PathRules& rules,
+                               HWND owner) {
+  TSelectDirDlg dialog(request, variant, text, rules);
   TChooserAnswer answer;
   answer.confirmed = dialog.Run(owner);
   if (!answer.confirmed) return answer;
@@ -81,8 +62,12 @@ TChooserAnswer SelectDirectory(const TChooserRequest& request, const WindowVaria
 }
 
 TSelectDirDlg::TSelectDirDlg(const TChooserRequest& request, const WindowVariant& variant,
-                             const WindowText& text)
-    : request_(request), variant_(variant), text_(text) {}
+                             const WindowText& text, const platform::PathRules& rules)
+    : request_(request),
+      variant_(variant),
+      text_(text),
+      rules_(rules),
+      collation_(Collation::FromEnvironment()) {}
 
 bool TSelectDirDlg::Run(HWND owner) {
   return DialogBoxParam(GetModuleHandle(nullptr), TEXT("TSELECTDIRDLG"), owner, DialogProc,
@@ -159,7 +144,7 @@ void TSelectDirDlg::OpenFolder(const TString& folder) {
 
 void TSelectDirDlg::ShowFolder() {
   directory_ = CurrentDirectory();
-  // The open folder's subfolders in name order as "[name]", with the path label (which
+  // The open folder's subfolders as "[name]", with the path label (which
   // DlgDirList writes in lower case); its files in the greyed list.
   TCHAR pattern[MAX_PATH] = TEXT("*.*");
   DlgDirList(window_, pattern, IDC_DIRLIST, IDC_DIRPATH,
@@ -168,17 +153,29 @@ void TSelectDirDlg::ShowFolder() {
   DlgDirList(window_, file_pattern, IDC_FILELIST, 0,
              DDL_READWRITE | DDL_HIDDEN | DDL_SYSTEM | DDL_READONLY | DDL_ARCHIVE);
 
-  // Above the subfolders, the path from the drive's root down to the open folder, in place
-  // of "[..]"; only folders stay in the folder list.
+  // The subfolders sorted by their names, not by their rows' brackets ("[sub]" before
+  // "[sub 2]"); only folders stay in the folder list, "[..]" gives way to the path above.
   HWND list = Control(IDC_DIRLIST);
-  for (LRESULT index = SendMessage(list, LB_GETCOUNT, 0, 0) - 1; index >= 0; --index) {
-    const TString row = ListText(list, index);
+  std::vector<TString> rows;
+  std::vector<std::string> names;
+  for (LRESULT index = 0, count = SendMessage(list, LB_GETCOUNT, 0, 0); index < count; ++index) {
+    TString row = ListText(list, index);
     const bool folder = row.size() > 2 && row.front() == TEXT('[') && row.back() == TEXT(']');
-    if (!folder || row == TEXT("[..]")) SendMessage(list, LB_DELETESTRING, index, 0);
+    if (!folder || row == TEXT("[..]")) continue;
+    names.push_back(text_.ToUtf8(row.substr(1, row.size() - 2)));
+    rows.push_back(std::move(row));
   }
-  ancestors_ = FolderAndAncestors(directory_);
-  for (std::size_t depth = 0; depth < ancestors_.size(); ++depth) {
-    const TString row = TString(depth * 2, TEXT(' ')) + NameOf(ancestors_[depth]);
+  SendMessage(list, LB_RESETCONTENT, 0, 0);
+  const std::vector<std::string_view> keys(names.begin(), names.end());
+  for (const std::uint32_t position : collation_.Order(keys)) {
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(rows[position].c_str()));
+  }
+  // Above the subfolders, the path from the drive's root down to the open folder.
+  ancestors_.clear();
+  const std::vector<ChooserPathRow> path = FolderAndAncestors(rules_, text_.ToNames(directory_));
+  for (std::size_t depth = 0; depth < path.size(); ++depth) {
+    ancestors_.push_back(text_.FromNames(path[depth].folder));
+    const TString row = TString(depth * 2, TEXT(' ')) + text_.FromNames(path[depth].name);
     SendMessage(list, LB_INSERTSTRING, depth, reinterpret_cast<LPARAM>(row.c_str()));
   }
   SendMessage(list, LB_SETCURSEL, ancestors_.size() - 1, 0);

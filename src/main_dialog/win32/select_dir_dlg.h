@@ -8,23 +8,27 @@
 
 #include <vector>
 
+#include "indexing/collation.h"
 #include "main_dialog/folder_chooser.h"
 #include "main_dialog/win32/window_text.h"
 #include "main_dialog/window_variant.h"
+#include "platform/path_rules.h"
 
 namespace brenfold {
 
 using TChooserAnswer = BasicChooserAnswer<TString>;
 
-// Runs the chooser modally over `owner`, then creates what the request says
+// Runs the chooser modally over `owner`, with paths searched under `rules` (the core's,
+// which know a double-byte code page's lead bytes), then creates what the request says
 // (CreatesAfterClose), with every missing folder above it (SHCreateDirectoryEx).
 TChooserAnswer SelectDirectory(const TChooserRequest& request, const WindowVariant& variant,
-                               const WindowText& text, HWND owner);
+                               const WindowText& text, const platform::PathRules& rules,
+                               HWND owner);
 
 class TSelectDirDlg {
  public:
   TSelectDirDlg(const TChooserRequest& request, const WindowVariant& variant,
-                const WindowText& text);
+                const WindowText& text, const platform::PathRules& rules);
 
   // Confirmed or not; when confirmed, FolderText() is the answer.
   bool Run(HWND owner);
@@ -47,6 +51,8 @@ class TSelectDirDlg {
   const TChooserRequest& request_;
   const WindowVariant& variant_;
   const WindowText& text_;
+  const platform::PathRules& rules_;
+  Collation collation_;  // the folder list's order
   HWND window_ = nullptr;
   TString directory_;               // the open folder
   std::vector<TString> ancestors_;  // the folder list's first rows: root down to the open folder

@@ -3,6 +3,7 @@
 // folder choosers and their boxes, and screenshots of both windows and both choosers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -202,6 +203,64 @@ TEST_F(Win32Dialogs, TheCloseBoxEndsTheProgram) {
   }
 }
 
+// The taskbar gives an entry to a visible window that has no owner (and is no tool
+// window), and none to an owned one without WS_EX_APPWINDOW. The program's entry is thus
+// its application window's, with the application title (its icons: application_test.cpp,
+// since Wine answers WM_GETICON to no other process).
+TEST_F(Win32Dialogs, TheTaskbarEntryIsTheApplicationWindowsWithTheApplicationTitle) {
+  for (const ProgramRow& row : kBoth) {
+    SCOPED_TRACE(Name(row));
+    Program program(row.executable, Folder());
+    HWND window = program.MainWindow();
+    ASSERT_NE(window, nullptr);
+    const LONG window_ex_style = GetWindowLongW(window, GWL_EXSTYLE);
+    EXPECT_FALSE(window_ex_style & WS_EX_APPWINDOW);
+    EXPECT_TRUE(window_ex_style & WS_EX_DLGMODALFRAME);
+    HWND application = GetWindow(window, GW_OWNER);
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(GetWindow(application, GW_OWNER), nullptr);
+    EXPECT_TRUE(IsWindowVisible(application));
+    EXPECT_EQ(Text(application), row.title);
+    const LONG application_ex_style = GetWindowLongW(application, GWL_EXSTYLE);
+    EXPECT_TRUE(application_ex_style & WS_EX_APPWINDOW);
+    EXPECT_FALSE(application_ex_style & WS_EX_TOOLWINDOW);
+    const RECT frame = Frame(application);  // nothing of it shows
+    EXPECT_EQ(frame.right - frame.left, 0);
+    EXPECT_EQ(frame.bottom - frame.top, 0);
+
+    Click(Item(window, IDC_SPEEDBUTTON1));
+    HWND chooser = program.WaitForDialog({window});
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(GetWindow(chooser, GW_OWNER), window);
+    // Close on the taskbar entry closes what is in front: the chooser, then the window.
+    PostMessageW(application, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(WaitUntilGone(chooser));
+    EXPECT_FALSE(program.WaitForExit(300ms));
+    PostMessageW(application, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(program.WaitForExit(10s));
+    EXPECT_EQ(program.ExitCode(), 0u);
+  }
+}
+
+std::wstring Row(HWND list, LRESULT index) {
+  DWORD_PTR length = 0;
+  SendMessageTimeoutW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0, SMTO_ABORTIFHUNG, 5000,
+                      &length);
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(list, LB_GETTEXT, static_cast<WPARAM>(index),
+                      reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000, &copied);
+  text.resize(copied);
+  return text;
+}
+
+// The folder list's row of the open folder, without its indent.
+std::wstring OpenFolderRow(HWND chooser) {
+  HWND list = Item(chooser, IDC_DIRLIST);
+  const std::wstring row = Row(list, SendMessageW(list, LB_GETCURSEL, 0, 0));
+  return row.substr(std::min(row.find_first_not_of(L' '), row.size()));
+}
+
 // Opens the listed subfolder as a double click does.
 void OpenListed(HWND chooser, const std::wstring& name) {
   HWND list = Item(chooser, IDC_DIRLIST);
@@ -251,6 +310,56 @@ TEST_F(Win32Dialogs, AFolderOpenedInAChooserIsTheCurrentDirectoryAfterwards) {
     SetText(Item(window, IDC_OUTPUTFOLDEREDIT), L".");
     Click(Item(window, IDC_BUTTON1));
     EXPECT_TRUE(WaitFor([&] { return fs::exists(folder_ / "docs" / "mstext.htm"); }));
+  }
+}
+
+// In code page 932, 表 is 0x95 0x5C and ソ 0x83 0x5C: brenfold-legacy's names hold a byte
+// that looks like a backslash. The subfolders stand in the order of their names, not of
+// their bracketed rows ("[sub 2]" sorts before "[sub]").
+TEST_F(Win32Dialogs, TheChooserNamesItsFoldersWholeAndSortsThemByName) {
+  ASSERT_EQ(GetACP(), 932u);
+  for (const wchar_t* name :
+       {L"表示", L"ソ", L"sub", L"sub 2", L"Program Files", L"Program Files (x86)"}) {
+    fs::create_directories(folder_ / name);
+  }
+  for (const ProgramRow& row : kBoth) {
+    SCOPED_TRACE(Name(row));
+    Program program(row.executable, (folder_ / L"表示").wstring());
+    HWND window = program.MainWindow();
+    ASSERT_NE(window, nullptr);
+    Click(Item(window, IDC_SPEEDBUTTON2));
+    HWND chooser = program.WaitForDialog({window});
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(OpenFolderRow(chooser), L"表示");
+    // Up to the test's folder, the row above.
+    HWND list = Item(chooser, IDC_DIRLIST);
+    const LRESULT open = SendMessageW(list, LB_GETCURSEL, 0, 0);
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(open - 1), 0);
+    PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(IDC_DIRLIST, LBN_DBLCLK), 0);
+    HWND name_box = Item(chooser, IDC_NAMEBOX);
+    ASSERT_TRUE(WaitFor([&] { return Text(name_box) == Folder(); }));
+    std::vector<std::wstring> subfolders;
+    const LRESULT first = SendMessageW(list, LB_GETCURSEL, 0, 0) + 1;
+    for (LRESULT index = first, count = SendMessageW(list, LB_GETCOUNT, 0, 0); index < count;
+         ++index) {
+      subfolders.push_back(Row(list, index));
+    }
+    const auto at = [&](const wchar_t* folder_row) {
+      return std::find(subfolders.begin(), subfolders.end(), folder_row) - subfolders.begin();
+    };
+    ASSERT_EQ(subfolders.size(), 6u);
+    EXPECT_LT(at(L"[sub]"), at(L"[sub 2]"));
+    EXPECT_LT(at(L"[Program Files]"), at(L"[Program Files (x86)]"));
+    EXPECT_LT(at(L"[Program Files (x86)]"), at(L"[sub]"));
+    EXPECT_LT(at(L"[ソ]"), 6);
+    // Into ソ: its row names it, and OK answers it.
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(first + at(L"[ソ]")), 0);
+    PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(IDC_DIRLIST, LBN_DBLCLK), 0);
+    ASSERT_TRUE(WaitFor([&] { return Text(name_box) == (folder_ / L"ソ").wstring(); }));
+    EXPECT_EQ(OpenFolderRow(chooser), L"ソ");
+    Click(Item(chooser, IDOK));
+    ASSERT_TRUE(WaitUntilGone(chooser));
+    EXPECT_EQ(Text(Item(window, IDC_OUTPUTFOLDEREDIT)), (folder_ / L"ソ").wstring());
   }
 }
 

@@ -1,0 +1,63 @@
+// The application window and the main window in this process, where their icons can be
+// asked for: Wine answers WM_GETICON to no other process. The taskbar and the task switcher
+// show the application window's icons; the main window's title bar, a dialog frame without
+// an icon of its own, shows none.
+#include "main_dialog/win32/application.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "indexing/core_setup.h"
+#include "main_dialog/win32/main_dialog.h"
+#include "main_dialog/window_variant.h"
+
+namespace brenfold {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool HasIcon(HWND window) {
+  return SendMessageW(window, WM_GETICON, ICON_BIG, 0) != 0 ||
+         SendMessageW(window, WM_GETICON, ICON_SMALL, 0) != 0 ||
+         GetClassLongPtrW(window, GCLP_HICON) != 0 || GetClassLongPtrW(window, GCLP_HICONSM) != 0;
+}
+
+BOOL CALLBACK FindMainWindow(HWND window, LPARAM lparam) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  wchar_t class_name[16] = {};
+  GetClassNameW(window, class_name, 16);
+  if (process != GetCurrentProcessId() || !IsWindowVisible(window) ||
+      std::wstring(class_name) != L"#32770") {
+    return TRUE;
+  }
+  *reinterpret_cast<HWND*>(lparam) = window;
+  return FALSE;
+}
+
+TEST(Win32Application, TheApplicationWindowHoldsTheIconsAndTheMainWindowNone) {
+  const CoreSetUp core(kBrenfoldWindow.core);
+  TForm1 form(kBrenfoldWindow, core);
+  std::thread ui([&form] { form.Run(GetModuleHandleW(nullptr)); });
+  HWND window = nullptr;
+  for (int wait = 0; wait < 1000 && window == nullptr; ++wait) {
+    EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&window));
+    if (window == nullptr) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_NE(window, nullptr);
+  HWND application = GetWindow(window, GW_OWNER);
+  EXPECT_NE(application, nullptr);
+  if (application != nullptr) {
+    EXPECT_NE(SendMessageW(application, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(SendMessageW(application, WM_GETICON, ICON_SMALL, 0), 0);
+    EXPECT_NE(GetClassLongPtrW(application, GCLP_HICON), 0);
+  }
+  EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
+  EXPECT_FALSE(HasIcon(window));
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  ui.join();
+}
+
+}  // namespace
+}  // namespace brenfold
