@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "indexing/core_setup.h"
@@ -41,11 +42,16 @@ TEST(Win32Application, TheApplicationWindowHoldsTheIconsAndTheMainWindowNone) {
   TForm1 form(kBrenfoldWindow, core);
   std::thread ui([&form] { form.Run(GetModuleHandleW(nullptr)); });
   HWND window = nullptr;
-  for (int wait = 0; wait < 1000 && window == nullptr; ++wait) {
+  // A Wine that many tests share at once may take a while to show it.
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (window == nullptr && std::chrono::steady_clock::now() < deadline) {
     EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&window));
     if (window == nullptr) std::this_thread::sleep_for(10ms);
   }
-  ASSERT_NE(window, nullptr);
+  if (window == nullptr) {
+    ui.detach();  // the process ends with the test; a joinable thread would abort it first
+    FAIL() << "the main window did not show within 60 s";
+  }
   HWND application = GetWindow(window, GW_OWNER);
   EXPECT_NE(application, nullptr);
   if (application != nullptr) {
