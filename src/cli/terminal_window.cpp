@@ -23,8 +23,7 @@ bool IsControl(int code_point) {
 // C0 controls, DEL and the C1 controls, each as one '?'. Characters are taken in the
 // locale's character set, so that the bytes of a multi-byte character are never mistaken
 // for controls; bytes that start no valid character go out as they are, as off a terminal.
-// A Windows console is given the characters.
-void TerminalWindow::PrintShown(std::string_view bytes) {
+std::string ShownOnTerminal(const CodePage& code_page, std::string_view bytes) {
   std::string shown;
   shown.reserve(bytes.size());
   for (std::size_t pos = 0; pos < bytes.size();) {
@@ -33,7 +32,7 @@ void TerminalWindow::PrintShown(std::string_view bytes) {
       shown += bytes[pos++];
       continue;
     }
-    const CodePage::Char c = code_page_.Next(bytes, pos);
+    const CodePage::Char c = code_page.Next(bytes, pos);
     if (IsControl(c.code_point)) {
       shown += '?';
     } else {
@@ -41,7 +40,13 @@ void TerminalWindow::PrintShown(std::string_view bytes) {
     }
     pos += c.length;
   }
-  if (!platform::WriteCodePageText(out_, code_page_, shown) && output_error_ == 0) {
+  return shown;
+}
+
+// A Windows console is given the characters.
+void TerminalWindow::PrintShown(std::string_view bytes) {
+  if (!platform::WriteCodePageText(out_, code_page_, ShownOnTerminal(code_page_, bytes)) &&
+      output_error_ == 0) {
     output_error_ = errno != 0 ? errno : EIO;
   }
 }

@@ -1,13 +1,16 @@
-// How far a Make Index has come, for a front end that shows it during a long run. Both
-// calls come on the thread that runs the command; while it waits on the scan's or the
-// page's other threads, at least every tenth of a second. A front end may end the run by
-// throwing from either: the other threads are stopped and joined, and no page is committed.
+// How far a Make Index has come, and what it could not take in, for a front end that shows
+// it during a long run. Every call comes on the thread that runs the command.
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace brenfold {
 
+// While the command waits on the scan's or the page's other threads it reports at least
+// every twentieth of a second, however their results arrive. A front end may end the run
+// by throwing from either call: the other threads are stopped (a listing in progress
+// too) and joined, and no page is committed.
 class IndexProgress {
  public:
   virtual ~IndexProgress() = default;
@@ -15,6 +18,18 @@ class IndexProgress {
   virtual void FolderScanned(std::size_t folders_scanned, std::size_t entries_found) = 0;
   // While the page is written, after each entry.
   virtual void EntryWritten(std::size_t entries_written, std::size_t entries_total) = 0;
+};
+
+// What a run leaves out of the page, in the page's order and the same for any number of
+// threads; the run goes on. `reason` is the system's wording. Paths are native bytes.
+class IndexGaps {
+ public:
+  virtual ~IndexGaps() = default;
+  // A folder of the tree that could not be listed: its entries are missing.
+  virtual void FolderNotListed(std::string_view path, std::string_view reason) = 0;
+  // An entry whose size, or a .TXT entry whose preview, could not be read (one that is
+  // not there at all is not named: it shows as the page rules say).
+  virtual void FileNotRead(std::string_view path, std::string_view reason) = 0;
 };
 
 }  // namespace brenfold

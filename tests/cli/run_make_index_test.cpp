@@ -31,9 +31,10 @@ class ThrowingFileSystem final : public platform::FileSystem {
       : native_(platform::MakeNativeFileSystem(way)), where_(where), thrown_(std::move(thrown)) {}
 
   std::optional<platform::FolderListing> ListFolder(const std::string& path,
-                                                    const platform::FolderIdSet& listed) override {
+                                                    const platform::FolderIdSet& listed,
+                                                    platform::IoError* error) override {
     if (where_ == Where::kScan) thrown_();
-    return native_->ListFolder(path, listed);
+    return native_->ListFolder(path, listed, error);
   }
   std::unique_ptr<platform::EntryProbe> StartProbe() override { return native_->StartProbe(); }
   std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,

@@ -59,15 +59,16 @@ class GatedFileSystem final : public platform::FileSystem {
         gate_(gate) {}
 
   std::optional<platform::FolderListing> ListFolder(const std::string& path,
-                                                    const platform::FolderIdSet& ids) override {
+                                                    const platform::FolderIdSet& ids,
+                                                    platform::IoError* error) override {
     Count(path);
-    return native_->ListFolder(path, ids);
+    return native_->ListFolder(path, ids, error);
   }
   std::optional<platform::FolderListing> ListFolderOnce(
-      const std::string& path,
-      const std::function<bool(const platform::FolderId&)>& first_time) override {
+      const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
+      platform::IoError* error, const std::atomic<bool>* stop) override {
     Count(path);
-    return native_->ListFolderOnce(path, first_time);
+    return native_->ListFolderOnce(path, first_time, error, stop);
   }
   std::unique_ptr<platform::EntryProbe> StartProbe() override {
     return std::make_unique<Probe>(*this, native_->StartProbe());
@@ -87,12 +88,14 @@ class GatedFileSystem final : public platform::FileSystem {
    public:
     Probe(GatedFileSystem& owner, std::unique_ptr<platform::EntryProbe> native)
         : owner_(owner), native_(std::move(native)) {}
-    std::optional<platform::EntryInfo> Stat(const std::string& path) override {
+    std::optional<platform::EntryInfo> Stat(const std::string& path,
+                                            platform::IoError* error) override {
       if (path == owner_.gated_path_) owner_.gate_.Pass();
-      return native_->Stat(path);
+      return native_->Stat(path, error);
     }
-    std::unique_ptr<platform::ReadableFile> OpenKnownRegularFile(const std::string& path) override {
-      return native_->OpenKnownRegularFile(path);
+    std::unique_ptr<platform::ReadableFile> OpenKnownRegularFile(
+        const std::string& path, platform::IoError* error) override {
+      return native_->OpenKnownRegularFile(path, error);
     }
 
    private:
