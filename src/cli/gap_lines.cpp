@@ -8,12 +8,12 @@
 namespace brenfold::cli {
 
 GapLines::GapLines(const Variant& variant, const CodePage& code_page, std::FILE* err,
-                   ProgressLine* progress)
+                   bool on_terminal, ProgressLine* progress)
     : variant_(variant),
       code_page_(code_page),
       err_(err),
       progress_(progress),
-      on_terminal_(platform::IsTerminal(err)) {}
+      on_terminal_(on_terminal) {}
 
 void GapLines::FolderNotListed(std::string_view path, std::string_view reason) {
   Count("cannot list ", path, reason);

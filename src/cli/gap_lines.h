@@ -17,8 +17,10 @@ class GapLines final : public IndexGaps {
  public:
   static constexpr std::size_t kMostLines = 20;
 
-  GapLines(const Variant& variant, const CodePage& code_page, std::FILE* err,
-           ProgressLine* progress);
+  // `on_terminal`: standard error is a terminal, where names show as found lines show
+  // there.
+  GapLines(const Variant& variant, const CodePage& code_page, std::FILE* err, bool on_terminal,
+           ProgressLine* progress = nullptr);
 
   void FolderNotListed(std::string_view path, std::string_view reason) override;
   void FileNotRead(std::string_view path, std::string_view reason) override;

@@ -29,7 +29,8 @@ int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE
   const FoundLines found_lines{platform::IsTerminal(out), command.null_ended};
   TerminalWindow window(command.text_folder, command.output_folder, variant, code_page, out, err,
                         found_lines, progress ? &*progress : nullptr);
-  GapLines gaps(variant, code_page, err, progress ? &*progress : nullptr);
+  GapLines gaps(variant, code_page, err, platform::IsTerminal(err),
+                progress ? &*progress : nullptr);
   const MakeIndexOutcome outcome =
       MakeIndex(context, window, progress ? &*progress : nullptr, &gaps);
   gaps.Finish();

@@ -20,8 +20,9 @@ class IndexProgress {
   virtual void EntryWritten(std::size_t entries_written, std::size_t entries_total) = 0;
 };
 
-// What a run leaves out of the page, in the page's order and the same for any number of
-// threads; the run goes on. `reason` is the system's wording. Paths are native bytes.
+// What a run leaves out of the page: the scan's in the order of the found list, then the
+// page's in the order of its entries, the same for any number of threads; the run goes on. `reason`
+// is the system's wording. Paths are native bytes.
 class IndexGaps {
  public:
   virtual ~IndexGaps() = default;

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -195,6 +196,32 @@ TEST(BrenfoldCliOpenFiles, FewOpenFilesAndManyThreadsGiveTheSamePageOrFailAsAWho
       }
     }
   }
+}
+
+// A folder it may not list and a file it may not read are named with the system's reason;
+// the page is written and the status is 0.
+TEST(BrenfoldCliGaps, NamesWhatItMayNotListOrRead) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "run as root, which chmod 000 does not keep out; the fake file system's "
+                    "tests (Gaps.*, RunMakeIndex.Names*) cover the same";
+  }
+  TempDir dir;
+  dir.Write("t/open.txt", "open\n");
+  dir.Write("t/closed/inner.txt", "inner\n");
+  dir.Write("t/secret.txt", "secret\n");
+  dir.MakeFolder("out");
+  ASSERT_EQ(::chmod((dir / "t/closed").c_str(), 0), 0);
+  ASSERT_EQ(::chmod((dir / "t/secret.txt").c_str(), 0), 0);
+  const CliRun run = RunCli(dir, dir.path(), {"t", "out"});
+  ::chmod((dir / "t/closed").c_str(), 0700);
+  ::chmod((dir / "t/secret.txt").c_str(), 0600);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "brenfold-cli: cannot list t/closed: Permission denied\n"
+            "brenfold-cli: cannot read t/secret.txt: Permission denied\n");
+  EXPECT_EQ(run.out, "/open.txt\n/secret.txt\n");
+  EXPECT_NE(ReadFile(dir / "out/mstext.htm").find("secret.txt </a> -- size = 7Byte"),
+            std::string::npos);
 }
 
 TEST_F(BrenfoldCli, HelpAndVersion) {
