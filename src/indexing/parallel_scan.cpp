@@ -162,7 +162,8 @@ class ParallelScan {
     }
     std::string path = std::move(node.path);
     node.path.clear();
-    if (!listing) return;
+    // A stopped scan has no use for what a listing cut short holds.
+    if (!listing || stop_.load()) return;
     node.id = listing->id;
     if (!first_time) {
       node.state = Node::State::kReachedAgain;

@@ -314,8 +314,8 @@ class Win32FileSystem final : public FileSystem {
       return std::nullopt;
     }
     FolderListing listing;
-    if (!IdentityOf(SystemPath(path, names_), &listing.id)) {
-      Fail(::GetLastError(), error);
+    if (const DWORD code = IdentityOf(SystemPath(path, names_), &listing.id); code != 0) {
+      Fail(code, error);
       return std::nullopt;
     }
     // The listing is opened before the folder is claimed: a folder whose attributes can be read
@@ -366,21 +366,20 @@ class Win32FileSystem final : public FileSystem {
     return end;
   }
 
-  // The volume and file index of a folder; false when it cannot be opened.
-  static bool IdentityOf(const SystemPath& folder, FolderId* id) {
+  // The volume and file index of a folder; 0, or the error when it cannot be opened.
+  static DWORD IdentityOf(const SystemPath& folder, FolderId* id) {
     // FILE_FLAG_BACKUP_SEMANTICS opens folders; links to folders are followed.
     Handle handle(Open(folder, FILE_READ_ATTRIBUTES,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS));
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!handle.valid() || !::GetFileInformationByHandle(handle.get(), &info)) return false;
-    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      ::SetLastError(ERROR_DIRECTORY);
-      return false;
+    if (!handle.valid() || !::GetFileInformationByHandle(handle.get(), &info)) {
+      return ::GetLastError();
     }
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_DIRECTORY;
     id->device = info.dwVolumeSerialNumber;
     id->inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    return true;
+    return 0;
   }
 
   static void Add(FolderListing& listing, std::string name, DWORD attributes) {

@@ -252,7 +252,7 @@ std::optional<platform::FolderListing> FakeFileSystem::ListFolder(
 
 std::optional<platform::FolderListing> FakeFileSystem::ListFolderOnce(
     const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
-    platform::IoError* error, const std::atomic<bool>* /*stop*/) {
+    platform::IoError* error, const std::atomic<bool>* stop) {
   if (path.size() > longest_path) {
     Fail(error, kOther, "File name too long");
     return std::nullopt;
@@ -277,6 +277,7 @@ std::optional<platform::FolderListing> FakeFileSystem::ListFolderOnce(
   const std::string base = Normalize(path);
   const std::string root(1, rules_.separator);
   for (const std::string& name : node->children) {
+    if (stop != nullptr && stop->load()) break;
     const Node* child = Find((base == root ? "" : base) + root + name);
     listing.entries.push_back({name, child != nullptr && child->is_folder});
   }
