@@ -72,6 +72,7 @@ IoError::Kind KindOf(DWORD code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:  // a file taken for a folder ("a.txt\\")
     case ERROR_DIRECTORY: return IoError::Kind::kAbsent;
     case ERROR_TOO_MANY_OPEN_FILES:
     case ERROR_NOT_ENOUGH_MEMORY:

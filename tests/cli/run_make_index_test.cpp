@@ -124,27 +124,32 @@ TEST(RunMakeIndex, AnExceptionEndsTheRunWithAMessageStatusTwoAndTheOldPage) {
 // Folders that could not be listed and files that could not be read are named on standard
 // error, 20 at most and then how many more, and the page is written all the same.
 TEST(RunMakeIndex, NamesWhatItCouldNotListOrReadUpToTwentyAndCountsTheRest) {
+  // Paths spelt as the platform spells them, as brenfold-cli takes them.
+  const std::string t = std::string(1, platform::kNativePathRules.separator) + "t";
+  const auto in_t = [&t](const std::string& name) {
+    return t + platform::kNativePathRules.separator + name;
+  };
   for (const int unreadable : {2, 20, 26}) {
     SCOPED_TRACE(unreadable);
-    testing::FakeFileSystem fs;
-    fs.AddFile("/t/a.txt", "a\n");
-    fs.AddUnreadableFolder("/t/closed");
+    testing::FakeFileSystem fs(platform::kNativePathRules);
+    fs.AddFile(in_t("a.txt"), "a\n");
+    fs.AddUnreadableFolder(in_t("closed"));
     for (int i = 1; i < unreadable; ++i) {
-      fs.AddUnreadableFile("/t/s" + std::to_string(10 + i) + ".txt", "secret\n");
+      fs.AddUnreadableFile(in_t("s" + std::to_string(10 + i) + ".txt"), "secret\n");
     }
-    fs.AddFolder("/out");
+    fs.AddFolder(std::string(1, platform::kNativePathRules.separator) + "out");
     CommandLine command;
     command.action = CommandLine::Action::kMakeIndex;
-    command.text_folder = "/t";
-    command.output_folder = "/out";
+    command.text_folder = t;
+    command.output_folder = std::string(1, platform::kNativePathRules.separator) + "out";
     command.threads = 4;
     testing::StreamFiles streams;
     ASSERT_TRUE(streams.ok());
     EXPECT_EQ(RunMakeIndex(command, fs, streams.out, streams.err), kExitWritten);
-    std::string expected = "brenfold-cli: cannot list /t/closed: Permission denied\n";
+    std::string expected = "brenfold-cli: cannot list " + in_t("closed") + ": Permission denied\n";
     for (int i = 1; i < std::min(unreadable, 20); ++i) {
-      expected +=
-          "brenfold-cli: cannot read /t/s" + std::to_string(10 + i) + ".txt: Permission denied\n";
+      expected += "brenfold-cli: cannot read " + in_t("s" + std::to_string(10 + i) + ".txt") +
+                  ": Permission denied\n";
     }
     if (unreadable > 20) {
       expected += "brenfold-cli: " + std::to_string(unreadable - 20) +
@@ -153,7 +158,8 @@ TEST(RunMakeIndex, NamesWhatItCouldNotListOrReadUpToTwentyAndCountsTheRest) {
     EXPECT_EQ(Drain(streams.err), expected);
     const std::string found = Drain(streams.out);
     EXPECT_EQ(std::count(found.begin(), found.end(), '\n'), unreadable);
-    EXPECT_NE(fs.committed["/out/mstext.htm"].find("a.txt </a>"), std::string::npos);
+    ASSERT_EQ(fs.committed.size(), 1u);
+    EXPECT_NE(fs.committed.begin()->second.find("a.txt </a>"), std::string::npos);
   }
 }
 
