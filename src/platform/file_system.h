@@ -104,9 +104,10 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Every entry of a folder but "." and ".."; nothing when it cannot be opened. An error
-  // part way through keeps what was read up to it. A folder whose identity `listed` holds
-  // is not read again: its listing has the identity and no entries.
+  // Every entry of a folder but "." and ".."; nothing when it cannot be opened (`error`
+  // tells why). An error part way through keeps what was read up to it, unless it may pass
+  // (IoError::Kind::kTransient): then the listing fails, to be tried again. A folder whose
+  // identity `listed` holds is not read again: its listing has the identity and no entries.
   virtual std::optional<FolderListing> ListFolder(const std::string& path,
                                                   const FolderIdSet& listed,
                                                   IoError* error = nullptr) = 0;
@@ -120,7 +121,7 @@ class FileSystem {
   virtual std::optional<FolderListing> ListFolderOnce(
       const std::string& path, const std::function<bool(const FolderId&)>& first_time,
       IoError* error = nullptr, const std::atomic<bool>* stop = nullptr) {
-    (void)stop;
+    (void)stop;  // read whole: a listing of its own stops nowhere in between
     std::optional<FolderListing> listing = ListFolder(path, FolderIdSet(), error);
     if (listing && !first_time(listing->id)) listing->entries.clear();
     return listing;
