@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 
+#include "cli/gap_lines.h"
 #include "cli/progress_line.h"
 #include "cli/terminal_window.h"
 #include "indexing/core_setup.h"
@@ -29,7 +30,11 @@ int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE
   const FoundLines found_lines{platform::IsTerminal(out), command.null_ended};
   TerminalWindow window(command.text_folder, command.output_folder, variant, code_page, out, err,
                         found_lines, progress ? &*progress : nullptr);
-  const MakeIndexOutcome outcome = MakeIndex(context, window, progress ? &*progress : nullptr);
+  GapLines gaps(variant, code_page, err, platform::IsTerminal(err),
+                progress ? &*progress : nullptr);
+  const MakeIndexOutcome outcome =
+      MakeIndex(context, window, progress ? &*progress : nullptr, &gaps);
+  gaps.Finish();
   // A reader that stops early (brenfold-cli ... | head) is no failure: the page is what
   // counts. Any other lost line is.
   const int output_error = window.FinishOutput();
@@ -41,7 +46,11 @@ int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE
     case MakeIndexOutcome::Result::kWritten: return lines_lost ? kExitLinesLost : kExitWritten;
     case MakeIndexOutcome::Result::kNotFound: return kExitNotFound;
     case MakeIndexOutcome::Result::kOutputError:
-      if (!outcome.reason.empty()) platform::WriteText(err, code_page, outcome.reason + "\n");
+      if (!outcome.failed_path.empty()) {
+        gaps.RunFailed(outcome.failed_listing, outcome.failed_path, outcome.reason);
+      } else if (!outcome.reason.empty()) {
+        platform::WriteText(err, code_page, outcome.reason + "\n");
+      }
       return kExitOutputError;
   }
   return kExitOutputError;

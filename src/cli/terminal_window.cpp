@@ -25,8 +25,7 @@ bool IsControl(int code_point) {
 // C0 controls, DEL and the C1 controls, each as one '?'. Characters are taken in the
 // locale's character set, so that the bytes of a multi-byte character are never mistaken
 // for controls; bytes that start no valid character go out as they are, as off a terminal.
-// A Windows console is given the characters (platform::WriteBlock).
-void TerminalWindow::PrintShown(std::string_view bytes) {
+std::string ShownOnTerminal(const CodePage& code_page, std::string_view bytes) {
   std::string shown;
   shown.reserve(bytes.size());
   for (std::size_t pos = 0; pos < bytes.size();) {
@@ -35,7 +34,7 @@ void TerminalWindow::PrintShown(std::string_view bytes) {
       shown += bytes[pos++];
       continue;
     }
-    const CodePage::Char c = code_page_.Next(bytes, pos);
+    const CodePage::Char c = code_page.Next(bytes, pos);
     if (IsControl(c.code_point)) {
       shown += '?';
     } else {
@@ -43,7 +42,12 @@ void TerminalWindow::PrintShown(std::string_view bytes) {
     }
     pos += c.length;
   }
-  Print(shown);
+  return shown;
+}
+
+// A Windows console is given the characters (platform::WriteBlock).
+void TerminalWindow::PrintShown(std::string_view bytes) {
+  Print(ShownOnTerminal(code_page_, bytes));
 }
 
 void TerminalWindow::AddFoundFile(std::string_view entry_path) {

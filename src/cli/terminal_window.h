@@ -22,6 +22,9 @@ struct FoundLines {
   bool null_ended = false;
 };
 
+// Bytes of the narrow code page as a terminal shows them: control characters as '?'.
+std::string ShownOnTerminal(const CodePage& code_page, std::string_view bytes);
+
 class TerminalWindow final : public IndexWindow {
  public:
   TerminalWindow(std::string text_folder, std::string output_folder, const Variant& variant,

@@ -1,6 +1,7 @@
 #include "indexing/find_text_files.h"
 
 #include "indexing/parallel_scan.h"
+#include "indexing/scarce_files.h"
 #include "indexing/text_rules.h"
 
 namespace brenfold {
@@ -11,8 +12,9 @@ namespace {
 // any depth ends where its paths no longer fit, not where the thread's stack does.
 class FolderScan {
  public:
-  FolderScan(const IndexingContext& context, FoundList& found, IndexProgress* progress)
-      : context_(context), found_(found), progress_(progress) {}
+  FolderScan(const IndexingContext& context, FoundList& found, IndexProgress* progress,
+             IndexGaps* gaps)
+      : context_(context), found_(found), progress_(progress), gaps_(gaps) {}
 
   void Run(const std::string& folder_text, const std::string& prefix_text) {
     path_ = WithTrailingSeparator(context_.path_rules, folder_text);
@@ -63,9 +65,25 @@ class FolderScan {
   // Starts on the folder at path_: one that cannot be listed, or that was listed already in
   // this run by another way (links), contributes nothing.
   void Enter() {
+    platform::IoError error;
     std::optional<platform::FolderListing> listing =
-        context_.file_system.ListFolder(path_, listed_);
-    if (!listing || !listed_.insert(listing->id).second) return;
+        context_.file_system.ListFolder(path_, listed_, &error);
+    if (!listing && IsTransient(error)) {
+      // Nothing else of the run holds a file open: once more, and then it counts.
+      error = {};
+      listing = context_.file_system.ListFolder(path_, listed_, &error);
+      if (!listing && IsTransient(error)) {
+        throw RunFailure(true, std::string(ShownFolderPath(context_.path_rules, path_)),
+                         error.reason);
+      }
+    }
+    if (!listing) {
+      if (gaps_ != nullptr && error.kind == platform::IoError::Kind::kOther) {
+        gaps_->FolderNotListed(ShownFolderPath(context_.path_rules, path_), error.reason);
+      }
+      return;
+    }
+    if (!listed_.insert(listing->id).second) return;
     stack_.push_back({std::move(listing->entries), 0, false, path_.size(), prefix_.size(), {}});
   }
 
@@ -84,6 +102,7 @@ class FolderScan {
   const IndexingContext& context_;
   FoundList& found_;
   IndexProgress* progress_;
+  IndexGaps* gaps_;
   std::vector<Folder> stack_;
   platform::FolderIdSet listed_;
   std::string path_;    // of the folder being listed, or of the subfolder to enter
@@ -93,20 +112,33 @@ class FolderScan {
 
 }  // namespace
 
+std::string_view ShownFolderPath(const platform::PathRules& rules, std::string_view path) {
+  // A root ("/", "C:\") keeps its separator.
+  if (path.size() > 1 && path.back() == rules.separator && path[path.size() - 2] != ':') {
+    path.remove_suffix(1);
+  }
+  return path;
+}
+
 void FindTextFiles(const IndexingContext& context, const std::string& folder_path,
-                   const std::string& relative_prefix, FoundList& found, IndexProgress* progress) {
-  if (context.threads > 1) {
-    ScanInParallel(context, folder_path, relative_prefix, found, progress);
+                   const std::string& relative_prefix, FoundList& found, IndexProgress* progress,
+                   IndexGaps* gaps) {
+  // A listing holds one file open on each thread.
+  const unsigned threads = ThreadsWithinOpenFiles(context, 1, 0);
+  if (threads > 1) {
+    IndexingContext within = context;
+    within.threads = threads;
+    ScanInParallel(within, folder_path, relative_prefix, found, progress, gaps);
   } else {
-    FolderScan(context, found, progress).Run(folder_path, relative_prefix);
+    FolderScan(context, found, progress, gaps).Run(folder_path, relative_prefix);
   }
 }
 
 void FindTextFiles(const IndexingContext& context, const std::string& folder_path,
                    const std::string& relative_prefix, std::vector<std::string>& found,
-                   IndexProgress* progress) {
+                   IndexProgress* progress, IndexGaps* gaps) {
   FoundList list;
-  FindTextFiles(context, folder_path, relative_prefix, list, progress);
+  FindTextFiles(context, folder_path, relative_prefix, list, progress, gaps);
   found.reserve(found.size() + list.size());
   for (std::string_view entry : list) found.emplace_back(entry);
 }

@@ -14,14 +14,19 @@ namespace brenfold {
 
 // Lists `folder_path` and every folder below it and appends the entry paths ("/sub/a.txt")
 // of the files with a wanted extension to `found`. A folder that cannot be listed
-// contributes nothing; the scan itself never fails. With more than one thread the folders
-// are listed at once, and the found list is the same as one thread makes.
+// contributes nothing, and `gaps` hears of it. A listing that fails for want of open files
+// or memory is tried again, and throws RunFailure if it fails once more. With more than
+// one thread the folders are listed at once, and the found list is the same as one thread
+// makes.
 void FindTextFiles(const IndexingContext& context, const std::string& folder_path,
                    const std::string& relative_prefix, FoundList& found,
-                   IndexProgress* progress = nullptr);
+                   IndexProgress* progress = nullptr, IndexGaps* gaps = nullptr);
 // The same, into a list of strings.
 void FindTextFiles(const IndexingContext& context, const std::string& folder_path,
                    const std::string& relative_prefix, std::vector<std::string>& found,
-                   IndexProgress* progress = nullptr);
+                   IndexProgress* progress = nullptr, IndexGaps* gaps = nullptr);
+
+// The path of a folder as messages name it: without its separator at the end.
+std::string_view ShownFolderPath(const platform::PathRules& rules, std::string_view path);
 
 }  // namespace brenfold

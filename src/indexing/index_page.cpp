@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "indexing/link_base.h"
 #include "indexing/page_text.h"
 #include "indexing/preview.h"
+#include "indexing/scarce_files.h"
 #include "indexing/text_rules.h"
 #include "indexing/worker_threads.h"
 
@@ -177,14 +180,18 @@ std::int32_t PrintedSize(const std::optional<platform::EntryInfo>& info) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(info->size));
 }
 
-// The lines of one entry: its link and size, and for a .TXT entry the preview block.
+// The lines of one entry: its link and size, and for a .TXT entry the preview block. False
+// when the entry could not be looked up or its preview read, for a reason other than its
+// absence (`failure` tells which); the lines are written all the same.
 template <typename Out>
-void WriteEntry(const IndexingContext& context, const PageText& page_text,
+bool WriteEntry(const IndexingContext& context, const PageText& page_text,
                 platform::EntryProbe& probe, const std::string& text_folder,
                 const LinkBase& link_base, std::string_view entry, std::string& source_path,
-                Out& out) {
+                Out& out, platform::IoError& failure) {
   source_path.assign(text_folder).append(entry);
-  const std::optional<platform::EntryInfo> info = probe.Stat(source_path);
+  failure = {};
+  const std::optional<platform::EntryInfo> info = probe.Stat(source_path, &failure);
+  bool read = info || failure.kind == platform::IoError::Kind::kAbsent;
   out.WriteLine("<li>");
   std::string& line = out.line();
   line += "<a href=\"";
@@ -198,12 +205,51 @@ void WriteEntry(const IndexingContext& context, const PageText& page_text,
   if (HasTextExtension(context.path_rules, entry)) {
     out.WriteLine("<p class=\"prev\">");
     typename PreviewFor<Out>::Type preview(out);
-    AppendPreviewOf(context, page_text, probe, source_path, info, preview);
+    platform::IoError preview_failure;
+    if (!AppendPreviewOf(context, page_text, probe, source_path, info, preview, &preview_failure) &&
+        preview_failure.kind != platform::IoError::Kind::kAbsent) {
+      failure = std::move(preview_failure);
+      read = false;
+    }
     out.EndLine();
     out.WriteLine("</p>");
   }
   out.WriteLine("</li>");
+  return read;
 }
+
+// The same, but an entry that failed for want of open files or memory is taken back and
+// written once more, while no other thread's step holds files (`retry`, when there are
+// others); failing then too, it fails the run.
+template <typename Out>
+bool WriteEntryOnceMore(const IndexingContext& context, const PageText& page_text,
+                        platform::EntryProbe& probe, const std::string& text_folder,
+                        const LinkBase& link_base, std::string_view entry,
+                        std::string& source_path, Out& out, platform::IoError& failure,
+                        RetryAlone* retry) {
+  const std::uint64_t start = out.offset();
+  std::optional<RetryAlone::Step> step;
+  if (retry != nullptr) step.emplace(*retry);
+  if (WriteEntry(context, page_text, probe, text_folder, link_base, entry, source_path, out,
+                 failure)) {
+    return true;
+  }
+  if (!IsTransient(failure)) return false;
+  out.RewindTo(start);
+  if (step) step->BecomeAlone();
+  if (WriteEntry(context, page_text, probe, text_folder, link_base, entry, source_path, out,
+                 failure)) {
+    return true;
+  }
+  if (IsTransient(failure)) throw RunFailure(false, source_path, failure.reason);
+  return false;
+}
+
+// An entry that could not be read, to be named in order.
+struct EntryGap {
+  std::size_t entry;
+  std::string reason;
+};
 
 // The entries on several threads: each makes the page text of a chunk of entries in turn,
 // and the page's own thread writes the chunks in order. Only a window of chunks is made
@@ -211,8 +257,12 @@ void WriteEntry(const IndexingContext& context, const PageText& page_text,
 class ParallelEntries {
  public:
   ParallelEntries(const IndexingContext& context, const FoundList& found,
-                  const std::string& text_folder, const LinkBase& link_base)
-      : context_(context), found_(found), text_folder_(text_folder), link_base_(link_base) {
+                  const std::string& text_folder, const LinkBase& link_base, IndexGaps* gaps)
+      : context_(context),
+        found_(found),
+        text_folder_(text_folder),
+        link_base_(link_base),
+        gaps_(gaps) {
     const std::size_t threads = context.threads;
     // Small lists are cut finer, so that all threads have work.
     chunk_entries_ = std::clamp<std::size_t>(found.size() / (threads * 4), 1, 256);
@@ -249,10 +299,21 @@ class ParallelEntries {
       for (const auto& [offset, entry] : slot.left_over) {
         page.Append(std::string_view(slot.text).substr(written, offset - written));
         written = offset;
-        WriteEntry(context_, page_text, probe, text_folder_, link_base_, found_[entry], source_path,
-                   page);
+        platform::IoError failure;
+        if (!WriteEntryOnceMore(context_, page_text, probe, text_folder_, link_base_,
+                                found_[entry], source_path, page, failure, &retry_)) {
+          slot.gaps.push_back({entry, std::move(failure.reason)});
+        }
       }
       page.Append(std::string_view(slot.text).substr(written));
+      if (gaps_ != nullptr && !slot.gaps.empty()) {
+        std::sort(slot.gaps.begin(), slot.gaps.end(),
+                  [](const EntryGap& a, const EntryGap& b) { return a.entry < b.entry; });
+        for (const EntryGap& gap : slot.gaps) {
+          source_path.assign(text_folder_).append(found_[gap.entry]);
+          gaps_->FileNotRead(source_path, gap.reason);
+        }
+      }
       {
         const std::lock_guard lock(mutex_);
         slot.chunk = kNoChunk;
@@ -273,13 +334,14 @@ class ParallelEntries {
 
  private:
   static constexpr std::size_t kNoChunk = SIZE_MAX;
-  static constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+  static constexpr auto kProgressInterval = std::chrono::milliseconds(50);
   static constexpr std::size_t kUsualChunkBytes = 256 * 1024;
   struct Slot {
     std::size_t chunk = kNoChunk;  // the chunk it holds, once made
     std::string text;
     // Entries left to the page's thread: where in `text` they go, and which.
     std::vector<std::pair<std::size_t, std::size_t>> left_over;
+    std::vector<EntryGap> gaps;
   };
 
   void Work() {
@@ -303,16 +365,23 @@ class ParallelEntries {
       Slot& slot = slots_[index % slots_.size()];
       slot.text.clear();
       slot.left_over.clear();
+      slot.gaps.clear();
       ChunkText chunk(slot.text);
       const std::size_t end = std::min(found_.size(), (index + 1) * chunk_entries_);
       for (std::size_t entry = index * chunk_entries_; entry < end; ++entry) {
+        // A stopped run does not wait for the rest of a chunk.
+        if (stop_.load(std::memory_order_relaxed)) return;
         const std::size_t start = slot.text.size();
-        WriteEntry(context_, page_text, *probe, text_folder_, link_base_, found_[entry],
-                   source_path, chunk);
+        platform::IoError failure;
+        const bool read =
+            WriteEntryOnceMore(context_, page_text, *probe, text_folder_, link_base_,
+                               found_[entry], source_path, chunk, failure, &retry_);
         if (chunk.stopped()) {
           chunk.RewindTo(start);
           chunk.Restart();
           slot.left_over.emplace_back(start, entry);
+        } else if (!read) {
+          slot.gaps.push_back({entry, std::move(failure.reason)});
         }
       }
       {
@@ -324,6 +393,7 @@ class ParallelEntries {
   }
 
   void Stop() {
+    stop_.store(true);
     {
       const std::lock_guard lock(mutex_);
       stopping_ = true;
@@ -336,6 +406,7 @@ class ParallelEntries {
   const FoundList& found_;
   const std::string& text_folder_;
   const LinkBase& link_base_;
+  IndexGaps* gaps_;
   std::size_t chunk_entries_;
   std::size_t chunks_;
   std::vector<Slot> slots_;
@@ -346,6 +417,8 @@ class ParallelEntries {
   std::size_t next_chunk_ = 0;
   std::size_t chunks_written_ = 0;
   bool stopping_ = false;
+  std::atomic<bool> stop_{false};
+  RetryAlone retry_;
   WorkerThreads threads_;
 };
 
@@ -357,7 +430,7 @@ std::int32_t GetFileSizeOf(platform::FileSystem& file_system, const std::string&
 
 bool MakeIndexFile(const IndexingContext& context, const FoundList& found,
                    const std::string& text_folder, const std::string& output_folder,
-                   platform::IoError* error, IndexProgress* progress) {
+                   platform::IoError* error, IndexProgress* progress, IndexGaps* gaps) {
   const std::string index_path =
       WithTrailingSeparator(context.path_rules, output_folder) + std::string(kIndexFileName);
   std::unique_ptr<platform::ReplacementFile> file =
@@ -375,15 +448,24 @@ bool MakeIndexFile(const IndexingContext& context, const FoundList& found,
   page.line() += "\">";
   page.EndLine();
   for (std::string_view line : kHeadLines) page.WriteLine(line);
-  if (context.threads > 1 && found.size() > 1) {
-    ParallelEntries(context, found, text_folder, link_base)
+  // Each thread's probe holds its folder and a file it reads, as does the page's own.
+  const unsigned threads = found.size() > 1 ? ThreadsWithinOpenFiles(context, 2, 2) : 1;
+  if (threads > 1) {
+    IndexingContext within = context;
+    within.threads = threads;
+    ParallelEntries(within, found, text_folder, link_base, gaps)
         .Write(page_text, *probe, page, progress);
   } else {
     std::string source_path;
     std::size_t written = 0;
     for (std::string_view entry : found) {
       if (!page.ok()) break;
-      WriteEntry(context, page_text, *probe, text_folder, link_base, entry, source_path, page);
+      platform::IoError failure;
+      if (!WriteEntryOnceMore(context, page_text, *probe, text_folder, link_base, entry,
+                              source_path, page, failure, nullptr) &&
+          gaps != nullptr) {
+        gaps->FileNotRead(source_path, failure.reason);
+      }
       if (progress != nullptr) progress->EntryWritten(written + 1, found.size());
       ++written;
     }
@@ -394,10 +476,10 @@ bool MakeIndexFile(const IndexingContext& context, const FoundList& found,
 
 bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string>& found,
                    const std::string& text_folder, const std::string& output_folder,
-                   platform::IoError* error, IndexProgress* progress) {
+                   platform::IoError* error, IndexProgress* progress, IndexGaps* gaps) {
   FoundList list;
   for (const std::string& entry : found) list.push_back(entry);
-  return MakeIndexFile(context, list, text_folder, output_folder, error, progress);
+  return MakeIndexFile(context, list, text_folder, output_folder, error, progress, gaps);
 }
 
 }  // namespace brenfold

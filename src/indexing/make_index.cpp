@@ -1,27 +1,47 @@
 #include "indexing/make_index.h"
 
 #include "indexing/index_page.h"
+#include "indexing/scarce_files.h"
 
 namespace brenfold {
 
+namespace {
+
+MakeIndexOutcome RunFailed(IndexWindow& window, const RunFailure& failure) {
+  window.ShowMessage(kOutputErrorMessage);
+  return {MakeIndexOutcome::Result::kOutputError, failure.reason(), failure.path(),
+          failure.listing()};
+}
+
+}  // namespace
+
 MakeIndexOutcome MakeIndex(const IndexingContext& context, IndexWindow& window,
-                           IndexProgress* progress) {
+                           IndexProgress* progress, IndexGaps* gaps) {
   FoundList found;
   const std::string text_folder = window.TextFolderText();
-  FindTextFiles(context, text_folder, "", found, progress);
+  try {
+    FindTextFiles(context, text_folder, "", found, progress, gaps);
+  } catch (const RunFailure& failure) {
+    return RunFailed(window, failure);
+  }
   if (found.empty()) {
     window.ShowMessage(kNotFoundMessage);
-    return {MakeIndexOutcome::Result::kNotFound, {}};
+    return {MakeIndexOutcome::Result::kNotFound, {}, {}, false};
   }
   window.ClearFoundFiles();
   for (std::string_view entry : found) window.AddFoundFile(entry);
 
   platform::IoError error;
-  if (!MakeIndexFile(context, found, text_folder, window.OutputFolderText(), &error, progress)) {
-    window.ShowMessage(kOutputErrorMessage);
-    return {MakeIndexOutcome::Result::kOutputError, std::move(error.reason)};
+  try {
+    if (!MakeIndexFile(context, found, text_folder, window.OutputFolderText(), &error, progress,
+                       gaps)) {
+      window.ShowMessage(kOutputErrorMessage);
+      return {MakeIndexOutcome::Result::kOutputError, std::move(error.reason), {}, false};
+    }
+  } catch (const RunFailure& failure) {
+    return RunFailed(window, failure);
   }
-  return {MakeIndexOutcome::Result::kWritten, {}};
+  return {MakeIndexOutcome::Result::kWritten, {}, {}, false};
 }
 
 }  // namespace brenfold

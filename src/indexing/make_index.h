@@ -31,9 +31,15 @@ struct MakeIndexOutcome {
   enum class Result { kWritten, kNotFound, kOutputError };
   Result result;
   std::string reason;  // the system's wording of an output error, for those who show it
+  // A folder that could not be listed or a file that could not be read for want of open
+  // files or memory, even once the run held fewer: the run fails as a whole then.
+  std::string failed_path;
+  bool failed_listing = false;
 };
 
+// A run that fails for want of open files or memory shows "File output error." and keeps
+// the old page; when it fails during the scan, the found-files box keeps what it showed.
 MakeIndexOutcome MakeIndex(const IndexingContext& context, IndexWindow& window,
-                           IndexProgress* progress = nullptr);
+                           IndexProgress* progress = nullptr, IndexGaps* gaps = nullptr);
 
 }  // namespace brenfold

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "indexing/find_text_files.h"
+#include "indexing/scarce_files.h"
 #include "indexing/text_rules.h"
 #include "indexing/worker_threads.h"
 #include "platform/processors.h"
@@ -17,8 +19,9 @@ namespace brenfold {
 
 namespace {
 
-// How often a walk that waits for a folder still reports how far the threads have come.
-constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+// How often a walk that waits for a folder still reports how far the threads have come,
+// however often other folders are done meanwhile.
+constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 
 // One folder as a thread found it at one path.
 struct Node {
@@ -48,6 +51,7 @@ struct Node {
   // Set by the thread that lists it, before `done`.
   bool done = false;  // guarded by the scan's mutex
   State state = State::kFailed;
+  platform::IoError failure;  // why, when it could not be listed
   platform::FolderId id;
   // When listed: its subfolders and wanted entries in listing order, the wanted ones sorted
   // (positions in `entries`), and a node for each subfolder, in order.
@@ -61,8 +65,9 @@ using Nodes = std::vector<std::unique_ptr<Node>>;
 
 class ParallelScan {
  public:
-  ParallelScan(const IndexingContext& context, FoundList& found, IndexProgress* progress)
-      : context_(context), found_(found), progress_(progress) {}
+  ParallelScan(const IndexingContext& context, FoundList& found, IndexProgress* progress,
+               IndexGaps* gaps)
+      : context_(context), found_(found), progress_(progress), gaps_(gaps) {}
   ~ParallelScan() {
     Stop();
     threads_.Join();
@@ -133,15 +138,32 @@ class ParallelScan {
 
   void List(Node& node, const Collation* collation) {
     bool first_time = false;
-    std::optional<platform::FolderListing> listing =
-        context_.file_system.ListFolderOnce(node.path, [&](const platform::FolderId& id) {
-          const std::lock_guard lock(claims_mutex_);
-          first_time = listed_by_.try_emplace(id, &node).second;
-          return first_time;
-        });
+    const auto claim = [&](const platform::FolderId& id) {
+      const std::lock_guard lock(claims_mutex_);
+      // A listing tried once more asks again.
+      const auto [claimed, inserted] = listed_by_.try_emplace(id, &node);
+      first_time = inserted || claimed->second == &node;
+      return first_time;
+    };
+    std::optional<platform::FolderListing> listing;
+    {
+      RetryAlone::Step step(retry_);
+      listing = context_.file_system.ListFolderOnce(node.path, claim, &node.failure, &stop_);
+      if (!listing && IsTransient(node.failure) && !stop_.load()) {
+        // Tried again once the other threads hold no listing open; then it counts.
+        step.BecomeAlone();
+        node.failure = {};
+        listing = context_.file_system.ListFolderOnce(node.path, claim, &node.failure, &stop_);
+        if (!listing && IsTransient(node.failure) && !stop_.load()) {
+          throw RunFailure(true, std::string(ShownFolderPath(context_.path_rules, node.path)),
+                           node.failure.reason);
+        }
+      }
+    }
     std::string path = std::move(node.path);
     node.path.clear();
-    if (!listing) return;
+    // A stopped scan has no use for what a listing cut short holds.
+    if (!listing || stop_.load()) return;
     node.id = listing->id;
     if (!first_time) {
       node.state = Node::State::kReachedAgain;
@@ -181,6 +203,7 @@ class ParallelScan {
   }
 
   void Stop() {
+    stop_.store(true);  // a listing under way gives way too
     {
       const std::lock_guard lock(mutex_);
       stopping_ = true;
@@ -194,12 +217,16 @@ class ParallelScan {
   // False when the run stops first (a thread failed).
   bool Wait(const Node& node) {
     std::unique_lock lock(mutex_);
+    auto report_at = std::chrono::steady_clock::now() + kProgressInterval;
     while (!node.done) {
       if (stopping_) return false;
-      if (node_done_.wait_for(lock, kProgressInterval) == std::cv_status::timeout) {
+      // Other folders done meanwhile wake the wait, but do not put off the report.
+      if (node_done_.wait_until(lock, report_at) == std::cv_status::timeout ||
+          std::chrono::steady_clock::now() >= report_at) {
         lock.unlock();
         Report();
         lock.lock();
+        report_at = std::chrono::steady_clock::now() + kProgressInterval;
       }
     }
     return true;
@@ -242,7 +269,13 @@ class ParallelScan {
   // the walk has taken already by another way, contributes nothing.
   bool Enter(Node* node) {
     if (!Wait(*node)) return false;
-    if (node->state == Node::State::kFailed || !walked_.insert(node->id).second) return true;
+    if (node->state == Node::State::kFailed) {
+      if (gaps_ != nullptr && node->failure.kind == platform::IoError::Kind::kOther) {
+        gaps_->FolderNotListed(ShownFolderPath(context_.path_rules, path_), node->failure.reason);
+      }
+      return true;
+    }
+    if (!walked_.insert(node->id).second) return true;
     Node* listing = node;
     Nodes* children = &node->children;
     if (node->state == Node::State::kReachedAgain) {
@@ -290,12 +323,15 @@ class ParallelScan {
   const IndexingContext& context_;
   FoundList& found_;
   IndexProgress* progress_;
+  IndexGaps* gaps_;
 
   std::mutex mutex_;  // the queue, stopping_ and each node's `done`
   std::condition_variable work_ready_;
   std::condition_variable node_done_;
   std::vector<Node*> queue_;  // the next folder to list at the back
   bool stopping_ = false;
+  std::atomic<bool> stop_{false};
+  RetryAlone retry_;
 
   std::mutex claims_mutex_;
   // The node that lists each folder: the first to open it.
@@ -324,8 +360,9 @@ unsigned AutomaticThreadCount() {
 }
 
 void ScanInParallel(const IndexingContext& context, const std::string& folder_path,
-                    const std::string& relative_prefix, FoundList& found, IndexProgress* progress) {
-  ParallelScan(context, found, progress).Run(folder_path, relative_prefix);
+                    const std::string& relative_prefix, FoundList& found, IndexProgress* progress,
+                    IndexGaps* gaps) {
+  ParallelScan(context, found, progress, gaps).Run(folder_path, relative_prefix);
 }
 
 }  // namespace brenfold

@@ -13,6 +13,7 @@ namespace brenfold {
 // entries; one walk over what they found then gives the found list in the order the scan
 // on one thread makes it, and with the same first way to each folder reached by several.
 void ScanInParallel(const IndexingContext& context, const std::string& folder_path,
-                    const std::string& relative_prefix, FoundList& found, IndexProgress* progress);
+                    const std::string& relative_prefix, FoundList& found, IndexProgress* progress,
+                    IndexGaps* gaps);
 
 }  // namespace brenfold

@@ -19,7 +19,7 @@ constexpr char kEndOfText = '\x1A';  // ^Z ends the text of the whole file
 // preview needs.
 class ByteReader {
  public:
-  explicit ByteReader(platform::ReadableFile& file) : file_(file) {}
+  ByteReader(platform::ReadableFile& file, platform::IoError* error) : file_(file), error_(error) {}
 
   // The next byte without taking it; nothing at the end of the file. A read error ends the
   // preview as a whole, so it is kept in `failed`.
@@ -40,7 +40,7 @@ class ByteReader {
  private:
   bool Fill() {
     if (failed_ || at_end_) return false;
-    const std::optional<std::size_t> count = file_.Read(buffer_.data(), buffer_.size());
+    const std::optional<std::size_t> count = file_.Read(buffer_.data(), buffer_.size(), error_);
     if (!count) failed_ = true;
     if (!count || *count == 0) {
       at_end_ = true;
@@ -52,6 +52,7 @@ class ByteReader {
   }
 
   platform::ReadableFile& file_;
+  platform::IoError* error_;
   std::array<char, 16 * 1024> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
@@ -125,8 +126,8 @@ void ReadLine(ByteReader& reader, LineEnd line_end, LineOut& line) {
 }  // namespace
 
 bool AppendPreview(const PageText& page_text, LineEnd line_end, platform::ReadableFile& file,
-                   PreviewSink& sink) {
-  ByteReader reader(file);
+                   PreviewSink& sink, platform::IoError* error) {
+  ByteReader reader(file, error);
   LineOut line(page_text, sink);
   for (int taken = 0; taken < kPreviewLines; ++taken) {
     const std::optional<char> next = reader.Peek();
@@ -140,12 +141,14 @@ bool AppendPreview(const PageText& page_text, LineEnd line_end, platform::Readab
   return false;
 }
 
-void AppendPreviewOf(const IndexingContext& context, const PageText& page_text,
+bool AppendPreviewOf(const IndexingContext& context, const PageText& page_text,
                      platform::EntryProbe& probe, const std::string& path,
-                     const std::optional<platform::EntryInfo>& info, PreviewSink& sink) {
-  if (!info || info->kind != platform::EntryKind::kFile || sink.Stopped()) return;
-  std::unique_ptr<platform::ReadableFile> file = probe.OpenKnownRegularFile(path);
-  if (file) AppendPreview(page_text, context.variant.preview_line_end, *file, sink);
+                     const std::optional<platform::EntryInfo>& info, PreviewSink& sink,
+                     platform::IoError* error) {
+  if (!info || info->kind != platform::EntryKind::kFile || sink.Stopped()) return true;
+  std::unique_ptr<platform::ReadableFile> file = probe.OpenKnownRegularFile(path, error);
+  if (!file) return false;
+  return AppendPreview(page_text, context.variant.preview_line_end, *file, sink, error);
 }
 
 namespace {

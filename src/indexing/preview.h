@@ -26,15 +26,18 @@ class PreviewSink {
 };
 
 // Appends the preview of an open file to `sink`; on a read error discards what it appended
-// and answers false. It ends early, keeping what it appended, when the sink stops.
+// and answers false (`error` tells why). It ends early, keeping what it appended, when the
+// sink stops.
 bool AppendPreview(const PageText& page_text, LineEnd line_end, platform::ReadableFile& file,
-                   PreviewSink& sink);
+                   PreviewSink& sink, platform::IoError* error = nullptr);
 
 // Appends the preview of the entry at `path`, which `info` describes, to `sink`: one lookup
-// of the entry serves its size and tells whether it can be previewed.
-void AppendPreviewOf(const IndexingContext& context, const PageText& page_text,
+// of the entry serves its size and tells whether it can be previewed. False when the file
+// could not be opened or read (`error` tells why); an entry that is no file is none.
+bool AppendPreviewOf(const IndexingContext& context, const PageText& page_text,
                      platform::EntryProbe& probe, const std::string& path,
-                     const std::optional<platform::EntryInfo>& info, PreviewSink& sink);
+                     const std::optional<platform::EntryInfo>& info, PreviewSink& sink,
+                     platform::IoError* error = nullptr);
 
 // At most four lines of the file's beginning, each followed by "<br>", as page text; empty
 // when nothing is taken and on every failure.

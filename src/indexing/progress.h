@@ -1,15 +1,18 @@
-// How far a Make Index has come, for a front end that shows it during a long run. Both
-// calls come on the thread that runs the command; while it waits on the scan's or the
-// page's other threads, at least every tenth of a second. A front end may end the run by
-// throwing from either: the other threads are stopped and joined, and no page is committed.
+// How far a Make Index has come, and what it could not take in, for a front end that shows
+// it during a long run. Every call comes on the thread that runs the command.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace brenfold {
 
+// While the command waits on the scan's or the page's other threads it reports at least
+// every twentieth of a second, however their results arrive. A front end may end the run
+// by throwing from either call: the other threads are stopped (a listing in progress
+// too) and joined, and no page is committed.
 class IndexProgress {
  public:
   virtual ~IndexProgress() = default;
@@ -44,6 +47,19 @@ class ProgressPace {
   Duration interval_;
   Duration first_;
   std::chrono::steady_clock::time_point next_;
+};
+
+// What a run leaves out of the page: the scan's in the order of the found list, then the
+// page's in the order of its entries, the same for any number of threads; the run goes on. `reason`
+// is the system's wording. Paths are native bytes.
+class IndexGaps {
+ public:
+  virtual ~IndexGaps() = default;
+  // A folder of the tree that could not be listed: its entries are missing.
+  virtual void FolderNotListed(std::string_view path, std::string_view reason) = 0;
+  // An entry whose size, or a .TXT entry whose preview, could not be read (one that is
+  // not there at all is not named: it shows as the page rules say).
+  virtual void FileNotRead(std::string_view path, std::string_view reason) = 0;
 };
 
 }  // namespace brenfold

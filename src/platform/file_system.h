@@ -3,6 +3,7 @@
 // implements it (file_system_posix.cpp, file_system_win32.cpp).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -60,6 +61,13 @@ struct EntryInfo {
 // caller wants the system's wording, it passes an IoError that a failure fills (nullptr
 // when it does not). Expected failures never throw.
 struct IoError {
+  enum class Kind {
+    kOther,      // the entry is there but cannot be had (access denied, ...)
+    kAbsent,     // no such entry, or a path through something that is no folder
+    kTransient,  // the system was short of open files or memory, or the call was
+                 // interrupted: it says nothing about the entry, and may pass
+  };
+  Kind kind = Kind::kOther;
   std::string reason;  // the system's wording, for those who show it
 };
 
@@ -67,7 +75,8 @@ class ReadableFile {
  public:
   virtual ~ReadableFile() = default;
   // Reads up to `size` bytes; the count (0 at end of file), nothing on an error.
-  virtual std::optional<std::size_t> Read(char* buffer, std::size_t size) = 0;
+  virtual std::optional<std::size_t> Read(char* buffer, std::size_t size,
+                                          IoError* error = nullptr) = 0;
 };
 
 // A new file that takes the place of an existing one only when it is committed.
@@ -90,29 +99,38 @@ class ReplacementFile {
 class EntryProbe {
  public:
   virtual ~EntryProbe() = default;
-  // Looks the entry up, following links; nothing when there is none.
-  virtual std::optional<EntryInfo> Stat(const std::string& path) = 0;
+  // Looks the entry up, following links; nothing when there is none or it cannot be looked
+  // up (`error` tells which).
+  virtual std::optional<EntryInfo> Stat(const std::string& path, IoError* error = nullptr) = 0;
   // Opens a path that Stat() has just found to be a regular file, for reading, without
   // ever blocking: anything else is never opened.
-  virtual std::unique_ptr<ReadableFile> OpenKnownRegularFile(const std::string& path) = 0;
+  virtual std::unique_ptr<ReadableFile> OpenKnownRegularFile(const std::string& path,
+                                                             IoError* error = nullptr) = 0;
 };
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Every entry of a folder but "." and ".."; nothing when it cannot be opened. An error
-  // part way through keeps what was read up to it. A folder whose identity `listed` holds
-  // is not read again: its listing has the identity and no entries.
+  // Every entry of a folder but "." and ".."; nothing when it cannot be opened (`error`
+  // tells why). An error part way through keeps what was read up to it, unless it may pass
+  // (IoError::Kind::kTransient): then the listing fails, to be tried again. A folder whose
+  // identity `listed` holds is not read again: its listing has the identity and no entries.
   virtual std::optional<FolderListing> ListFolder(const std::string& path,
-                                                  const FolderIdSet& listed) = 0;
+                                                  const FolderIdSet& listed,
+                                                  IoError* error = nullptr) = 0;
 
   // The same for a scan that lists folders on several threads at once: once the folder is
   // open, `first_time` is asked, on the listing's thread, whether the scan reaches it for
-  // the first time; a folder it answers false for is not read.
+  // the first time; a folder it answers false for is not read. A listing that fails for a
+  // passing reason (IoError::Kind::kTransient) asks again when tried once more. Once
+  // `stop` is set, the listing ends (between entries) with whatever it holds: the scan is
+  // over.
   virtual std::optional<FolderListing> ListFolderOnce(
-      const std::string& path, const std::function<bool(const FolderId&)>& first_time) {
-    std::optional<FolderListing> listing = ListFolder(path, FolderIdSet());
+      const std::string& path, const std::function<bool(const FolderId&)>& first_time,
+      IoError* error = nullptr, const std::atomic<bool>* stop = nullptr) {
+    (void)stop;  // read whole: a listing of its own stops nowhere in between
+    std::optional<FolderListing> listing = ListFolder(path, FolderIdSet(), error);
     if (listing && !first_time(listing->id)) listing->entries.clear();
     return listing;
   }
@@ -123,6 +141,10 @@ class FileSystem {
   // The folder that `path` names, as the system resolves it; nothing when it is no folder
   // or cannot be resolved.
   virtual std::optional<ResolvedFolder> ResolveFolder(const std::string& path) = 0;
+
+  // How many more files the process may hold open at once: a run keeps its threads within
+  // it. A listing holds one, a probe two (its folder and a file it reads).
+  virtual std::size_t OpenFilesToSpare() { return SIZE_MAX; }
 
   // Starts a file that will replace `target` (which may not exist yet) when committed.
   // Fails when the folder is missing, when `target` is a folder or a read-only file.

@@ -2,15 +2,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <utility>
 
@@ -21,10 +24,65 @@ namespace brenfold::platform {
 
 namespace {
 
+IoError::Kind KindOf(int code) {
+  switch (code) {
+    case ENOENT:
+    case ENOTDIR: return IoError::Kind::kAbsent;
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+    case EINTR:
+    case EAGAIN: return IoError::Kind::kTransient;
+    default: return IoError::Kind::kOther;
+  }
+}
+
 // Gives the system's wording of `code` to a caller that wants it; false, to be returned.
 bool Fail(int code, IoError* error) {
-  if (error != nullptr) error->reason = std::strerror(code);
+  if (error != nullptr) {
+    error->kind = KindOf(code);
+    error->reason = std::strerror(code);
+  }
   return false;
+}
+
+// The soft limit of open files up to the hard one, once for the process, as a run of many
+// threads may want more than the usual 1,024. Where the hard limit is unlimited, the
+// kernel's own ceiling stops the raise short of it.
+void RaiseOpenFileLimit() {
+  static std::once_flag raised;
+  std::call_once(raised, [] {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    const rlim_t wanted = limit.rlim_cur;
+    limit.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) == 0 || limit.rlim_max != RLIM_INFINITY) return;
+    limit.rlim_cur = std::max<rlim_t>(wanted, 1 << 20);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  });
+}
+
+// The soft limit of open files less those open now.
+std::size_t OpenFilesLeft() {
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  std::size_t open = 16;  // a guess where /proc cannot say
+  const int fd = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    open = 0;
+    alignas(struct dirent64) char buffer[8 * 1024];
+    for (ssize_t count; (count = ::getdents64(fd, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t offset = 0; offset < count;) {
+        const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + offset);
+        offset += entry->d_reclen;
+        if (entry->d_name[0] != '.') ++open;
+      }
+    }
+    ::close(fd);
+    if (open > 0) --open;  // the one that listed them
+  }
+  const auto soft = static_cast<std::size_t>(limit.rlim_cur);
+  return soft > open ? soft - open : 0;
 }
 
 class FileDescriptor {
@@ -55,11 +113,14 @@ class FileDescriptor {
 class PosixReadableFile final : public ReadableFile {
  public:
   explicit PosixReadableFile(int fd) : fd_(fd) {}
-  std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
+  std::optional<std::size_t> Read(char* buffer, std::size_t size, IoError* error) override {
     for (;;) {
       const ssize_t count = ::read(fd_.get(), buffer, size);
       if (count >= 0) return static_cast<std::size_t>(count);
-      if (errno != EINTR) return std::nullopt;
+      if (errno != EINTR) {
+        Fail(errno, error);
+        return std::nullopt;
+      }
     }
   }
 
@@ -243,55 +304,80 @@ std::optional<EntryInfo> InfoOf(const struct stat& info) {
   return EntryInfo{kind, static_cast<std::uint64_t>(info.st_size)};
 }
 
-std::unique_ptr<ReadableFile> OpenReadable(int folder_fd, const char* name) {
+std::unique_ptr<ReadableFile> OpenReadable(int folder_fd, const char* name, IoError* error) {
   // O_NONBLOCK: should a FIFO have taken the file's place since it was looked at, opening
   // it returns at once instead of waiting for a writer.
   FileDescriptor fd(::openat(folder_fd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  // What was opened need not be what was looked at: a link to a device that never ends
-  // (/dev/zero) or a folder may have taken the file's place in between.
   struct stat info;
-  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0) {
+    Fail(errno, error);
+    return nullptr;
+  }
+  // What was opened need not be what was looked at: a link to a device that never ends
+  // (/dev/zero) or a folder may have taken the file's place in between. No file is there.
+  if (!S_ISREG(info.st_mode)) {
+    Fail(ENOENT, error);
+    return nullptr;
+  }
   return std::make_unique<PosixReadableFile>(fd.release());
 }
 
 class PosixEntryProbe final : public EntryProbe {
  public:
-  std::optional<EntryInfo> Stat(const std::string& path) override {
+  std::optional<EntryInfo> Stat(const std::string& path, IoError* error) override {
     const char* name = nullptr;
-    const int folder_fd = Locate(path, &name);
+    const int folder_fd = Locate(path, &name, error);
+    if (name == nullptr) return std::nullopt;
     struct stat info;
-    if (name == nullptr || ::fstatat(folder_fd, name, &info, 0) != 0) return std::nullopt;
+    if (::fstatat(folder_fd, name, &info, 0) != 0) {
+      Fail(errno, error);
+      return std::nullopt;
+    }
     return InfoOf(info);
   }
 
-  std::unique_ptr<ReadableFile> OpenKnownRegularFile(const std::string& path) override {
+  std::unique_ptr<ReadableFile> OpenKnownRegularFile(const std::string& path,
+                                                     IoError* error) override {
     const char* name = nullptr;
-    const int folder_fd = Locate(path, &name);
-    return name == nullptr ? nullptr : OpenReadable(folder_fd, name);
+    const int folder_fd = Locate(path, &name, error);
+    return name == nullptr ? nullptr : OpenReadable(folder_fd, name, error);
   }
 
  private:
   // The folder to look `path` up from and the name to look up in it; no name when the
-  // path cannot be looked up at all.
-  int Locate(const std::string& path, const char** name) {
+  // path cannot be looked up at all (`error` tells why).
+  int Locate(const std::string& path, const char** name, IoError* error) {
     *name = nullptr;
     // The whole path counts against the platform's limit, as if it were looked up whole.
-    if (path.size() >= PATH_MAX) return AT_FDCWD;
+    if (path.size() >= PATH_MAX) {
+      Fail(ENAMETOOLONG, error);
+      return AT_FDCWD;
+    }
     const std::size_t separator = path.find_last_of('/');
     if (separator == std::string::npos || separator + 1 == path.size()) {
       *name = path.c_str();
       return AT_FDCWD;
     }
-    if (path.compare(0, separator + 1, folder_path_) != 0 || folder_path_.size() != separator + 1) {
+    if (folder_.get() < 0 || folder_path_.size() != separator + 1 ||
+        path.compare(0, separator + 1, folder_path_) != 0) {
+      // Only a folder that opened is kept: a failure, which may be passing (out of open
+      // files), is met again by the next lookup in that folder instead of taken for its
+      // answer.
+      folder_path_.clear();
+      folder_.Close();
+      folder_ = FileDescriptor(
+          ::open(std::string(path, 0, separator + 1).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (folder_.get() < 0) {
+        Fail(errno, error);
+        return AT_FDCWD;
+      }
       folder_path_.assign(path, 0, separator + 1);
-      folder_ = FileDescriptor(::open(folder_path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     }
-    if (folder_.get() < 0) return AT_FDCWD;
     *name = path.c_str() + separator + 1;
     return folder_.get();
   }
 
-  std::string folder_path_;
+  std::string folder_path_;  // of folder_, when open
   FileDescriptor folder_;
 };
 
@@ -301,16 +387,19 @@ class PosixFileSystem final : public FileSystem {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     new_file_mode_ = 0666 & ~mask;
+    RaiseOpenFileLimit();
   }
 
-  std::optional<FolderListing> ListFolder(const std::string& path,
-                                          const FolderIdSet& listed) override {
-    return List(path, [&listed](const FolderId& id) { return !listed.contains(id); });
+  std::optional<FolderListing> ListFolder(const std::string& path, const FolderIdSet& listed,
+                                          IoError* error) override {
+    return List(
+        path, [&listed](const FolderId& id) { return !listed.contains(id); }, error, nullptr);
   }
 
   std::optional<FolderListing> ListFolderOnce(
-      const std::string& path, const std::function<bool(const FolderId&)>& first_time) override {
-    return List(path, first_time);
+      const std::string& path, const std::function<bool(const FolderId&)>& first_time,
+      IoError* error, const std::atomic<bool>* stop) override {
+    return List(path, first_time, error, stop);
   }
 
   std::unique_ptr<EntryProbe> StartProbe() override;
@@ -328,6 +417,8 @@ class PosixFileSystem final : public FileSystem {
                  static_cast<std::uint64_t>(folder_stat.st_ino)};
     return folder;
   }
+
+  std::size_t OpenFilesToSpare() override { return OpenFilesLeft(); }
 
   std::unique_ptr<ReplacementFile> StartReplacement(const std::string& target,
                                                     IoError* error) override {
@@ -366,31 +457,48 @@ class PosixFileSystem final : public FileSystem {
 
  private:
   template <typename FirstTime>
-  static std::optional<FolderListing> List(const std::string& path, const FirstTime& first_time) {
+  static std::optional<FolderListing> List(const std::string& path, const FirstTime& first_time,
+                                           IoError* error, const std::atomic<bool>* stop) {
     // getdents64() rather than opendir(), which looks the open folder up once more than the
     // folder's identity needs; a tree of 17,000 folders spares as many system calls.
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat folder_stat;
-    if (fd.get() < 0 || ::fstat(fd.get(), &folder_stat) != 0) return std::nullopt;
+    if (fd.get() < 0 || ::fstat(fd.get(), &folder_stat) != 0) {
+      Fail(errno, error);
+      return std::nullopt;
+    }
     FolderListing listing;
     listing.id = {static_cast<std::uint64_t>(folder_stat.st_dev),
                   static_cast<std::uint64_t>(folder_stat.st_ino)};
     if (!first_time(listing.id)) return listing;
     alignas(struct dirent64) char buffer[32 * 1024];
     // An error part way ends the listing like its end does; what was read so far stays.
-    for (ssize_t count; (count = ::getdents64(fd.get(), buffer, sizeof buffer)) > 0;) {
+    // One that may pass fails the listing, to be tried once more.
+    ssize_t count;
+    while ((count = ::getdents64(fd.get(), buffer, sizeof buffer)) > 0) {
       for (ssize_t offset = 0; offset < count;) {
         const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + offset);
         offset += entry->d_reclen;
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        // A folder of a million entries is no reason to keep a stopped scan waiting.
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) return listing;
         bool is_folder = entry->d_type == DT_DIR;
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
           struct stat target;  // links to folders count as folders
-          is_folder = ::fstatat(fd.get(), name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+          if (::fstatat(fd.get(), name, &target, 0) == 0) {
+            is_folder = S_ISDIR(target.st_mode);
+          } else if (KindOf(errno) == IoError::Kind::kTransient) {
+            Fail(errno, error);
+            return std::nullopt;
+          }
         }
         listing.entries.push_back({name, is_folder});
       }
+    }
+    if (count < 0 && KindOf(errno) == IoError::Kind::kTransient) {
+      Fail(errno, error);
+      return std::nullopt;
     }
     return listing;
   }

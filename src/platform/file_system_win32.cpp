@@ -120,14 +120,38 @@ HANDLE Open(const SystemPath& path, DWORD access, DWORD share, DWORD disposition
   return ::CreateFileW(path.w(), access, share, nullptr, disposition, flags, nullptr);
 }
 
+IoError::Kind KindOf(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:  // a file taken for a folder ("a.txt\\")
+    case ERROR_DIRECTORY: return IoError::Kind::kAbsent;
+    case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NO_SYSTEM_RESOURCES:
+    case ERROR_NONPAGED_SYSTEM_RESOURCES:
+    case ERROR_PAGED_SYSTEM_RESOURCES:
+    case ERROR_WORKING_SET_QUOTA:
+    case ERROR_COMMITMENT_LIMIT: return IoError::Kind::kTransient;
+    default: return IoError::Kind::kOther;
+  }
+}
+
 // Gives the system's wording of `code` to a caller that wants it; false, to be returned.
 bool Fail(DWORD code, IoError* error) {
-  if (error != nullptr) error->reason = SystemErrorText(code);
+  if (error != nullptr) {
+    error->kind = KindOf(code);
+    error->reason = SystemErrorText(code);
+  }
   return false;
 }
 
 bool Attributes(const SystemPath& path, WIN32_FILE_ATTRIBUTE_DATA* data) {
-  if (!path.fits()) return false;
+  if (!path.fits()) {
+    ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
   return path.narrow() ? ::GetFileAttributesExA(path.a(), GetFileExInfoStandard, data) != 0
                        : ::GetFileAttributesExW(path.w(), GetFileExInfoStandard, data) != 0;
 }
@@ -186,10 +210,13 @@ std::optional<ResolvedFolder> ResolvedFolderOf(const SystemPath& folder, NameEnc
 class Win32ReadableFile final : public ReadableFile {
  public:
   explicit Win32ReadableFile(HANDLE handle) : handle_(handle) {}
-  std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
+  std::optional<std::size_t> Read(char* buffer, std::size_t size, IoError* error) override {
     DWORD count = 0;
     const DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-    if (!::ReadFile(handle_.get(), buffer, wanted, &count, nullptr)) return std::nullopt;
+    if (!::ReadFile(handle_.get(), buffer, wanted, &count, nullptr)) {
+      Fail(::GetLastError(), error);
+      return std::nullopt;
+    }
     return count;
   }
 
@@ -268,26 +295,37 @@ class Win32EntryProbe final : public EntryProbe {
   explicit Win32EntryProbe(NameEncoding names) : names_(names) {}
 
   // The directory entry itself, hidden and system entries included.
-  std::optional<EntryInfo> Stat(const std::string& path) override {
+  std::optional<EntryInfo> Stat(const std::string& path, IoError* error) override {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!Attributes(SystemPath(path, names_), &data)) return std::nullopt;
+    if (!Attributes(SystemPath(path, names_), &data)) {
+      Fail(::GetLastError(), error);
+      return std::nullopt;
+    }
     return InfoOf(data);
   }
 
-  std::unique_ptr<ReadableFile> OpenKnownRegularFile(const std::string& path) override {
+  std::unique_ptr<ReadableFile> OpenKnownRegularFile(const std::string& path,
+                                                     IoError* error) override {
     const SystemPath system_path(path, names_);
-    if (!system_path.fits()) return nullptr;
+    if (!system_path.fits()) {
+      Fail(ERROR_FILENAME_EXCED_RANGE, error);
+      return nullptr;
+    }
     // Others may read the file meanwhile but not write it; one that is open for writing
     // elsewhere is not opened.
     Handle handle(Open(system_path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN));
-    if (!handle.valid()) return nullptr;
+    if (!handle.valid()) {
+      Fail(::GetLastError(), error);
+      return nullptr;
+    }
     // Opened as what was looked up: a file on a disk, not a device or pipe that took its
-    // name since.
+    // name since. No file is there then.
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileType(handle.get()) != FILE_TYPE_DISK ||
         !::GetFileInformationByHandle(handle.get(), &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      Fail(ERROR_FILE_NOT_FOUND, error);
       return nullptr;
     }
     return std::make_unique<Win32ReadableFile>(handle.release());
@@ -301,14 +339,16 @@ class Win32FileSystem final : public FileSystem {
  public:
   explicit Win32FileSystem(NameEncoding names) : names_(names) {}
 
-  std::optional<FolderListing> ListFolder(const std::string& path,
-                                          const FolderIdSet& listed) override {
-    return List(path, [&listed](const FolderId& id) { return listed.count(id) == 0; });
+  std::optional<FolderListing> ListFolder(const std::string& path, const FolderIdSet& listed,
+                                          IoError* error) override {
+    return List(
+        path, [&listed](const FolderId& id) { return listed.count(id) == 0; }, error, nullptr);
   }
 
   std::optional<FolderListing> ListFolderOnce(
-      const std::string& path, const std::function<bool(const FolderId&)>& first_time) override {
-    return List(path, first_time);
+      const std::string& path, const std::function<bool(const FolderId&)>& first_time,
+      IoError* error, const std::atomic<bool>* stop) override {
+    return List(path, first_time, error, stop);
   }
 
   std::unique_ptr<EntryProbe> StartProbe() override {
@@ -370,11 +410,22 @@ class Win32FileSystem final : public FileSystem {
   };
 
   template <typename FirstTime>
-  std::optional<FolderListing> List(const std::string& path, const FirstTime& first_time) {
+  std::optional<FolderListing> List(const std::string& path, const FirstTime& first_time,
+                                    IoError* error, const std::atomic<bool>* stop) {
+    // A folder of a million entries is no reason to keep a stopped scan waiting.
+    const auto stopped = [stop] {
+      return stop != nullptr && stop->load(std::memory_order_relaxed);
+    };
     const SystemPath pattern(path + "*.*", names_);
-    if (!pattern.fits()) return std::nullopt;
+    if (!pattern.fits()) {
+      Fail(ERROR_FILENAME_EXCED_RANGE, error);
+      return std::nullopt;
+    }
     FolderListing listing;
-    if (!IdentityOf(SystemPath(path, names_), &listing.id)) return std::nullopt;
+    if (const DWORD code = IdentityOf(SystemPath(path, names_), &listing.id); code != 0) {
+      Fail(code, error);
+      return std::nullopt;
+    }
     // The listing is opened before the folder is claimed: a folder whose attributes can be read
     // but not its entries must stay unclaimed, for another way to it to list it.
     if (pattern.narrow()) {
@@ -382,22 +433,28 @@ class Win32FileSystem final : public FileSystem {
       const FindHandle find{::FindFirstFileExA(pattern.a(), FindExInfoBasic, &data,
                                                FindExSearchNameMatch, nullptr,
                                                FIND_FIRST_EX_LARGE_FETCH)};
-      if (find.handle == INVALID_HANDLE_VALUE) return std::nullopt;
+      if (find.handle == INVALID_HANDLE_VALUE) {
+        Fail(::GetLastError(), error);
+        return std::nullopt;
+      }
       if (!first_time(listing.id)) return listing;  // reached again: not read twice
       // An error part way ends the listing like its end does; what was read so far stays.
       do {
         Add(listing, data.cFileName, data.dwFileAttributes);
-      } while (::FindNextFileA(find.handle, &data));
+      } while (!stopped() && ::FindNextFileA(find.handle, &data));
     } else {
       WIN32_FIND_DATAW data;
       const FindHandle find{::FindFirstFileExW(pattern.w(), FindExInfoBasic, &data,
                                                FindExSearchNameMatch, nullptr,
                                                FIND_FIRST_EX_LARGE_FETCH)};
-      if (find.handle == INVALID_HANDLE_VALUE) return std::nullopt;
+      if (find.handle == INVALID_HANDLE_VALUE) {
+        Fail(::GetLastError(), error);
+        return std::nullopt;
+      }
       if (!first_time(listing.id)) return listing;
       do {
         Add(listing, WideToUtf8(data.cFileName), data.dwFileAttributes);
-      } while (::FindNextFileW(find.handle, &data));
+      } while (!stopped() && ::FindNextFileW(find.handle, &data));
     }
     return listing;
   }
@@ -417,18 +474,20 @@ class Win32FileSystem final : public FileSystem {
     return end;
   }
 
-  // The volume and file index of a folder; false when it cannot be opened.
-  static bool IdentityOf(const SystemPath& folder, FolderId* id) {
+  // The volume and file index of a folder; 0, or the error when it cannot be opened.
+  static DWORD IdentityOf(const SystemPath& folder, FolderId* id) {
     // FILE_FLAG_BACKUP_SEMANTICS opens folders; links to folders are followed.
     Handle handle(Open(folder, FILE_READ_ATTRIBUTES,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS));
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!handle.valid() || !::GetFileInformationByHandle(handle.get(), &info)) return false;
-    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    if (!handle.valid() || !::GetFileInformationByHandle(handle.get(), &info)) {
+      return ::GetLastError();
+    }
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_DIRECTORY;
     id->device = info.dwVolumeSerialNumber;
     id->inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    return true;
+    return 0;
   }
 
   static void Add(FolderListing& listing, std::string name, DWORD attributes) {

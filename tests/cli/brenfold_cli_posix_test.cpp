@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,13 +32,14 @@ struct CliRun {
 enum class Output { kFile, kClosedPipe, kFullDisk };
 
 // Runs brenfold-cli in `cwd` with a UTF-8 locale or the one `locale` names (LC_ALL, and
-// LOCPATH where it was made), standard error not a terminal.
+// LOCPATH where it was made), standard error not a terminal; with `open_files`, that many
+// files at most (soft and hard limit, as `ulimit -n` sets them).
 struct Locale {
   const char* name = "C.UTF-8";
   std::string path;  // LOCPATH, if any
 };
 CliRun RunCli(const TempDir& dir, const std::string& cwd, std::vector<std::string> arguments,
-              Output output = Output::kFile, const Locale& locale = {}) {
+              Output output = Output::kFile, const Locale& locale = {}, rlim_t open_files = 0) {
   const std::string out_path = dir / "stdout";
   const std::string err_path = dir / "stderr";
   int pipe_ends[2];
@@ -55,6 +57,10 @@ CliRun RunCli(const TempDir& dir, const std::string& cwd, std::vector<std::strin
     if (!std::freopen(err_path.c_str(), "w", stderr)) ::_exit(127);
     ::setenv("LC_ALL", locale.name, 1);
     if (!locale.path.empty()) ::setenv("LOCPATH", locale.path.c_str(), 1);
+    if (open_files != 0) {
+      const struct rlimit limit = {open_files, open_files};
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(127);
+    }
     std::vector<char*> argv{const_cast<char*>(BRENFOLD_CLI_PATH)};
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -157,6 +163,72 @@ TEST_F(BrenfoldCli, AReaderThatStopsEarlyDoesNotStopThePageButAFullDiskIsReporte
   EXPECT_EQ(full.status, 3);
   EXPECT_EQ(full.err, "brenfold-cli: standard output: No space left on device\n");
   EXPECT_TRUE(std::filesystem::exists(dir / "out/mstext.htm"));
+}
+
+// Few open files and many threads give the page and the found files of one thread under no
+// limit, or fail as a whole, saying why, with the old page kept: never a page whose
+// entries show size 0 for want of a file.
+TEST(BrenfoldCliOpenFiles, FewOpenFilesAndManyThreadsGiveTheSamePageOrFailAsAWhole) {
+  TempDir dir;
+  for (int i = 0; i < 3000; ++i) {
+    dir.Write("t/many/f" + std::to_string(i) + ".txt", "line " + std::to_string(i) + "\n");
+  }
+  std::string deep = "t";
+  for (int level = 0; level < 100; ++level) deep += "/d" + std::to_string(level);
+  dir.Write(deep + "/deep.txt", "deep\n");
+  dir.MakeFolder("one");
+  dir.MakeFolder("out");
+  const CliRun one = RunCli(dir, dir.path(), {"--threads", "1", "t", "one"});
+  ASSERT_EQ(one.status, 0);
+  const std::string one_page = ReadFile(dir / "one/mstext.htm");
+  ASSERT_EQ(Lines(one.out).size(), 3001u);
+
+  for (rlim_t open_files : {16, 32, 64, 1024}) {
+    for (const char* threads : {"1", "", "64", "1024"}) {
+      SCOPED_TRACE("ulimit -n " + std::to_string(open_files) + ", --threads " + threads);
+      dir.Write("out/mstext.htm", "the old page");
+      std::vector<std::string> arguments{"t", "out"};
+      if (*threads != '\0') arguments.insert(arguments.begin(), {"--threads", threads});
+      const CliRun run = RunCli(dir, dir.path(), arguments, Output::kFile, {}, open_files);
+      if (run.status == 0) {
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(run.out == one.out);
+        EXPECT_TRUE(ReadFile(dir / "out/mstext.htm") == one_page);
+      } else {
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("File output error.\nbrenfold-cli: cannot "), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find(": Too many open files\n"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadFile(dir / "out/mstext.htm"), "the old page");
+      }
+    }
+  }
+}
+
+// A folder it may not list and a file it may not read are named with the system's reason;
+// the page is written and the status is 0.
+TEST(BrenfoldCliGaps, NamesWhatItMayNotListOrRead) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "run as root, which chmod 000 does not keep out; the fake file system's "
+                    "tests (Gaps.*, RunMakeIndex.Names*) cover the same";
+  }
+  TempDir dir;
+  dir.Write("t/open.txt", "open\n");
+  dir.Write("t/closed/inner.txt", "inner\n");
+  dir.Write("t/secret.txt", "secret\n");
+  dir.MakeFolder("out");
+  ASSERT_EQ(::chmod((dir / "t/closed").c_str(), 0), 0);
+  ASSERT_EQ(::chmod((dir / "t/secret.txt").c_str(), 0), 0);
+  const CliRun run = RunCli(dir, dir.path(), {"t", "out"});
+  ::chmod((dir / "t/closed").c_str(), 0700);
+  ::chmod((dir / "t/secret.txt").c_str(), 0600);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "brenfold-cli: cannot list t/closed: Permission denied\n"
+            "brenfold-cli: cannot read t/secret.txt: Permission denied\n");
+  EXPECT_EQ(run.out, "/open.txt\n/secret.txt\n");
+  EXPECT_NE(ReadFile(dir / "out/mstext.htm").find("secret.txt </a> -- size = 7Byte"),
+            std::string::npos);
 }
 
 TEST_F(BrenfoldCli, HelpAndVersion) {

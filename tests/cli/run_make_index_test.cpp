@@ -11,6 +11,9 @@
 #include <new>
 #include <stdexcept>
 
+#include "cli/gap_lines.h"
+#include "indexing/code_page.h"
+#include "support/fake_file_system.h"
 #include "support/stream_files.h"
 #include "support/temp_dir.h"
 
@@ -31,9 +34,10 @@ class ThrowingFileSystem final : public platform::FileSystem {
       : native_(platform::MakeNativeFileSystem(way)), where_(where), thrown_(std::move(thrown)) {}
 
   std::optional<platform::FolderListing> ListFolder(const std::string& path,
-                                                    const platform::FolderIdSet& listed) override {
+                                                    const platform::FolderIdSet& listed,
+                                                    platform::IoError* error) override {
     if (where_ == Where::kScan) thrown_();
-    return native_->ListFolder(path, listed);
+    return native_->ListFolder(path, listed, error);
   }
   std::unique_ptr<platform::EntryProbe> StartProbe() override { return native_->StartProbe(); }
   std::optional<platform::ResolvedFolder> ResolveFolder(const std::string& path) override {
@@ -117,6 +121,64 @@ TEST(RunMakeIndex, AnExceptionEndsTheRunWithAMessageStatusTwoAndTheOldPage) {
       }
       EXPECT_EQ(names, std::vector<std::string>{"mstext.htm"});
     }
+  }
+}
+
+// Folders that could not be listed and files that could not be read are named on standard
+// error, 20 at most and then how many more, and the page is written all the same.
+TEST(RunMakeIndex, NamesWhatItCouldNotListOrReadUpToTwentyAndCountsTheRest) {
+  // Paths spelt as the platform spells them, as brenfold-cli takes them.
+  const std::string t = std::string(1, platform::kNativePathRules.separator) + "t";
+  const auto in_t = [&t](const std::string& name) {
+    return t + platform::kNativePathRules.separator + name;
+  };
+  for (const int unreadable : {2, 20, 26}) {
+    SCOPED_TRACE(unreadable);
+    testing::FakeFileSystem fs(platform::kNativePathRules);
+    fs.AddFile(in_t("a.txt"), "a\n");
+    fs.AddUnreadableFolder(in_t("closed"));
+    for (int i = 1; i < unreadable; ++i) {
+      fs.AddUnreadableFile(in_t("s" + std::to_string(10 + i) + ".txt"), "secret\n");
+    }
+    fs.AddFolder(std::string(1, platform::kNativePathRules.separator) + "out");
+    CommandLine command;
+    command.action = CommandLine::Action::kMakeIndex;
+    command.text_folder = t;
+    command.output_folder = std::string(1, platform::kNativePathRules.separator) + "out";
+    command.threads = 4;
+    testing::StreamFiles streams;
+    ASSERT_TRUE(streams.ok());
+    EXPECT_EQ(RunMakeIndex(command, fs, streams.out, streams.err), kExitWritten);
+    std::string expected = "brenfold-cli: cannot list " + in_t("closed") + ": Permission denied\n";
+    for (int i = 1; i < std::min(unreadable, 20); ++i) {
+      expected += "brenfold-cli: cannot read " + in_t("s" + std::to_string(10 + i) + ".txt") +
+                  ": Permission denied\n";
+    }
+    if (unreadable > 20) {
+      expected += "brenfold-cli: " + std::to_string(unreadable - 20) +
+                  " more folders or files could not be listed or read\n";
+    }
+    EXPECT_EQ(Drain(streams.err), expected);
+    const std::string found = Drain(streams.out);
+    EXPECT_EQ(std::count(found.begin(), found.end(), '\n'), unreadable);
+    ASSERT_EQ(fs.committed.size(), 1u);
+    EXPECT_NE(fs.committed.begin()->second.find("a.txt </a>"), std::string::npos);
+  }
+}
+
+// On a terminal a name's control characters show as '?', as the found lines show them.
+TEST(GapLines, NamesShowOnATerminalAsFoundLinesDo) {
+  const CodePage code_page("UTF-8");
+  for (const bool on_terminal : {false, true}) {
+    testing::StreamFiles streams;
+    ASSERT_TRUE(streams.ok());
+    GapLines gaps(kBrenfold, code_page, streams.err, on_terminal);
+    gaps.FileNotRead("/t/a\x1b[2Jb\n\xC3\xA9.txt", "Permission denied");
+    gaps.Finish();
+    EXPECT_EQ(Drain(streams.err),
+              on_terminal
+                  ? "brenfold-cli: cannot read /t/a?[2Jb?\xC3\xA9.txt: Permission denied\n"
+                  : "brenfold-cli: cannot read /t/a\x1b[2Jb\n\xC3\xA9.txt: Permission denied\n");
   }
 }
 

@@ -311,21 +311,23 @@ class ThrowingFileSystem final : public platform::FileSystem {
   explicit ThrowingFileSystem(FakeFileSystem& fake) : fake_(fake) {}
   bool throw_on_list = false;
   std::optional<platform::FolderListing> ListFolder(const std::string& path,
-                                                    const platform::FolderIdSet& listed) override {
+                                                    const platform::FolderIdSet& listed,
+                                                    platform::IoError* error) override {
     if (throw_on_list && path.find("d7") != std::string::npos) throw std::bad_alloc();
-    return fake_.ListFolder(path, listed);
+    return fake_.ListFolder(path, listed, error);
   }
   std::unique_ptr<platform::EntryProbe> StartProbe() override {
     class Probe final : public platform::EntryProbe {
      public:
       explicit Probe(FakeFileSystem& fake) : fake_(fake) {}
-      std::optional<platform::EntryInfo> Stat(const std::string& path) override {
+      std::optional<platform::EntryInfo> Stat(const std::string& path,
+                                              platform::IoError* error) override {
         if (path.find("f77.txt") != std::string::npos) throw std::bad_alloc();
-        return fake_.Stat(path);
+        return fake_.Stat(path, error);
       }
       std::unique_ptr<platform::ReadableFile> OpenKnownRegularFile(
-          const std::string& path) override {
-        return fake_.OpenRegularFile(path);
+          const std::string& path, platform::IoError* error) override {
+        return fake_.OpenRegularFile(path, error);
       }
 
      private:

@@ -34,6 +34,43 @@ TEST_P(FileSystemContract, WhatIsNoFolderCannotBeListed) {
   }
 }
 
+// A scan that stops does not wait for the rest of a long folder.
+TEST_P(FileSystemContract, AStoppedListingEndsBetweenEntries) {
+  for (int i = 0; i < 300; ++i) tree.AddFile("f" + std::to_string(i) + ".txt", "");
+  std::atomic<bool> stop{false};
+  const auto whole = file_system.ListFolderOnce(
+      tree.FolderPath(""), [](const platform::FolderId&) { return true; }, nullptr, &stop);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->entries.size(), 300u);
+  const auto stopped = file_system.ListFolderOnce(
+      tree.FolderPath(""),
+      [&stop](const platform::FolderId&) {
+        stop = true;
+        return true;
+      },
+      nullptr, &stop);
+  EXPECT_TRUE(!stopped || stopped->entries.size() <= 1u);
+}
+
+// What is not there is told from what cannot be had, so that only the second is named.
+TEST_P(FileSystemContract, FailuresTellWhatIsNotThere) {
+  tree.AddFile("a.txt", "one");
+  for (const char* path : {"missing", "a.txt", "missing/deeper", "a.txt/inside"}) {
+    SCOPED_TRACE(path);
+    platform::IoError error;
+    EXPECT_FALSE(file_system.ListFolder(tree.FolderPath(path), {}, &error));
+    EXPECT_EQ(error.kind, platform::IoError::Kind::kAbsent);
+    EXPECT_FALSE(error.reason.empty());
+  }
+  const auto probe = file_system.StartProbe();
+  for (const char* path : {"missing.txt", "missing/b.txt", "a.txt/inside.txt"}) {
+    SCOPED_TRACE(path);
+    platform::IoError error;
+    EXPECT_FALSE(probe->Stat(tree.Path(path), &error));
+    EXPECT_EQ(error.kind, platform::IoError::Kind::kAbsent);
+  }
+}
+
 TEST_P(FileSystemContract, AFolderAlreadyListedKeepsItsIdentityAndListsNothing) {
   tree.AddFile("one/a.txt", "");
   tree.AddFile("two/b.txt", "");

@@ -11,12 +11,14 @@ class FakeReadable final : public platform::ReadableFile {
  public:
   FakeReadable(const std::string& content, long fail_after, FakeFileSystem& owner)
       : content_(content), fail_after_(fail_after), owner_(owner) {}
-  std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
+  std::optional<std::size_t> Read(char* buffer, std::size_t size,
+                                  platform::IoError* error) override {
     const std::lock_guard lock(owner_.counts_mutex);
-    if (owner_.fail_reads_after >= 0 && owner_.bytes_read >= owner_.fail_reads_after) {
+    if ((owner_.fail_reads_after >= 0 && owner_.bytes_read >= owner_.fail_reads_after) ||
+        (fail_after_ >= 0 && pos_ >= static_cast<std::size_t>(fail_after_))) {
+      if (error != nullptr) *error = {platform::IoError::Kind::kOther, "Input/output error"};
       return std::nullopt;
     }
-    if (fail_after_ >= 0 && pos_ >= static_cast<std::size_t>(fail_after_)) return std::nullopt;
     const std::size_t count = std::min(size, content_.size() - pos_);
     std::memcpy(buffer, content_.data() + pos_, count);
     pos_ += count;
@@ -66,11 +68,13 @@ class FakeReplacement final : public platform::ReplacementFile {
 class FakeProbe final : public platform::EntryProbe {
  public:
   explicit FakeProbe(FakeFileSystem& owner) : owner_(owner) {}
-  std::optional<platform::EntryInfo> Stat(const std::string& path) override {
-    return owner_.Stat(path);
+  std::optional<platform::EntryInfo> Stat(const std::string& path,
+                                          platform::IoError* error) override {
+    return owner_.Stat(path, error);
   }
-  std::unique_ptr<platform::ReadableFile> OpenKnownRegularFile(const std::string& path) override {
-    return owner_.OpenRegularFile(path);
+  std::unique_ptr<platform::ReadableFile> OpenKnownRegularFile(const std::string& path,
+                                                               platform::IoError* error) override {
+    return owner_.OpenRegularFile(path, error);
   }
 
  private:
@@ -157,6 +161,43 @@ void FakeFileSystem::AddUnreadableFolder(const std::string& path) {
   Ensure(path, true).unreadable = true;
 }
 
+void FakeFileSystem::AddUnreadableFile(const std::string& path, std::string content) {
+  Node& node = Ensure(path, false);
+  node.content = std::move(content);
+  node.unreadable = true;
+}
+
+void FakeFileSystem::FailOpens(const std::string& path, int times, int after) {
+  Node& node = Ensure(path, false);
+  node.failing_opens = times;
+  node.opens_before_failing = after;
+  has_failing_opens_ = true;
+}
+
+bool FakeFileSystem::OutOfOpenFiles(const std::string& path, platform::IoError* error) {
+  bool fails = false;
+  {
+    const std::lock_guard lock(counts_mutex);
+    fails = fail_first_opens && ++opens_[Normalize(path)] == 1;
+    if (!fails && has_failing_opens_) {
+      auto found = nodes_.find(Normalize(path));
+      if (found != nodes_.end() && found->second.failing_opens != 0) {
+        Node& node = found->second;
+        if (node.opens_before_failing > 0) {
+          --node.opens_before_failing;
+        } else {
+          if (node.failing_opens > 0) --node.failing_opens;
+          fails = true;
+        }
+      }
+    }
+  }
+  if (fails && error != nullptr) {
+    *error = {platform::IoError::Kind::kTransient, "Too many open files"};
+  }
+  return fails;
+}
+
 void FakeFileSystem::AddFolderLink(const std::string& path, const std::string& target) {
   Node& node = Ensure(path, true);
   node.link_target = Normalize(target);
@@ -192,18 +233,41 @@ FakeFileSystem::Node* FakeFileSystem::Find(const std::string& path) {
   return found == nodes_.end() ? nullptr : &found->second;
 }
 
+namespace {
+
+void Fail(platform::IoError* error, platform::IoError::Kind kind, const char* reason) {
+  if (error != nullptr) *error = {kind, reason};
+}
+
+constexpr auto kAbsent = platform::IoError::Kind::kAbsent;
+constexpr auto kOther = platform::IoError::Kind::kOther;
+
+}  // namespace
+
 std::optional<platform::FolderListing> FakeFileSystem::ListFolder(
-    const std::string& path, const platform::FolderIdSet& listed) {
-  return ListFolderOnce(path,
-                        [&listed](const platform::FolderId& id) { return !listed.contains(id); });
+    const std::string& path, const platform::FolderIdSet& listed, platform::IoError* error) {
+  return ListFolderOnce(
+      path, [&listed](const platform::FolderId& id) { return !listed.contains(id); }, error);
 }
 
 std::optional<platform::FolderListing> FakeFileSystem::ListFolderOnce(
-    const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time) {
+    const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
+    platform::IoError* error, const std::atomic<bool>* stop) {
   if (before_listing) before_listing(path);
-  if (path.size() > longest_path) return std::nullopt;
+  if (path.size() > longest_path) {
+    Fail(error, kOther, "File name too long");
+    return std::nullopt;
+  }
+  if (OutOfOpenFiles(path, error)) return std::nullopt;
   Node* node = Find(path);
-  if (node == nullptr || !node->is_folder || node->unreadable) return std::nullopt;
+  if (node == nullptr || !node->is_folder) {
+    Fail(error, kAbsent, node == nullptr ? "No such file or directory" : "Not a directory");
+    return std::nullopt;
+  }
+  if (node->unreadable) {
+    Fail(error, kOther, "Permission denied");
+    return std::nullopt;
+  }
   platform::FolderListing listing;
   listing.id = node->id;
   if (!first_time(listing.id)) return listing;
@@ -214,6 +278,7 @@ std::optional<platform::FolderListing> FakeFileSystem::ListFolderOnce(
   const std::string base = Normalize(path);
   const std::string root(1, rules_.separator);
   for (const std::string& name : node->children) {
+    if (stop != nullptr && stop->load()) break;
     const Node* child = Find((base == root ? "" : base) + root + name);
     listing.entries.push_back({name, child != nullptr && child->is_folder});
   }
@@ -270,18 +335,38 @@ std::optional<platform::ResolvedFolder> FakeFileSystem::ResolveFolder(const std:
   return platform::ResolvedFolder{resolved, node->second.id};
 }
 
-std::optional<platform::EntryInfo> FakeFileSystem::Stat(const std::string& path) {
-  if (path.size() > longest_path) return std::nullopt;
+std::optional<platform::EntryInfo> FakeFileSystem::Stat(const std::string& path,
+                                                        platform::IoError* error) {
+  if (path.size() > longest_path) {
+    Fail(error, kOther, "File name too long");
+    return std::nullopt;
+  }
+  if (OutOfOpenFiles(path, error)) return std::nullopt;
   Node* node = Find(path);
-  if (node == nullptr) return std::nullopt;
+  if (node == nullptr) {
+    Fail(error, kAbsent, "No such file or directory");
+    return std::nullopt;
+  }
   if (node->is_folder) return platform::EntryInfo{platform::EntryKind::kFolder, 4096};
   return platform::EntryInfo{platform::EntryKind::kFile, node->content.size()};
 }
 
-std::unique_ptr<platform::ReadableFile> FakeFileSystem::OpenRegularFile(const std::string& path) {
-  if (path.size() > longest_path) return nullptr;
+std::unique_ptr<platform::ReadableFile> FakeFileSystem::OpenRegularFile(const std::string& path,
+                                                                        platform::IoError* error) {
+  if (path.size() > longest_path) {
+    Fail(error, kOther, "File name too long");
+    return nullptr;
+  }
+  if (OutOfOpenFiles(path, error)) return nullptr;
   Node* node = Find(path);
-  if (node == nullptr || node->is_folder) return nullptr;
+  if (node == nullptr || node->is_folder) {
+    Fail(error, kAbsent, "No such file or directory");
+    return nullptr;
+  }
+  if (node->unreadable) {
+    Fail(error, kOther, "Permission denied");
+    return nullptr;
+  }
   return std::make_unique<FakeReadable>(node->content, node->fail_reads_after, *this);
 }
 

@@ -28,8 +28,14 @@ class FakeFileSystem final : public platform::FileSystem {
   // Reads of this one file fail once this many of its bytes have been read.
   void FailReadsAfter(const std::string& path, long bytes);
   void AddFolder(const std::string& path);
-  // A folder that cannot be listed.
+  // A folder that cannot be listed ("Permission denied").
   void AddUnreadableFolder(const std::string& path);
+  // A file that can be looked up but not opened ("Permission denied").
+  void AddUnreadableFile(const std::string& path, std::string content = {});
+  // Opens of an entry added before (listing a folder, looking an entry up, opening a
+  // file) fail as when the process is out of open files (EMFILE): after the first `after`
+  // of them, `times` times, or always for -1.
+  void FailOpens(const std::string& path, int times, int after = 0);
   // A link to a folder: it lists as a folder and leads to `target`, whose identity it shares.
   void AddFolderLink(const std::string& path, const std::string& target);
   // Gives a folder the identity of another one (a bind mount) or the same inode on another
@@ -37,17 +43,21 @@ class FakeFileSystem final : public platform::FileSystem {
   void SetFolderId(const std::string& path, platform::FolderId id);
 
   std::optional<platform::FolderListing> ListFolder(const std::string& path,
-                                                    const platform::FolderIdSet& listed) override;
+                                                    const platform::FolderIdSet& listed,
+                                                    platform::IoError* error = nullptr) override;
   std::optional<platform::FolderListing> ListFolderOnce(
-      const std::string& path,
-      const std::function<bool(const platform::FolderId&)>& first_time) override;
+      const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
+      platform::IoError* error = nullptr, const std::atomic<bool>* stop = nullptr) override;
   std::unique_ptr<platform::EntryProbe> StartProbe() override;
   // Follows links and takes "." and ".." component by component, as a system does. Paths
   // with "." or ".." in them are looked up that way everywhere.
   std::optional<platform::ResolvedFolder> ResolveFolder(const std::string& path) override;
+  std::size_t OpenFilesToSpare() override { return open_files_to_spare; }
   // What a probe finds.
-  std::optional<platform::EntryInfo> Stat(const std::string& path);
-  std::unique_ptr<platform::ReadableFile> OpenRegularFile(const std::string& path);
+  std::optional<platform::EntryInfo> Stat(const std::string& path,
+                                          platform::IoError* error = nullptr);
+  std::unique_ptr<platform::ReadableFile> OpenRegularFile(const std::string& path,
+                                                          platform::IoError* error = nullptr);
   std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
                                                               platform::IoError* error) override;
 
@@ -60,6 +70,9 @@ class FakeFileSystem final : public platform::FileSystem {
   long fail_reads_after = -1;
   // Writes fail once this many bytes have been written to the page (-1: never).
   long fail_writes_after = -1;
+  // The first open of every path fails as when the process is out of open files.
+  bool fail_first_opens = false;
+  std::size_t open_files_to_spare = SIZE_MAX;
   long bytes_read = 0;
   long folders_read = 0;          // listings that read a folder's entries
   std::size_t largest_write = 0;  // bytes of the largest write to a page
@@ -74,6 +87,8 @@ class FakeFileSystem final : public platform::FileSystem {
   struct Node {
     bool is_folder = false;
     bool unreadable = false;
+    int failing_opens = 0;  // -1: always
+    int opens_before_failing = 0;
     std::string link_target;  // for links to folders
     std::string content;
     long fail_reads_after = -1;
@@ -88,12 +103,16 @@ class FakeFileSystem final : public platform::FileSystem {
   bool HasDots(const std::string& path) const;
   std::string Canonical(const std::string& path) const;
   Node* Find(const std::string& path);
+  // Whether this open fails for want of open files; fills `error` when it does.
+  bool OutOfOpenFiles(const std::string& path, platform::IoError* error);
   Node& Ensure(const std::string& path, bool is_folder);
 
   platform::PathRules rules_;
   std::unordered_map<std::string, Node> nodes_;
   std::uint64_t next_inode_ = 1;
   bool has_links_ = false;  // spares the walk along a path in trees without links
+  bool has_failing_opens_ = false;
+  std::unordered_map<std::string, int> opens_;  // by path, while fail_first_opens
 };
 
 }  // namespace brenfold::testing

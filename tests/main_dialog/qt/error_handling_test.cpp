@@ -34,7 +34,8 @@ TEST(ApplicationTitle, FileNameCutAtTheFirstDotRestInLowerCase) {
 class FailingOnceFileSystem final : public platform::FileSystem {
  public:
   std::optional<platform::FolderListing> ListFolder(const std::string&,
-                                                    const platform::FolderIdSet&) override {
+                                                    const platform::FolderIdSet&,
+                                                    platform::IoError*) override {
     if (!failed_) {
       failed_ = true;
       throw std::runtime_error("フォルダを読めません");

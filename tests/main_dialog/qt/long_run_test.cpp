@@ -59,15 +59,25 @@ class GatedFileSystem final : public platform::FileSystem {
         gate_(gate) {}
 
   std::optional<platform::FolderListing> ListFolder(const std::string& path,
-                                                    const platform::FolderIdSet& ids) override {
+                                                    const platform::FolderIdSet& ids,
+                                                    platform::IoError* error) override {
     Count(path);
-    return native_->ListFolder(path, ids);
+    return native_->ListFolder(path, ids, error);
   }
   std::optional<platform::FolderListing> ListFolderOnce(
-      const std::string& path,
-      const std::function<bool(const platform::FolderId&)>& first_time) override {
+      const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
+      platform::IoError* error, const std::atomic<bool>* stop) override {
     Count(path);
-    return native_->ListFolderOnce(path, first_time);
+    std::optional<platform::FolderListing> listing =
+        native_->ListFolderOnce(path, first_time, error, stop);
+    if (listing && pace_others) {
+      // The held folder first, so that the walk waits for it while the others come.
+      std::stable_partition(listing->entries.begin(), listing->entries.end(),
+                            [this, &path](const platform::DirEntry& entry) {
+                              return path + entry.name + "/" == gated_path_;
+                            });
+    }
+    return listing;
   }
   std::unique_ptr<platform::EntryProbe> StartProbe() override {
     return std::make_unique<Probe>(*this, native_->StartProbe());
@@ -90,12 +100,14 @@ class GatedFileSystem final : public platform::FileSystem {
    public:
     Probe(GatedFileSystem& owner, std::unique_ptr<platform::EntryProbe> native)
         : owner_(owner), native_(std::move(native)) {}
-    std::optional<platform::EntryInfo> Stat(const std::string& path) override {
+    std::optional<platform::EntryInfo> Stat(const std::string& path,
+                                            platform::IoError* error) override {
       if (path == owner_.gated_path_) owner_.gate_.Pass();
-      return native_->Stat(path);
+      return native_->Stat(path, error);
     }
-    std::unique_ptr<platform::ReadableFile> OpenKnownRegularFile(const std::string& path) override {
-      return native_->OpenKnownRegularFile(path);
+    std::unique_ptr<platform::ReadableFile> OpenKnownRegularFile(
+        const std::string& path, platform::IoError* error) override {
+      return native_->OpenKnownRegularFile(path, error);
     }
 
    private:
@@ -105,11 +117,33 @@ class GatedFileSystem final : public platform::FileSystem {
 
   void Count(const std::string& path) {
     {
-      const std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       ++listings_[path];
+      if (path != gated_path_ && pace_others && gate_.reached()) {
+        // Slow enough that other folders are done more often than the window's turn
+        // comes, until the window has been heard from.
+        heard_changed_.wait_for(lock, std::chrono::milliseconds(20), [this] { return heard_; });
+        if (!heard_) ++others_before_heard_;
+      }
     }
     if (path == gated_path_) gate_.Pass();
   }
+
+ public:
+  // While the gate holds one folder, the others each take a while until Heard().
+  bool pace_others = false;
+  // The folders listed meanwhile, until now.
+  int Heard() {
+    const std::lock_guard lock(mutex_);
+    heard_ = true;
+    heard_changed_.notify_all();
+    return others_before_heard_;
+  }
+
+ private:
+  std::condition_variable heard_changed_;
+  bool heard_ = false;
+  int others_before_heard_ = 0;
 
   std::unique_ptr<platform::FileSystem> native_;
   std::string gated_path_;
@@ -236,6 +270,30 @@ TEST_F(LongRun, WhileItWaitsTheWindowPaintsShowsHowFarAndTakesNoInput) {
   EXPECT_EQ(window.form().windowTitle(), QStringLiteral("Leafwick Ver1.3"));
   EXPECT_EQ(window.Memo1()->toPlainText(),
             QStringLiteral("/slow/b.txt\n/slow/c.htm\n/a.txt\n/z.txt"));
+  EXPECT_NE(ReadFile(temp / "out/mstext.htm").find("second"), std::string::npos);
+}
+
+// One folder held while the others keep coming, each a while after the one before: the
+// window still gets its turn, long before the others are all done.
+TEST_F(LongRun, TheWindowGetsItsTurnWhileOtherFoldersKeepArriving) {
+  constexpr int kOthers = 300;
+  for (int i = 0; i < kOthers; ++i) temp.Write("text/d" + std::to_string(i) + "/f.txt", "f\n");
+  Gate gate;
+  GatedFileSystem file_system(SlowFolder(), gate);
+  file_system.pace_others = true;
+  ParallelWindow window(file_system);
+  BoxAnswerer answerer;
+  int others_before_turn = -1;
+  Poller poller([&] {
+    if (!gate.reached()) return false;
+    others_before_turn = file_system.Heard();
+    gate.Release();
+    return true;
+  });
+  window.Start(temp / "text", temp / "out");
+  EXPECT_TRUE(answerer.boxes.empty());
+  EXPECT_GE(others_before_turn, 0);
+  EXPECT_LT(others_before_turn, kOthers);
   EXPECT_NE(ReadFile(temp / "out/mstext.htm").find("second"), std::string::npos);
 }
 

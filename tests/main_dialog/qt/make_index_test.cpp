@@ -146,9 +146,10 @@ class RecordingFileSystem final : public platform::FileSystem {
  public:
   explicit RecordingFileSystem(FakeFileSystem& fake) : fake_(fake) {}
   std::optional<platform::FolderListing> ListFolder(const std::string& path,
-                                                    const platform::FolderIdSet& ids) override {
+                                                    const platform::FolderIdSet& ids,
+                                                    platform::IoError* error) override {
     listed.push_back(path);
-    return fake_.ListFolder(path, ids);
+    return fake_.ListFolder(path, ids, error);
   }
   std::unique_ptr<platform::EntryProbe> StartProbe() override { return fake_.StartProbe(); }
   std::optional<platform::ResolvedFolder> ResolveFolder(const std::string& path) override {

@@ -1,0 +1,58 @@
+#include "cli/gap_lines.h"
+
+#include <string>
+
+#include "cli/terminal_window.h"
+#include "platform/console.h"
+
+namespace brenfold::cli {
+
+GapLines::GapLines(const Variant& variant, const CodePage& code_page, std::FILE* err,
+                   bool on_terminal, ProgressLine* progress)
+    : variant_(variant),
+      code_page_(code_page),
+      err_(err),
+      progress_(progress),
+      on_terminal_(on_terminal) {}
+
+void GapLines::FolderNotListed(std::string_view path, std::string_view reason) {
+  Count("cannot list ", path, reason);
+}
+
+void GapLines::FileNotRead(std::string_view path, std::string_view reason) {
+  Count("cannot read ", path, reason);
+}
+
+void GapLines::RunFailed(bool listing, std::string_view path, std::string_view reason) {
+  Print(listing ? "cannot list " : "cannot read ", path, reason);
+}
+
+void GapLines::Count(std::string_view what, std::string_view path, std::string_view reason) {
+  if (++gaps_ <= kMostLines) Print(what, path, reason);
+}
+
+void GapLines::Finish() {
+  if (gaps_ <= kMostLines) return;
+  if (progress_ != nullptr) progress_->Clear();
+  platform::WriteText(err_, code_page_,
+                      "brenfold-cli: " + std::to_string(gaps_ - kMostLines) +
+                          " more folders or files could not be listed or read\n");
+}
+
+// Paths are names as the found lines print them: in the locale's character set, and on a
+// terminal with control characters as '?'.
+void GapLines::Print(std::string_view what, std::string_view path, std::string_view reason) {
+  if (progress_ != nullptr) progress_->Clear();
+  std::string bytes;
+  if (variant_.convert_text && !code_page_.is_utf8()) {
+    bytes = Utf8ToCodePage(code_page_, path);
+  } else {
+    bytes = path;
+  }
+  if (on_terminal_) bytes = ShownOnTerminal(code_page_, bytes);
+  platform::WriteText(err_, code_page_, "brenfold-cli: " + std::string(what));
+  platform::WriteCodePageText(err_, code_page_, bytes);
+  platform::WriteText(err_, code_page_, ": " + std::string(reason) + "\n");
+}
+
+}  // namespace brenfold::cli

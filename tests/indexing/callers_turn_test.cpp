@@ -1,0 +1,289 @@
+// While the scan's or the page's threads work, the caller's thread still gets its turn:
+// progress comes however the threads' results arrive, and a run ended from a progress
+// call ends without waiting for a listing under way to finish.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "indexing/find_text_files.h"
+#include "indexing/index_page.h"
+#include "support/core.h"
+#include "support/fake_file_system.h"
+
+namespace brenfold {
+namespace {
+
+using testing::Core;
+using testing::FakeFileSystem;
+
+// A fake tree beneath, with one folder whose listing waits until released, and others
+// that each take a while unless the caller has been heard from.
+class HeldFileSystem final : public platform::FileSystem {
+ public:
+  HeldFileSystem(FakeFileSystem& fake, std::string held) : fake_(fake), held_(std::move(held)) {}
+
+  std::optional<platform::FolderListing> ListFolder(const std::string& path,
+                                                    const platform::FolderIdSet& listed,
+                                                    platform::IoError* error) override {
+    return fake_.ListFolder(path, listed, error);
+  }
+  std::optional<platform::FolderListing> ListFolderOnce(
+      const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
+      platform::IoError* error, const std::atomic<bool>* stop) override {
+    std::unique_lock lock(mutex_);
+    if (path == held_) {
+      held_reached_ = true;
+      changed_.wait(lock, [this] { return released_; });
+    } else if (held_reached_) {
+      // Slow enough that other folders are done more often than the caller's turn comes,
+      // until the caller has been heard from.
+      changed_.wait_for(lock, std::chrono::milliseconds(20), [this] { return heard_; });
+    }
+    lock.unlock();
+    std::optional<platform::FolderListing> listing =
+        fake_.ListFolderOnce(path, first_time, error, stop);
+    lock.lock();
+    if (listing && held_reached_ && !released_) ++listed_while_held;
+    return listing;
+  }
+  std::unique_ptr<platform::EntryProbe> StartProbe() override { return fake_.StartProbe(); }
+  std::optional<platform::ResolvedFolder> ResolveFolder(const std::string& path) override {
+    return fake_.ResolveFolder(path);
+  }
+  std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
+                                                              platform::IoError* error) override {
+    return fake_.StartReplacement(target, error);
+  }
+
+  // Called by the caller's progress: the held listing goes on.
+  bool HeardWhileHeld() {
+    const std::lock_guard lock(mutex_);
+    if (!held_reached_ || released_) return false;
+    heard_ = true;
+    released_ = true;
+    listed_when_heard = listed_while_held;
+    changed_.notify_all();
+    return true;
+  }
+
+  int listed_while_held = 0;
+  int listed_when_heard = -1;
+
+ private:
+  FakeFileSystem& fake_;
+  std::string held_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_reached_ = false;
+  bool released_ = false;
+  bool heard_ = false;
+};
+
+class HearingProgress final : public IndexProgress {
+ public:
+  explicit HearingProgress(HeldFileSystem& fs) : fs_(fs) {}
+  void FolderScanned(std::size_t, std::size_t) override { heard = heard || fs_.HeardWhileHeld(); }
+  void EntryWritten(std::size_t, std::size_t) override {}
+  bool heard = false;
+
+ private:
+  HeldFileSystem& fs_;
+};
+
+TEST(CallersTurn, ProgressComesWhileAFolderIsHeldAndOthersKeepArriving) {
+  constexpr int kOthers = 400;
+  FakeFileSystem fake;
+  fake.AddFile("/t/held/a.txt");
+  for (int i = 0; i < kOthers; ++i) fake.AddFile("/t/d" + std::to_string(i) + "/f.txt");
+  HeldFileSystem fs(fake, "/t/held/");
+  Core core(kBrenfold, fs);
+  core.threads(8);
+  HearingProgress progress(fs);
+  FoundList found;
+  FindTextFiles(core, "/t", "", found, &progress);
+  EXPECT_EQ(found.size(), kOthers + 1u);
+  // The caller was heard from while the folder was held, before the others were all done:
+  // a folder done every few milliseconds did not put its turn off.
+  EXPECT_TRUE(progress.heard);
+  EXPECT_GE(fs.listed_when_heard, 0);
+  EXPECT_LT(fs.listed_when_heard, kOthers);
+}
+
+struct Closed {};
+
+// A folder without end, read an entry at a time as the native listings read theirs: it
+// stops when the scan does.
+class EndlessFileSystem final : public platform::FileSystem {
+ public:
+  explicit EndlessFileSystem(FakeFileSystem& fake) : fake_(fake) {}
+  std::optional<platform::FolderListing> ListFolder(const std::string& path,
+                                                    const platform::FolderIdSet& listed,
+                                                    platform::IoError* error) override {
+    return fake_.ListFolder(path, listed, error);
+  }
+  std::optional<platform::FolderListing> ListFolderOnce(
+      const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
+      platform::IoError* error, const std::atomic<bool>* stop) override {
+    if (path != "/t/huge/") return fake_.ListFolderOnce(path, first_time, error, stop);
+    platform::FolderListing listing;
+    listing.id = {9, 9};
+    if (!first_time(listing.id)) return listing;
+    for (long i = 0; i < kMostEntries; ++i) {
+      if (stop != nullptr && stop->load()) {
+        stopped_under_way = true;
+        break;
+      }
+      listing.entries.push_back({"f" + std::to_string(i) + ".txt", false});
+      listing_started = true;
+    }
+    return listing;
+  }
+  std::unique_ptr<platform::EntryProbe> StartProbe() override { return fake_.StartProbe(); }
+  std::optional<platform::ResolvedFolder> ResolveFolder(const std::string& path) override {
+    return fake_.ResolveFolder(path);
+  }
+  std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
+                                                              platform::IoError* error) override {
+    return fake_.StartReplacement(target, error);
+  }
+
+  static constexpr long kMostEntries = 20'000'000;
+  std::atomic<bool> listing_started{false};
+  std::atomic<bool> stopped_under_way{false};
+
+ private:
+  FakeFileSystem& fake_;
+};
+
+class ClosingProgress final : public IndexProgress {
+ public:
+  explicit ClosingProgress(EndlessFileSystem& fs) : fs_(fs) {}
+  void FolderScanned(std::size_t, std::size_t) override {
+    if (fs_.listing_started.load()) throw Closed{};
+  }
+  void EntryWritten(std::size_t, std::size_t) override {}
+
+ private:
+  EndlessFileSystem& fs_;
+};
+
+TEST(CallersTurn, AClosedRunEndsWhileAListingIsUnderWay) {
+  FakeFileSystem fake;
+  fake.AddFolder("/t/huge");
+  fake.AddFile("/t/other/a.txt");
+  EndlessFileSystem fs(fake);
+  Core core(kBrenfold, fs);
+  core.threads(4);
+  ClosingProgress progress(fs);
+  FoundList found;
+  EXPECT_THROW(FindTextFiles(core, "/t", "", found, &progress), Closed);
+  // The listing was told to stop while under way and gave way between two entries; the
+  // run did not wait for its end.
+  EXPECT_TRUE(fs.stopped_under_way.load());
+}
+
+// The page's wait too: entries looked up while one lookup is held, and a run closed then
+// looks up no more than the entries the threads were at.
+class HeldProbeFileSystem final : public platform::FileSystem {
+ public:
+  HeldProbeFileSystem(FakeFileSystem& fake, std::string held)
+      : fake_(fake), held_(std::move(held)) {}
+  std::optional<platform::FolderListing> ListFolder(const std::string& path,
+                                                    const platform::FolderIdSet& listed,
+                                                    platform::IoError* error) override {
+    return fake_.ListFolder(path, listed, error);
+  }
+  std::unique_ptr<platform::EntryProbe> StartProbe() override {
+    class Probe final : public platform::EntryProbe {
+     public:
+      explicit Probe(HeldProbeFileSystem& owner) : owner_(owner) {}
+      std::optional<platform::EntryInfo> Stat(const std::string& path,
+                                              platform::IoError* error) override {
+        std::unique_lock lock(owner_.mutex_);
+        if (path == owner_.held_) {
+          owner_.held_reached_ = true;
+          owner_.changed_.wait(lock, [this] { return owner_.released_; });
+        } else if (owner_.closed_) {
+          ++owner_.looked_up_after_close;
+          // Each lookup takes a while now, so that the run, once stopped, would have to wait
+          // long for threads that finish their chunks.
+          lock.unlock();
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          lock.lock();
+        }
+        lock.unlock();
+        return owner_.fake_.Stat(path, error);
+      }
+      std::unique_ptr<platform::ReadableFile> OpenKnownRegularFile(
+          const std::string& path, platform::IoError* error) override {
+        return owner_.fake_.OpenRegularFile(path, error);
+      }
+
+     private:
+      HeldProbeFileSystem& owner_;
+    };
+    return std::make_unique<Probe>(*this);
+  }
+  std::optional<platform::ResolvedFolder> ResolveFolder(const std::string& path) override {
+    return fake_.ResolveFolder(path);
+  }
+  std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
+                                                              platform::IoError* error) override {
+    return fake_.StartReplacement(target, error);
+  }
+
+  // From the page's progress: true once the lookup is held; the run is closed then.
+  bool CloseWhileHeld() {
+    const std::lock_guard lock(mutex_);
+    if (!held_reached_) return false;
+    closed_ = true;
+    released_ = true;
+    changed_.notify_all();
+    return true;
+  }
+
+  int looked_up_after_close = 0;
+
+ private:
+  FakeFileSystem& fake_;
+  std::string held_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_reached_ = false;
+  bool released_ = false;
+  bool closed_ = false;
+};
+
+TEST(CallersTurn, ThePageAnswersWhileALookupIsHeldAndAClosedRunLooksUpNoMore) {
+  constexpr unsigned kThreads = 4;
+  FakeFileSystem fake;
+  fake.AddFolder("/out");
+  std::vector<std::string> found;
+  for (int i = 0; i < 20'000; ++i) found.push_back("/f" + std::to_string(i) + ".htm");
+  for (const std::string& entry : found) fake.AddFile("/t" + entry);
+  HeldProbeFileSystem fs(fake, "/t/f100.htm");
+  Core core(kBrenfold, fs);
+  core.threads(kThreads);
+  class Closing final : public IndexProgress {
+   public:
+    explicit Closing(HeldProbeFileSystem& fs) : fs_(fs) {}
+    void FolderScanned(std::size_t, std::size_t) override {}
+    void EntryWritten(std::size_t, std::size_t) override {
+      if (fs_.CloseWhileHeld()) throw Closed{};
+    }
+
+   private:
+    HeldProbeFileSystem& fs_;
+  } progress(fs);
+  EXPECT_THROW(MakeIndexFile(core, found, "/t", "/out", nullptr, &progress), Closed);
+  EXPECT_TRUE(fake.committed.empty());
+  // Each thread ends at the entry it was at (or the next), not at the end of its chunk of
+  // hundreds.
+  EXPECT_LE(fs.looked_up_after_close, static_cast<int>(4 * kThreads));
+}
+
+}  // namespace
+}  // namespace brenfold

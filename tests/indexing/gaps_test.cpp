@@ -1,0 +1,75 @@
+// What a run could not take into the page is named, in the page's order, the same for any
+// number of threads; the page is what it was without the report.
+#include <gtest/gtest.h>
+
+#include "indexing/make_index.h"
+#include "support/core.h"
+#include "support/fake_file_system.h"
+
+namespace brenfold {
+namespace {
+
+using testing::Core;
+using testing::FakeFileSystem;
+
+class RecordingGaps final : public IndexGaps {
+ public:
+  void FolderNotListed(std::string_view path, std::string_view reason) override {
+    lines.push_back("list " + std::string(path) + ": " + std::string(reason));
+  }
+  void FileNotRead(std::string_view path, std::string_view reason) override {
+    lines.push_back("read " + std::string(path) + ": " + std::string(reason));
+  }
+  std::vector<std::string> lines;
+};
+
+class QuietWindow final : public IndexWindow {
+ public:
+  std::string TextFolderText() override { return "/t/"; }
+  std::string OutputFolderText() override { return "/out"; }
+  void ClearFoundFiles() override {}
+  void AddFoundFile(std::string_view) override {}
+  void ShowMessage(std::string_view) override {}
+};
+
+TEST(Gaps, UnlistedFoldersAndUnreadFilesAreNamedInThePagesOrder) {
+  for (const Variant* variant : {&kBrenfold, &kBrenfoldLegacy}) {
+    FakeFileSystem fs;
+    fs.AddFile("/t/a/1.txt", "one\r\n");
+    fs.AddUnreadableFolder("/t/a/closed");
+    fs.AddUnreadableFile("/t/a/secret.txt", "never shown\r\n");
+    fs.AddUnreadableFolder("/t/shut.txt");  // a folder named as a text is an entry too
+    fs.AddFile("/t/b/2.txt", "two\r\n");
+    fs.FailReadsAfter("/t/b/2.txt", 0);
+    fs.AddUnreadableFile("/t/b/page.htm");  // not previewed: nothing to read
+    fs.AddFolder("/t/gone");
+    fs.AddFile("/t/z.txt", "z\r\n");
+    fs.AddFolder("/out");
+    // The scan's first, then the page's.
+    const std::vector<std::string> expected = {
+        "list /t/a/closed: Permission denied",
+        "list /t/shut.txt: Permission denied",
+        "read /t//a/secret.txt: Permission denied",
+        "read /t//b/2.txt: Input/output error",
+    };
+    std::string one_page;
+    for (unsigned threads : {1u, 2u, 8u}) {
+      SCOPED_TRACE(std::string(variant->program_name) + ", " + std::to_string(threads));
+      Core core(*variant, fs);
+      core.threads(threads);
+      QuietWindow window;
+      RecordingGaps gaps;
+      EXPECT_EQ(MakeIndex(core, window, nullptr, &gaps).result, MakeIndexOutcome::Result::kWritten);
+      EXPECT_EQ(gaps.lines, expected);
+      const std::string page = fs.committed["/out/mstext.htm"];
+      // The unreadable file keeps its size and gets the empty preview.
+      EXPECT_NE(page.find("secret.txt </a> -- size = 13Byte\r\n<p class=\"prev\">\r\n\r\n</p>"),
+                std::string::npos);
+      if (one_page.empty()) one_page = page;
+      EXPECT_TRUE(page == one_page);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brenfold
