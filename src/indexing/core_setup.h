@@ -34,6 +34,8 @@ class CoreSetUp {
 
   // How many threads the scan and the page writer use; 1 unless set.
   void set_threads(unsigned count) { context_.threads = count; }
+  // What names the character set of a preview's text (the platform's detector unless set).
+  void set_charset_detector(platform::CharsetDetector detect) { context_.detect_charset = detect; }
 
   const IndexingContext& context() const { return context_; }
   operator const IndexingContext&() const { return context_; }

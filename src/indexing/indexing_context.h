@@ -6,6 +6,7 @@
 #include "indexing/variant.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
+#include "platform/text_encoding.h"
 
 namespace brenfold {
 
@@ -20,6 +21,8 @@ struct IndexingContext {
   // of it on the caller's thread, one step after another; any number gives the same page
   // and found list. More threads keep more disk requests in flight.
   unsigned threads = 1;
+  // Names the character set of a preview's text that is neither marked nor UTF-8.
+  platform::CharsetDetector detect_charset = platform::DetectCharset;
 };
 
 // The threads for a run when none are named: one a processor the process may use, at most

@@ -27,8 +27,10 @@ class PreviewSink {
 
 // Appends the preview of an open file to `sink`; on a read error discards what it appended
 // and answers false. It ends early, keeping what it appended, when the sink stops.
-bool AppendPreview(const PageText& page_text, LineEnd line_end, platform::ReadableFile& file,
-                   PreviewSink& sink);
+// brenfold reads the text in the character set that its first block shows
+// (indexing/file_encoding.h).
+bool AppendPreview(const IndexingContext& context, const PageText& page_text,
+                   platform::ReadableFile& file, PreviewSink& sink);
 
 // Appends the preview of the entry at `path`, which `info` describes, to `sink`: one lookup
 // of the entry serves its size and tells whether it can be previewed.
