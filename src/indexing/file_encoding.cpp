@@ -64,40 +64,46 @@ std::string Folded(std::string_view name) {
   return folded;
 }
 
-// The beginning of a UTF-8 character that the end of the block cuts off: a lead byte and
-// as many continuation bytes as fit it, fewer than it needs.
-bool IsCutOffCharacter(std::string_view tail) {
-  const auto byte = [&tail](std::size_t i) { return static_cast<unsigned char>(tail[i]); };
-  const unsigned char lead = byte(0);
-  const std::size_t need = lead >= 0xC2 && lead <= 0xDF   ? 2
-                           : lead >= 0xE0 && lead <= 0xEF ? 3
-                           : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                          : 0;
-  if (need == 0 || tail.size() >= need) return false;
-  for (std::size_t i = 1; i < tail.size(); ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return false;
-  }
-  if (tail.size() < 2) return true;
-  // No overlong forms, no surrogates, nothing above U+10FFFF.
-  const unsigned char second = byte(1);
-  return !((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
-           (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90));
-}
-
 }  // namespace
 
 bool IsUtf8Start(std::string_view bytes, bool whole) {
-  // ASCII first, eight bytes at a time: most text is ASCII through and through.
+  // Every preview of ASCII or UTF-8 text pays for this scan: ASCII eight bytes at a time,
+  // and each other character checked in place.
+  const auto* const text = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
   std::size_t pos = 0;
-  for (; pos + 8 <= bytes.size(); pos += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + pos, 8);
-    if ((word & 0x8080808080808080u) != 0) break;
-  }
-  while (pos < bytes.size()) {
-    const CodePage::Char c = NextUtf8(bytes, pos);
-    if (c.code_point < 0) return !whole && IsCutOffCharacter(bytes.substr(pos));
-    pos += c.length;
+  while (pos < size) {
+    for (std::uint64_t word; pos + 8 <= size; pos += 8) {
+      std::memcpy(&word, text + pos, 8);
+      if ((word & 0x8080808080808080u) != 0) break;
+    }
+    while (pos < size && text[pos] < 0x80) ++pos;
+    if (pos == size) break;
+    // The shortest form only: no overlong forms, no surrogates, nothing above U+10FFFF.
+    const unsigned char lead = text[pos];
+    std::size_t length = 0;
+    unsigned char low = 0x80;  // the range of the second byte
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+      // A character that the block's end cuts off: the rest may follow in the next block.
+      if (pos + i == size) return !whole;
+      const unsigned char byte = text[pos + i];
+      if (byte < (i == 1 ? low : 0x80) || byte > (i == 1 ? high : 0xBF)) return false;
+    }
+    pos += length;
   }
   return true;
 }
