@@ -112,7 +112,8 @@ std::unique_ptr<platform::TextDecoder> MakeUtf16Decoder(bool big_endian) {
   return std::make_unique<Utf16Decoder>(big_endian);
 }
 
-FileEncoding ChooseFileEncoding(std::string_view first_block, bool whole_file, const CodePage& page,
+FileEncoding ChooseFileEncoding(std::string_view first_block, std::size_t shown_length,
+                                bool whole_file, const CodePage& page,
                                 platform::CharsetDetector detect) {
   FileEncoding encoding;
   const auto starts = [&first_block](std::string_view mark) {
@@ -126,7 +127,8 @@ FileEncoding ChooseFileEncoding(std::string_view first_block, bool whole_file, c
     encoding.mark_length = 2;
     encoding.charset = big_endian ? "UTF-16BE" : "UTF-16LE";
     encoding.decoder = MakeUtf16Decoder(big_endian);
-  } else if (IsUtf8Start(first_block, whole_file)) {
+  } else if (IsUtf8Start(first_block.substr(0, shown_length),
+                         whole_file || shown_length < first_block.size())) {
     encoding.charset = "UTF-8";
   } else {
     const std::string detected = detect(first_block);

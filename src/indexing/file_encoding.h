@@ -27,9 +27,11 @@ struct FileEncoding {
                                 // for the page's code page
 };
 
-// `whole_file`: the block holds all of the file, so that nothing follows a character that
-// its end cuts off.
-FileEncoding ChooseFileEncoding(std::string_view first_block, bool whole_file, const CodePage& page,
+// Only the block's first `shown_length` bytes, those that the preview may show, need to be
+// UTF-8 for the text to count as UTF-8; the detector sees the whole block. `whole_file`: the
+// block holds all of the file, so that nothing follows a character that its end cuts off.
+FileEncoding ChooseFileEncoding(std::string_view first_block, std::size_t shown_length,
+                                bool whole_file, const CodePage& page,
                                 platform::CharsetDetector detect);
 
 // The bytes are ASCII or UTF-8; unless `whole`, a character cut off at their end counts,

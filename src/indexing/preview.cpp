@@ -2,6 +2,7 @@
 #include "indexing/preview.h"
 
 #include <array>
+#include <cstring>
 #include <optional>
 
 #include "indexing/file_encoding.h"
@@ -27,8 +28,16 @@ class ByteReader {
     if (!Fill()) return FileEncoding::Text::kCodePage;
     // A regular file gives less than a whole block only at its end.
     const bool whole_file = available_.size() < buffer_.size();
+    // The preview shows no more than its lines: bytes after the last LF it may take need
+    // not be UTF-8 (nor be checked, which UTF-8 text would pay for).
+    std::size_t shown = 0;
+    for (int line = 0; line < kPreviewLines && shown < available_.size(); ++line) {
+      const void* lf = std::memchr(available_.data() + shown, kLf, available_.size() - shown);
+      shown =
+          lf != nullptr ? static_cast<const char*>(lf) - available_.data() + 1 : available_.size();
+    }
     FileEncoding encoding =
-        ChooseFileEncoding(available_, whole_file, page_text.code_page(), detect);
+        ChooseFileEncoding(available_, shown, whole_file, page_text.code_page(), detect);
     available_.remove_prefix(encoding.mark_length);
     decoder_ = std::move(encoding.decoder);
     if (decoder_) Decode(available_, false);

@@ -120,7 +120,7 @@ TEST(ChooseFileEncoding, TheMarkThenUtf8ThenTheDetector) {
   for (const Row& row : rows) {
     AnswerWith(row.answer);
     const FileEncoding encoding =
-        ChooseFileEncoding(row.first_block, row.whole_file, euc, Detector);
+        ChooseFileEncoding(row.first_block, row.first_block.size(), row.whole_file, euc, Detector);
     EXPECT_EQ(encoding.charset, row.charset) << row.name;
     EXPECT_EQ(encoding.mark_length, row.mark_length) << row.name;
     EXPECT_EQ(detector_calls, row.asks ? 1 : 0) << row.name;
@@ -134,8 +134,14 @@ TEST(ChooseFileEncoding, TheMarkThenUtf8ThenTheDetector) {
   }
   // A UTF-8 page takes UTF-8 as it is.
   AnswerWith("");
-  EXPECT_EQ(ChooseFileEncoding("gr\xC3\xBC", true, CodePage("UTF-8"), Detector).text,
+  EXPECT_EQ(ChooseFileEncoding("gr\xC3\xBC", 4, true, CodePage("UTF-8"), Detector).text,
             FileEncoding::Text::kCodePage);
+  // Only what the preview may show must be UTF-8; the detector sees the whole block.
+  const std::string block = "caf\xC3\xA9\ncaf\xE9\n";
+  EXPECT_EQ(ChooseFileEncoding(block, 6, false, euc, Detector).charset, "UTF-8");
+  EXPECT_EQ(detector_calls, 0);
+  EXPECT_EQ(ChooseFileEncoding(block, block.size(), false, euc, Detector).charset, "");
+  EXPECT_EQ(detector_sample, block);
 }
 
 // A decoder may be handed its text split anywhere, a character's bytes included.
@@ -204,6 +210,10 @@ TEST(GetPreviewText, MarkedAndUtf8TextReadRightInEveryCodePage) {
   const Row rows[] = {
       {"UTF-8", text + "\r\nL2\r\n", {text, "L2"}},
       {"UTF-8 with a mark", kUtf8Mark + text + "\r\nL2\r\n", {text, "L2"}},
+      // Only the lines that the preview may show need to be UTF-8.
+      {"UTF-8, Latin-1 after the fourth line",
+       text + "\nL2\nL3\nL4\ncaf\xE9\n",
+       {text, "L2", "L3", "L4"}},
       {"UTF-16LE with a mark, as Notepad saves it",
        kUtf16LeMark + Utf16Of(text + "\r\n" + units + "\r\nL3\r\n\r\nL5\r\n", false),
        {text, units, "L3"}},
