@@ -1,6 +1,6 @@
 # The Debian packages the project needs, sourced by run.sh and test.sh.
 # shellcheck disable=SC2034
-build_packages=(cmake ninja-build g++ pkg-config libicu-dev qt6-base-dev libgl-dev
+build_packages=(cmake ninja-build g++ pkg-config libicu-dev libuchardet-dev qt6-base-dev libgl-dev
                 fonts-ipafont-gothic)
 test_packages=(libgtest-dev xvfb xauth locales libxcb1-dev appstream desktop-file-utils
                chromium nodejs clang-format)

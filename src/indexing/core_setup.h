@@ -38,6 +38,8 @@ class CoreSetUp {
   void set_threads(unsigned count) { context_.threads = count; }
   // The address the links start with, instead of the way to the text folder.
   void set_link_base(std::string address) { context_.link_base = std::move(address); }
+  // What names the character set of a preview's text (the platform's detector unless set).
+  void set_charset_detector(platform::CharsetDetector detect) { context_.detect_charset = detect; }
 
   const IndexingContext& context() const { return context_; }
   operator const IndexingContext&() const { return context_; }

@@ -9,6 +9,7 @@
 #include "indexing/variant.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
+#include "platform/text_encoding.h"
 
 namespace brenfold {
 
@@ -26,6 +27,8 @@ struct IndexingContext {
   // The address the page's links start with instead of the way from the page to the text
   // folder, for a page served from a web server that mirrors the tree (brenfold-cli --base).
   std::optional<std::string> link_base = std::nullopt;
+  // Names the character set of a preview's text that is neither marked nor UTF-8.
+  platform::CharsetDetector detect_charset = platform::DetectCharset;
 };
 
 // The threads for a run when none are named: one a processor the process may use, at most

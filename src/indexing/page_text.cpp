@@ -79,6 +79,7 @@ PageText::PageText(const Variant& variant, const CodePage& code_page,
     const bool no_entity = EntityFor(c) == nullptr;
     const bool plain = no_entity && (byte < 0x80 || !variant_.convert_text);
     unchanged_[static_cast<int>(Source::kFileText)][byte] = plain;
+    unchanged_[static_cast<int>(Source::kUtf8FileText)][byte] = plain;
     unchanged_[static_cast<int>(Source::kName)][byte] =
         plain && LineBreakReferenceFor(c) == nullptr;
     address_unchanged_[0][byte] =
@@ -114,8 +115,9 @@ std::size_t PageText::AppendShown(std::string& out, std::string_view text, Sourc
     }
     if (!whole && text.size() - pos < kSafeCharacterBytes) break;
     const CodePage::Char ch =
-        source == Source::kName ? NextUtf8(text, pos) : code_page_.Next(text, pos);
-    if (ch.code_point >= 0 && source == Source::kFileText) {
+        source == Source::kFileText ? code_page_.Next(text, pos) : NextUtf8(text, pos);
+    if (ch.code_point >= 0 && (source == Source::kFileText ||
+                               (source == Source::kUtf8FileText && code_page_.is_utf8()))) {
       out.append(text, pos, ch.length);  // valid text of the page's own code page
     } else {
       AppendCharacter(out, ch.code_point < 0 ? U'\uFFFD' : static_cast<char32_t>(ch.code_point));
@@ -135,6 +137,14 @@ void PageText::AppendFileText(std::string& out, std::string_view text) const {
 
 std::size_t PageText::AppendFileTextPart(std::string& out, std::string_view text) const {
   return AppendShown(out, text, Source::kFileText, false);
+}
+
+void PageText::AppendUtf8FileText(std::string& out, std::string_view text) const {
+  AppendShown(out, text, Source::kUtf8FileText, true);
+}
+
+std::size_t PageText::AppendUtf8FileTextPart(std::string& out, std::string_view text) const {
+  return AppendShown(out, text, Source::kUtf8FileText, false);
 }
 
 void PageText::AppendAddress(std::string& out, std::string_view entry_path) const {

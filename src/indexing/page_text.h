@@ -23,19 +23,25 @@ class PageText {
 
   // A file name (native bytes) as shown text.
   void AppendName(std::string& out, std::string_view name) const;
+  const CodePage& code_page() const { return code_page_; }
   // A line of file text, in the code page, as shown text.
   void AppendFileText(std::string& out, std::string_view text) const;
   // The beginning of a line of file text that goes on after `text`: it stops before a
   // character that may be split at the end of `text`, and answers the bytes it took. The
   // rest belongs in front of what follows.
   std::size_t AppendFileTextPart(std::string& out, std::string_view text) const;
+  // The same for file text that is UTF-8 (brenfold's decoded previews), which goes into
+  // the page in its code page.
+  void AppendUtf8FileText(std::string& out, std::string_view text) const;
+  std::size_t AppendUtf8FileTextPart(std::string& out, std::string_view text) const;
   // An entry path as the address of a link.
   void AppendAddress(std::string& out, std::string_view entry_path) const;
   // The whole address of an entry's link, starting from `base`.
   void AppendLink(std::string& out, const LinkBase& base, std::string_view entry_path) const;
 
  private:
-  enum class Source { kName, kFileText };  // names are UTF-8, file text is code page text
+  // Names are UTF-8, file text is code page text or, decoded, UTF-8.
+  enum class Source { kName, kFileText, kUtf8FileText };
   // Answers the bytes taken: all of `text` when `whole`.
   std::size_t AppendShown(std::string& out, std::string_view text, Source source, bool whole) const;
   void AppendCharacter(std::string& out, char32_t code_point) const;
@@ -46,8 +52,8 @@ class PageText {
   const CodePage& code_page_;
   // The second byte of a double-byte character is escaped with its first.
   std::array<bool, 256> lead_bytes_;
-  // Bytes that go into shown text as they are, for names and for file text.
-  std::array<std::array<bool, 256>, 2> unchanged_;
+  // Bytes that go into shown text as they are, for each source.
+  std::array<std::array<bool, 256>, 3> unchanged_;
   // ASCII that means nothing in an address, in a relative one and in a URL.
   std::array<std::array<bool, 256>, 2> address_unchanged_;
   char separator_;

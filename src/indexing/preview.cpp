@@ -2,8 +2,10 @@
 #include "indexing/preview.h"
 
 #include <array>
+#include <cstring>
 #include <optional>
 
+#include "indexing/file_encoding.h"
 #include "indexing/page_text.h"
 
 namespace brenfold {
@@ -16,46 +18,77 @@ constexpr char kLf = '\n';
 constexpr char kEndOfText = '\x1A';  // ^Z ends the text of the whole file
 
 // Reads a file in blocks, one byte at a time for the line rules, and no further than the
-// preview needs.
+// preview needs. Text that is decoded is read as the UTF-8 that each block makes.
 class ByteReader {
  public:
   ByteReader(platform::ReadableFile& file, platform::IoError* error) : file_(file), error_(error) {}
 
+  // Chooses how the text is read, from its first block; before anything else is read.
+  FileEncoding::Text Start(const PageText& page_text, platform::CharsetDetector detect) {
+    if (!Fill()) return FileEncoding::Text::kCodePage;
+    // A regular file gives less than a whole block only at its end.
+    const bool whole_file = available_.size() < buffer_.size();
+    // The preview shows no more than its lines: bytes after the last LF it may take need
+    // not be UTF-8 (nor be checked, which UTF-8 text would pay for).
+    std::size_t shown = 0;
+    for (int line = 0; line < kPreviewLines && shown < available_.size(); ++line) {
+      const void* lf = std::memchr(available_.data() + shown, kLf, available_.size() - shown);
+      shown =
+          lf != nullptr ? static_cast<const char*>(lf) - available_.data() + 1 : available_.size();
+    }
+    FileEncoding encoding =
+        ChooseFileEncoding(available_, shown, whole_file, page_text.code_page(), detect);
+    available_.remove_prefix(encoding.mark_length);
+    decoder_ = std::move(encoding.decoder);
+    if (decoder_) Decode(available_, false);
+    return encoding.text;
+  }
+
   // The next byte without taking it; nothing at the end of the file. A read error ends the
   // preview as a whole, so it is kept in `failed`.
   std::optional<char> Peek() {
-    if (pos_ == end_ && !Fill()) return std::nullopt;
-    return buffer_[pos_];
+    if (available_.empty() && !Fill()) return std::nullopt;
+    return available_.front();
   }
-  void Take() { ++pos_; }
+  void Take() { available_.remove_prefix(1); }
   // The bytes read but not yet taken, after reading more if there are none; empty at the
   // end of the file.
   std::string_view Buffered() {
-    if (pos_ == end_ && !Fill()) return {};
-    return std::string_view(buffer_.data() + pos_, end_ - pos_);
+    if (available_.empty() && !Fill()) return {};
+    return available_;
   }
-  void Take(std::size_t count) { pos_ += count; }
+  void Take(std::size_t count) { available_.remove_prefix(count); }
   bool failed() const { return failed_; }
 
  private:
   bool Fill() {
-    if (failed_ || at_end_) return false;
-    const std::optional<std::size_t> count = file_.Read(buffer_.data(), buffer_.size(), error_);
-    if (!count) failed_ = true;
-    if (!count || *count == 0) {
-      at_end_ = true;
-      return false;
+    while (available_.empty()) {
+      if (failed_ || at_end_) return false;
+      const std::optional<std::size_t> count = file_.Read(buffer_.data(), buffer_.size(), error_);
+      if (!count) failed_ = true;
+      if (!count || *count == 0) {
+        at_end_ = true;
+        // What a decoder still holds: half a character at the end becomes U+FFFD.
+        if (decoder_ && !failed_) Decode({}, true);
+        continue;
+      }
+      available_ = std::string_view(buffer_.data(), *count);
+      if (decoder_) Decode(available_, false);
     }
-    pos_ = 0;
-    end_ = *count;
     return true;
+  }
+  void Decode(std::string_view bytes, bool last) {
+    decoded_.clear();
+    decoder_->Decode(bytes, last, decoded_);
+    available_ = decoded_;
   }
 
   platform::ReadableFile& file_;
   platform::IoError* error_;
   std::array<char, 16 * 1024> buffer_;
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
+  std::string_view available_;  // of buffer_, or of decoded_ when decoding
+  std::unique_ptr<platform::TextDecoder> decoder_;
+  std::string decoded_;
   bool at_end_ = false;
   bool failed_ = false;
 };
@@ -68,19 +101,24 @@ bool IsLineControl(char byte) {
 // between two blocks, so the tail of a piece that might start one waits for the rest.
 class LineOut {
  public:
-  LineOut(const PageText& page_text, PreviewSink& sink) : page_text_(page_text), sink_(sink) {}
+  LineOut(const PageText& page_text, FileEncoding::Text text, PreviewSink& sink)
+      : page_text_(page_text), utf8_(text == FileEncoding::Text::kUtf8), sink_(sink) {}
 
   void Append(std::string_view bytes) {
     if (carry_.empty()) {
-      carry_.assign(bytes.substr(page_text_.AppendFileTextPart(sink_.text(), bytes)));
+      carry_.assign(bytes.substr(AppendPart(bytes)));
     } else {
       carry_.append(bytes);
-      carry_.erase(0, page_text_.AppendFileTextPart(sink_.text(), carry_));
+      carry_.erase(0, AppendPart(carry_));
     }
     sink_.Spill();
   }
   void End() {
-    page_text_.AppendFileText(sink_.text(), carry_);
+    if (utf8_) {
+      page_text_.AppendUtf8FileText(sink_.text(), carry_);
+    } else {
+      page_text_.AppendFileText(sink_.text(), carry_);
+    }
     carry_.clear();
     sink_.text() += "<br>";
     sink_.Spill();
@@ -88,7 +126,13 @@ class LineOut {
   bool stopped() const { return sink_.Stopped(); }
 
  private:
+  std::size_t AppendPart(std::string_view bytes) {
+    return utf8_ ? page_text_.AppendUtf8FileTextPart(sink_.text(), bytes)
+                 : page_text_.AppendFileTextPart(sink_.text(), bytes);
+  }
+
   const PageText& page_text_;
+  bool utf8_;
   PreviewSink& sink_;
   std::string carry_;
 };
@@ -125,10 +169,15 @@ void ReadLine(ByteReader& reader, LineEnd line_end, LineOut& line) {
 
 }  // namespace
 
-bool AppendPreview(const PageText& page_text, LineEnd line_end, platform::ReadableFile& file,
-                   PreviewSink& sink, platform::IoError* error) {
+bool AppendPreview(const IndexingContext& context, const PageText& page_text,
+                   platform::ReadableFile& file, PreviewSink& sink, platform::IoError* error) {
   ByteReader reader(file, error);
-  LineOut line(page_text, sink);
+  // brenfold-legacy takes the bytes as they are.
+  const FileEncoding::Text text = context.variant.convert_text
+                                      ? reader.Start(page_text, context.detect_charset)
+                                      : FileEncoding::Text::kCodePage;
+  const LineEnd line_end = context.variant.preview_line_end;
+  LineOut line(page_text, text, sink);
   for (int taken = 0; taken < kPreviewLines; ++taken) {
     const std::optional<char> next = reader.Peek();
     if (!next || *next == kCr || *next == kEndOfText) break;
@@ -148,7 +197,7 @@ bool AppendPreviewOf(const IndexingContext& context, const PageText& page_text,
   if (!info || info->kind != platform::EntryKind::kFile || sink.Stopped()) return true;
   std::unique_ptr<platform::ReadableFile> file = probe.OpenKnownRegularFile(path, error);
   if (!file) return false;
-  return AppendPreview(page_text, context.variant.preview_line_end, *file, sink, error);
+  return AppendPreview(context, page_text, *file, sink, error);
 }
 
 namespace {

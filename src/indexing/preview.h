@@ -27,9 +27,11 @@ class PreviewSink {
 
 // Appends the preview of an open file to `sink`; on a read error discards what it appended
 // and answers false (`error` tells why). It ends early, keeping what it appended, when the
-// sink stops.
-bool AppendPreview(const PageText& page_text, LineEnd line_end, platform::ReadableFile& file,
-                   PreviewSink& sink, platform::IoError* error = nullptr);
+// sink stops. brenfold reads the text in the character set that its first block shows
+// (indexing/file_encoding.h).
+bool AppendPreview(const IndexingContext& context, const PageText& page_text,
+                   platform::ReadableFile& file, PreviewSink& sink,
+                   platform::IoError* error = nullptr);
 
 // Appends the preview of the entry at `path`, which `info` describes, to `sink`: one lookup
 // of the entry serves its size and tells whether it can be previewed. False when the file

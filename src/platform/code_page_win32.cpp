@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/code_page_converter.h"
+#include "platform/win32_text.h"
 
 namespace brenfold::platform {
 
@@ -18,35 +19,6 @@ std::string Folded(std::string_view name) {
     folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   }
   return folded;
-}
-
-// The Windows code page a charset name stands for; 0 for none.
-UINT CodePageNumber(std::string_view charset) {
-  const std::string name = Folded(charset);
-  static constexpr struct {
-    const char* name;
-    UINT number;
-  } kNames[] = {
-      {"shiftjis", 932},  {"windows31j", 932},     {"sjis", 932},    {"gbk", 936},
-      {"gb2312", 936},    {"euckr", 949},          {"big5", 950},    {"eucjp", 20932},
-      {"usascii", 20127}, {"ansix3.41968", 20127}, {"koi8r", 20866}, {"koi8u", 21866},
-  };
-  for (const auto& known : kNames) {
-    if (name == known.name) return known.number;
-  }
-  for (std::string_view prefix : {"windows", "cp", "ibm"}) {
-    if (name.starts_with(prefix) && name.size() > prefix.size()) {
-      char* end = nullptr;
-      const unsigned long number = std::strtoul(name.c_str() + prefix.size(), &end, 10);
-      if (*end == '\0') return static_cast<UINT>(number);
-    }
-  }
-  if (name.starts_with("iso8859")) {
-    char* end = nullptr;
-    const unsigned long part = std::strtoul(name.c_str() + 7, &end, 10);
-    if (*end == '\0' && part >= 1 && part <= 15) return static_cast<UINT>(28590 + part);
-  }
-  return 0;
 }
 
 // The name browsers know a Windows code page by; the given name where there is none.
@@ -125,6 +97,34 @@ class Win32Converter final : public CodePageConverter {
 };
 
 }  // namespace
+
+UINT CodePageNumber(std::string_view charset) {
+  const std::string name = Folded(charset);
+  static constexpr struct {
+    const char* name;
+    UINT number;
+  } kNames[] = {
+      {"shiftjis", 932},  {"windows31j", 932},     {"sjis", 932},    {"gbk", 936},
+      {"gb2312", 936},    {"euckr", 949},          {"big5", 950},    {"eucjp", 20932},
+      {"usascii", 20127}, {"ansix3.41968", 20127}, {"koi8r", 20866}, {"koi8u", 21866},
+  };
+  for (const auto& known : kNames) {
+    if (name == known.name) return known.number;
+  }
+  for (std::string_view prefix : {"windows", "cp", "ibm"}) {
+    if (name.starts_with(prefix) && name.size() > prefix.size()) {
+      char* end = nullptr;
+      const unsigned long number = std::strtoul(name.c_str() + prefix.size(), &end, 10);
+      if (*end == '\0') return static_cast<UINT>(number);
+    }
+  }
+  if (name.starts_with("iso8859")) {
+    char* end = nullptr;
+    const unsigned long part = std::strtoul(name.c_str() + 7, &end, 10);
+    if (*end == '\0' && part >= 1 && part <= 15) return static_cast<UINT>(28590 + part);
+  }
+  return 0;
+}
 
 bool NamesUtf8(const std::string& charset) {
   std::string folded;

@@ -13,6 +13,9 @@ namespace brenfold::platform {
 std::wstring Utf8ToWide(std::string_view utf8);
 // A lone surrogate becomes U+FFFD.
 std::string WideToUtf8(std::wstring_view wide);
+// The Windows code page a character set's name stands for ("Shift_JIS", "windows-1252",
+// "cp1251", "ISO-8859-5"); 0 for none.
+UINT CodePageNumber(std::string_view charset);
 // The system's text for an error code (FormatMessageW), in UTF-8, without its line end.
 std::string SystemErrorText(DWORD code);
 

@@ -61,11 +61,14 @@ const FEW_NAMES = [
   },
   {
     title: 'a UTF-16 file beside a CJK name',
-    files: () => {
-      // No byte of it is a line break or ^Z: one line, the same in both builds. Each byte
-      // that makes no UTF-8 shows as U+FFFD, and HTML drops the NULs.
+    files: (variant) => {
+      // No byte of it is a line break or ^Z: brenfold-legacy, which takes the bytes as they
+      // are, shows one line, each byte that makes no UTF-8 as U+FFFD (HTML drops the NULs).
+      // brenfold reads the mark and decodes the text.
       const content = Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from('Notiz über 日本', 'utf16le')]);
-      const shown = new TextDecoder('utf-8').decode(content).replace(/\0/g, '');
+      const shown = variant.args.includes('--legacy')
+        ? new TextDecoder('utf-8').decode(content).replace(/\0/g, '')
+        : 'Notiz über 日本';
       return [
         { name: 'notes.txt', content, preview: [shown] },
         { name: '日本語.htm', content: Buffer.from('<p>日本語</p>\r\n'), preview: null },
@@ -74,6 +77,36 @@ const FEW_NAMES = [
   },
   { title: 'a sharp s', files: () => [fewText('Straße.txt', ['Straße und Gasse'])] },
 ];
+
+// brenfold's previews of the commonest documents, in every page's code page: the reader sees
+// each text's characters (those the page's code page lacks come as numeric references).
+const GERMAN = ['Grüße aus München! Das Wetter ist schön, die Straßen sind voller Menschen.', 'Übermorgen fahren wir nach Köln.'];
+const JAPANESE = ['日本語のテキストです。これはテストのためのファイルです。', '二行目もあります。'];
+const RUSSIAN = ['Dear reader,', 'This is a short letter.', 'Привет, как дела? Это письмо написано по-русски.', 'Спасибо за внимание.'];
+function encodedText(name, charset, lines) {
+  const text = lines.map((line) => `${line}\r\n`).join('');
+  const utf16le = () => Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, 'utf16le')]);
+  const bytes = {
+    'UTF-8': () => Buffer.from(text, 'utf8'),
+    'UTF-8 mark': () => Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from(text, 'utf8')]),
+    'UTF-16LE mark': utf16le,
+    'UTF-16BE mark': () => utf16le().swap16(),
+  }[charset] ?? (() => encode(text, charset));
+  return { name, content: bytes(), preview: lines };
+}
+const ENCODINGS = {
+  title: 'the commonest encodings',
+  files: () => [
+    encodedText('utf-8.txt', 'UTF-8', JAPANESE),
+    encodedText('utf-8 with a mark.txt', 'UTF-8 mark', GERMAN),
+    encodedText('utf-16le as Notepad saves it.txt', 'UTF-16LE mark', JAPANESE),
+    encodedText('utf-16be.txt', 'UTF-16BE mark', GERMAN),
+    encodedText('latin-1.txt', 'ISO-8859-1', GERMAN),
+    encodedText('shift_jis.txt', 'SHIFT_JIS', JAPANESE),
+    encodedText('euc-jp.txt', 'EUC-JP', JAPANESE),
+    encodedText('cp1251 with english lines.txt', 'CP1251', RUSSIAN),
+  ],
+};
 
 const VARIANTS = [
   { title: 'brenfold', args: [] },
@@ -183,8 +216,9 @@ function fewPages(localeCase) {
     files: () =>
       localeCase.few.map((name) => ({ name, content: Buffer.from('x\r\n'), preview: /\.txt$/.test(name) ? ['x'] : null })),
   };
-  if (localeCase.charset !== 'UTF-8') return [{ fixture: own, variant: VARIANTS[0] }];
-  return [own, ...FEW_NAMES].flatMap((fixture) => VARIANTS.map((variant) => ({ fixture, variant })));
+  const encodings = { fixture: ENCODINGS, variant: VARIANTS[0] };
+  if (localeCase.charset !== 'UTF-8') return [{ fixture: own, variant: VARIANTS[0] }, encodings];
+  return [...[own, ...FEW_NAMES].flatMap((fixture) => VARIANTS.map((variant) => ({ fixture, variant }))), encodings];
 }
 
 function makeFixture(root, localeCase) {
@@ -464,7 +498,7 @@ async function main() {
     const entries = makeFixture(root, localeCase);
     const few = fewPages(localeCase).map(({ fixture, variant }, i) => {
       const folder = path.join(scratch, `few ${i}`);
-      return { label: `${fixture.title}, ${variant.title}: `, variant, folder, entries: makeFewFixture(folder, fixture.files()) };
+      return { label: `${fixture.title}, ${variant.title}: `, variant, folder, entries: makeFewFixture(folder, fixture.files(variant)) };
     });
 
     // The page goes next to the texts, where its relative links lead.

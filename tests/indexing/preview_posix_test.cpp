@@ -6,16 +6,83 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "indexing/page_text.h"
 #include "indexing/preview.h"
 #include "support/core.h"
+#include "support/fake_file_system.h"
 #include "support/temp_dir.h"
 
 namespace brenfold {
 namespace {
 
 using testing::Core;
+using testing::FakeFileSystem;
 using testing::TempDir;
+
+// The commonest documents, each previewed in each page's code page by uchardet's answer
+// (text with a mark or in UTF-8 asks none): the page shows the characters, those that its
+// code page lacks as numeric character references.
+TEST(GetPreviewText, TheCommonestEncodingsReadRightInEveryCodePage) {
+  const std::vector<std::string> german = {
+      "Gr\u00FC\u00DFe aus M\u00FCnchen! Das Wetter ist sch\u00F6n, die Stra\u00DFen sind "
+      "voller Menschen.",
+      "\u00DCbermorgen fahren wir nach K\u00F6ln."};
+  const std::vector<std::string> japanese = {
+      "日本語のテキストです。これはテストのためのファイルです。", "二行目もあります。"};
+  const std::vector<std::string> russian = {"Dear reader,", "This is a short letter.",
+                                            "Привет, как дела? Это письмо написано по-русски.",
+                                            "Спасибо за внимание."};
+  const auto lines_in = [](const char* charset, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    if (std::string_view(charset) == "UTF-8") return text;
+    if (std::string_view(charset).starts_with("UTF-16")) {
+      const bool big_endian = std::string_view(charset) == "UTF-16BE";
+      std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+      for (std::size_t pos = 0; pos < text.size();) {
+        const CodePage::Char c = NextUtf8(text, pos);  // all of the BMP here
+        const char high = static_cast<char>(c.code_point >> 8);
+        const char low = static_cast<char>(c.code_point & 0xFF);
+        out += big_endian ? high : low;
+        out += big_endian ? low : high;
+        pos += c.length;
+      }
+      return out;
+    }
+    return Utf8ToCodePage(CodePage(charset), text);
+  };
+  struct Row {
+    const char* name;
+    std::string content;
+    const std::vector<std::string>& lines;
+  };
+  const Row rows[] = {
+      {"UTF-8", lines_in("UTF-8", japanese), japanese},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF" + lines_in("UTF-8", german), german},
+      {"UTF-16LE with a mark", lines_in("UTF-16LE", japanese), japanese},
+      {"UTF-16BE with a mark", lines_in("UTF-16BE", german), german},
+      {"Latin-1", lines_in("ISO-8859-1", german), german},
+      {"Shift_JIS", lines_in("Shift_JIS", japanese), japanese},
+      {"EUC-JP", lines_in("EUC-JP", japanese), japanese},
+      {"cp1251 with a few English lines", lines_in("windows-1251", russian), russian},
+  };
+  for (const char* charset : {"UTF-8", "ISO-8859-1", "EUC-JP"}) {
+    FakeFileSystem file_system;
+    const Core core(kBrenfold, file_system, charset);
+    const PageText page_text(kBrenfold, core.context().code_page);
+    for (const Row& row : rows) {
+      file_system.AddFile("/a.txt", row.content);
+      std::string expected;
+      for (std::size_t i = 0; i < row.lines.size() && i < 4; ++i) {
+        page_text.AppendName(expected, row.lines[i]);
+        expected += "<br>";
+      }
+      EXPECT_EQ(GetPreviewText(core, "/a.txt"), expected) << row.name << " in " << charset;
+    }
+  }
+}
 
 TEST(GetPreviewText, WhatCannotBeReadGivesTheEmptyPreviewAtOnce) {
   TempDir dir;

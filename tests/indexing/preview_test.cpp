@@ -41,7 +41,9 @@ const PreviewRow kRows[] = {
     {"lone cr", "ab\rcd\r\nL2\r\n", "abcd<br>L2<br>", "ab<br>cd<br>L2<br>"},
     {"long line", std::string(300, 'x') + "\r\nL2\r\n", std::string(300, 'x') + "<br>L2<br>",
      std::string(300, 'x') + "<br>L2<br>"},
-    {"byte-order mark", "\xEF\xBB\xBFL1\r\n", "\xEF\xBB\xBFL1<br>", "\xEF\xBB\xBFL1<br>"},
+    // brenfold reads the mark as UTF-8's and does not show it; brenfold-legacy shows its bytes.
+    {"byte-order mark", "\xEF\xBB\xBFL1\r\n", "L1<br>", "\xEF\xBB\xBFL1<br>"},
+    {"byte-order mark, first line empty", "\xEF\xBB\xBF\r\nL2\r\n", "", "\xEF\xBB\xBF<br>L2<br>"},
     // What the text itself holds is never markup.
     {"markup", "<script>x=1</script> & \"q\"\r\n",
      "&lt;script&gt;x=1&lt;/script&gt; &amp; &quot;q&quot;<br>",
@@ -62,16 +64,23 @@ TEST(GetPreviewText, EveryRowInBothBuilds) {
   }
 }
 
+// A detector that names no character set: the page's code page decides.
+std::string NoAnswer(std::string_view) {
+  return {};
+}
+
 TEST(GetPreviewText, TextOfTheCodePageReachesThePageByteForByte) {
   TempDir dir;
   auto file_system = platform::MakeNativeFileSystem();
   // "日本語" in EUC-JP, then a byte that starts no character of it.
   const std::string path = dir.Write("euc.txt", "\xC6\xFC\xCB\xDC\xB8\xEC\r\n\xFF!\r\n");
-  const Core euc(kBrenfold, *file_system, "EUC-JP");
+  Core euc(kBrenfold, *file_system, "EUC-JP");
+  euc.set_charset_detector(NoAnswer);
   EXPECT_EQ(GetPreviewText(euc, path), "\xC6\xFC\xCB\xDC\xB8\xEC<br>&#65533;!<br>");
   // In a UTF-8 page each byte that starts no character becomes U+FFFD.
   const std::string nihon = dir.Write("nihon.txt", "\xC6\xFC\xCB\xDC\r\nok\r\n");
-  const Core utf8(kBrenfold, *file_system, "UTF-8");
+  Core utf8(kBrenfold, *file_system, "UTF-8");
+  utf8.set_charset_detector(NoAnswer);
   EXPECT_EQ(GetPreviewText(utf8, nihon),
             "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD<br>ok<br>");
   // The legacy build takes the bytes as they are.
@@ -88,7 +97,7 @@ TEST(GetPreviewText, AReadErrorGivesTheEmptyPreviewNotThePartRead) {
 }
 
 // A line goes into the page a block at a time; what arrives is what the whole line gives,
-// wherever the blocks split its characters.
+// wherever the blocks split its characters. Here the page's code page reads the text.
 TEST(GetPreviewText, ALongLineSplitAnywhereReadsAsTheWholeLine) {
   struct Row {
     const char* name;
@@ -113,7 +122,8 @@ TEST(GetPreviewText, ALongLineSplitAnywhereReadsAsTheWholeLine) {
   };
   for (const Row& row : rows) {
     FakeFileSystem file_system;
-    const Core core(kBrenfold, file_system, row.charset);
+    Core core(kBrenfold, file_system, row.charset);
+    core.set_charset_detector(NoAnswer);
     const Core legacy(kBrenfoldLegacy, file_system, row.charset);
     // Each shift puts the first block's end at another byte of the piece.
     for (std::size_t shift = 0; shift < row.piece.size(); ++shift) {

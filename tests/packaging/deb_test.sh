@@ -53,7 +53,7 @@ check_contents() {
   done
   local depends
   depends=$(dpkg-deb -f "$deb" Depends)
-  for library in libc6 libicu libqt6widgets6; do
+  for library in libc6 libicu libuchardet libqt6widgets6; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
   done
 

@@ -1,0 +1,79 @@
+// No detector ships with every Windows: text that is not Unicode is taken to be in the ANSI
+// code page, where such text lives, and decoded through MultiByteToWideChar.
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "platform/system_locale.h"
+#include "platform/text_encoding.h"
+#include "platform/win32_text.h"
+
+namespace brenfold::platform {
+
+namespace {
+
+class Win32Decoder final : public TextDecoder {
+ public:
+  explicit Win32Decoder(UINT code_page) : code_page_(code_page) {
+    CPINFO info{};
+    if (::GetCPInfo(code_page_, &info) && info.MaxCharSize == 2) {
+      for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
+        for (int byte = info.LeadByte[i]; byte <= info.LeadByte[i + 1]; ++byte) lead_[byte] = true;
+      }
+    }
+  }
+
+  void Decode(std::string_view bytes, bool last, std::string& out) override {
+    carry_.append(bytes);
+    const std::string_view text = carry_;
+    std::size_t pos = 0;
+    for (;;) {
+      // A piece of whole characters: a lead byte at the end waits for its second byte.
+      std::size_t end = pos;
+      while (end < text.size() && end - pos < kPieceBytes) {
+        const std::size_t length = lead_[static_cast<unsigned char>(text[end])] ? 2 : 1;
+        if (end + length > text.size()) break;
+        end += length;
+      }
+      if (end == pos) break;
+      const int count =
+          ::MultiByteToWideChar(code_page_, 0, text.data() + pos, static_cast<int>(end - pos),
+                                units_.data(), static_cast<int>(units_.size()));
+      out += WideToUtf8(std::wstring_view(units_.data(), count > 0 ? count : 0));
+      pos = end;
+    }
+    if (last && pos < text.size()) {
+      out += "\xEF\xBF\xBD";  // a lead byte alone at the end: U+FFFD
+      pos = text.size();
+    }
+    carry_.erase(0, pos);
+  }
+
+ private:
+  static constexpr std::size_t kPieceBytes = 4096;
+  UINT code_page_;
+  std::array<bool, 256> lead_{};
+  std::array<wchar_t, kPieceBytes + 2> units_;
+  std::string carry_;
+};
+
+}  // namespace
+
+std::string DetectCharset(std::string_view) {
+  if (::GetACP() == CP_UTF8) return {};  // the text is not UTF-8: no answer
+  // Spelt as the page's code page is, so that text in it goes into the page as it is.
+  return ReadSystemLocale().code_page;
+}
+
+std::unique_ptr<TextDecoder> OpenTextDecoder(const std::string& charset) {
+  const UINT code_page = CodePageNumber(charset);
+  if (code_page == 0 || code_page == CP_UTF8 || code_page == CP_UTF7 ||
+      !::IsValidCodePage(code_page)) {
+    return nullptr;
+  }
+  return std::make_unique<Win32Decoder>(code_page);
+}
+
+}  // namespace brenfold::platform
