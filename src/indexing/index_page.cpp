@@ -224,9 +224,8 @@ bool WriteEntry(const IndexingContext& context, const PageText& page_text,
 template <typename Out>
 bool WriteEntryOnceMore(const IndexingContext& context, const PageText& page_text,
                         platform::EntryProbe& probe, const std::string& text_folder,
-                        const LinkBase& link_base, std::string_view entry,
-                        std::string& source_path, Out& out, platform::IoError& failure,
-                        RetryAlone* retry) {
+                        const LinkBase& link_base, std::string_view entry, std::string& source_path,
+                        Out& out, platform::IoError& failure, RetryAlone* retry) {
   const std::uint64_t start = out.offset();
   std::optional<RetryAlone::Step> step;
   if (retry != nullptr) step.emplace(*retry);
@@ -300,8 +299,8 @@ class ParallelEntries {
         page.Append(std::string_view(slot.text).substr(written, offset - written));
         written = offset;
         platform::IoError failure;
-        if (!WriteEntryOnceMore(context_, page_text, probe, text_folder_, link_base_,
-                                found_[entry], source_path, page, failure, &retry_)) {
+        if (!WriteEntryOnceMore(context_, page_text, probe, text_folder_, link_base_, found_[entry],
+                                source_path, page, failure, &retry_)) {
           slot.gaps.push_back({entry, std::move(failure.reason)});
         }
       }
@@ -373,9 +372,8 @@ class ParallelEntries {
         if (stop_.load(std::memory_order_relaxed)) return;
         const std::size_t start = slot.text.size();
         platform::IoError failure;
-        const bool read =
-            WriteEntryOnceMore(context_, page_text, *probe, text_folder_, link_base_,
-                               found_[entry], source_path, chunk, failure, &retry_);
+        const bool read = WriteEntryOnceMore(context_, page_text, *probe, text_folder_, link_base_,
+                                             found_[entry], source_path, chunk, failure, &retry_);
         if (chunk.stopped()) {
           chunk.RewindTo(start);
           chunk.Restart();
