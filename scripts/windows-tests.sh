@@ -9,7 +9,10 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/scripts/packages.sh"
 "$root/scripts/ensure-packages.sh" "${windows_packages[@]}"
 started=$SECONDS
+# As many jobs as processors, up to 8: all the tests' programs go through the prefix's one
+# wineserver, and past that many starting at once some fail to start under load.
 jobs=$(nproc)
+[ "$jobs" -le 8 ] || jobs=8
 # A Wine that cannot set up its prefix or start its server makes every test fail in ways
 # that say nothing of the cause: stop here instead, with what Wine said.
 wine_failed() {  # wine_failed WHAT LOG
