@@ -28,7 +28,9 @@ int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE
   const FoundLines found_lines{platform::IsTerminal(out), command.null_ended};
   TerminalWindow window(command.text_folder, command.output_folder, variant, code_page, out, err,
                         found_lines, progress ? &*progress : nullptr);
-  const MakeIndexOutcome outcome = MakeIndex(context, window, progress ? &*progress : nullptr);
+  const MakeIndexOutcome outcome =
+      MakeIndex(context, window, progress ? &*progress : nullptr,
+                command.searchable ? PageForm::kSearchable : PageForm::kClassic);
   // A reader that stops early (brenfold-cli ... | head) is no failure: the page is what
   // counts. Any other lost line is.
   const int output_error = window.FinishOutput();

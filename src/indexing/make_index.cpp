@@ -1,11 +1,12 @@
 #include "indexing/make_index.h"
 
 #include "indexing/index_page.h"
+#include "indexing/searchable_page.h"
 
 namespace brenfold {
 
 MakeIndexOutcome MakeIndex(const IndexingContext& context, IndexWindow& window,
-                           IndexProgress* progress) {
+                           IndexProgress* progress, PageForm form) {
   FoundList found;
   const std::string text_folder = window.TextFolderText();
   FindTextFiles(context, text_folder, "", found, progress);
@@ -17,7 +18,12 @@ MakeIndexOutcome MakeIndex(const IndexingContext& context, IndexWindow& window,
   for (std::string_view entry : found) window.AddFoundFile(entry);
 
   platform::IoError error;
-  if (!MakeIndexFile(context, found, text_folder, window.OutputFolderText(), &error, progress)) {
+  const bool written =
+      form == PageForm::kSearchable
+          ? MakeSearchablePage(context, found, text_folder, window.OutputFolderText(), &error,
+                               progress)
+          : MakeIndexFile(context, found, text_folder, window.OutputFolderText(), &error, progress);
+  if (!written) {
     window.ShowMessage(kOutputErrorMessage);
     return {MakeIndexOutcome::Result::kOutputError, std::move(error.reason)};
   }

@@ -33,7 +33,10 @@ struct MakeIndexOutcome {
   std::string reason;  // the system's wording of an output error, for those who show it
 };
 
+// The page a run writes: the classic one, or the searchable one (brenfold-cli --searchable).
+enum class PageForm { kClassic, kSearchable };
+
 MakeIndexOutcome MakeIndex(const IndexingContext& context, IndexWindow& window,
-                           IndexProgress* progress = nullptr);
+                           IndexProgress* progress = nullptr, PageForm form = PageForm::kClassic);
 
 }  // namespace brenfold

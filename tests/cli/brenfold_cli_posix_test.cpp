@@ -159,7 +159,9 @@ TEST_F(BrenfoldCli, HelpAndVersion) {
   const CliRun help = RunCli(dir, dir.path(), {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind(
-                "usage: brenfold-cli [--legacy] [-0] [--threads N] TEXT_FOLDER OUTPUT_FOLDER", 0),
+                "usage: brenfold-cli [--legacy] [--searchable] [-0] [--threads N] TEXT_FOLDER "
+                "OUTPUT_FOLDER",
+                0),
             0u);
   EXPECT_NE(help.out.find("-0, --null"), std::string::npos);
 }
