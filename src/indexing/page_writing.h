@@ -178,8 +178,7 @@ void AppendLinkAddress(const PageText& page_text, std::string& out, std::string_
 template <typename EntryWriter>
 class ParallelEntries {
  public:
-  ParallelEntries(const IndexingContext& context, const FoundList& found,
-                  const EntryWriter& write)
+  ParallelEntries(const IndexingContext& context, const FoundList& found, const EntryWriter& write)
       : context_(context), found_(found), write_(write) {
     const std::size_t threads = context.threads;
     // Small lists are cut finer, so that all threads have work.

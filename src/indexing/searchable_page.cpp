@@ -160,7 +160,7 @@ class FieldPreview final : public PreviewSink {
 
 // The folders of the found list, each once, and each entry's.
 struct Folders {
-  std::vector<std::string_view> paths;    // with their last separator
+  std::vector<std::string_view> paths;  // with their last separator
   std::vector<std::uint32_t> of_entry;
 
   Folders(const PathRules& rules, const FoundList& found) {
