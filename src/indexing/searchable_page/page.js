@@ -112,8 +112,8 @@
     }));
   }
 
-  // The searchable text in parts of FOLD_STEP entries: each the folded lines of its
-  // entries and where each line begins in it.
+  // The searchable text in parts of FOLD_STEP entries: each the folded names and
+  // previews of its entries, a line an entry, and where each line begins in it.
   const parts = [];
   let foldedFolders = null;
   function foldPart() {
@@ -121,14 +121,19 @@
     const first = parts.length * FOLD_STEP;
     const end = Math.min(first + FOLD_STEP, entryCount);
     findEntries(end);
-    const text = foldData(data.slice(starts[first], starts[end]));
+    const folded = foldData(data.slice(starts[first], starts[end]));
+    // Of each line only the name and the preview count: they follow its third tab.
+    const pieces = new Array(end - first);
     const lineStarts = new Uint32Array(end - first + 1);
-    for (let i = 1, at = 0; i <= end - first; ++i) {
-      at = text.indexOf('\n', at) + 1;
-      lineStarts[i] = at;
+    for (let i = 0, at = 0, length = 0; i < end - first; ++i) {
+      let from = at;
+      for (let tabs = 0; tabs < 3; ++tabs) from = folded.indexOf('\t', from) + 1;
+      at = folded.indexOf('\n', from) + 1;
+      pieces[i] = folded.slice(from, at);
+      length += at - from;
+      lineStarts[i + 1] = length;
     }
-    lineStarts[end - first] = text.length;
-    parts.push({ first, text, lineStarts });
+    parts.push({ first, text: pieces.join(''), lineStarts });
   }
   const allFolded = () => parts.length * FOLD_STEP >= entryCount && foldedFolders !== null;
   function foldAll() {
@@ -152,17 +157,9 @@
       }
       for (const { first, text, lineStarts } of parts) {
         let line = 0;
-        for (let at = text.indexOf(word); at >= 0;) {
+        for (let at = text.indexOf(word); at >= 0; at = text.indexOf(word, lineStarts[line + 1])) {
           while (lineStarts[line + 1] <= at) ++line;
-          // Only the name and the preview count: they follow the line's third tab.
-          let searched = lineStarts[line];
-          for (let tabs = 0; tabs < 3; ++tabs) searched = text.indexOf('\t', searched) + 1;
-          if (at >= searched) {
-            hit(first + line);
-            at = text.indexOf(word, lineStarts[line + 1]);
-          } else {
-            at = text.indexOf(word, searched);
-          }
+          hit(first + line);
         }
       }
     });
