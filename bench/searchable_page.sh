@@ -63,5 +63,5 @@ if c:
 print(f"search ready     {s['search_ready_median_ms']:.0f} ms after navigation (every entry folded for the search)")
 print(f"keystroke (ms)   median {s['key_median_ms']:.1f}  max {s['key_max_ms']:.1f}  (target {key_target}: {ok(s['key_max_ms'] <= key_target)})")
 print(f"making (s)       searchable {make['searchable']:.3f}  classic {make['classic']:.3f}  "
-      f"(target: no slower: {ok(make['searchable'] <= make['classic'] * 1.05)})")
+      f"(target: no slower, within 5%: {ok(make['searchable'] <= make['classic'] * 1.05)})")
 PY

@@ -200,8 +200,11 @@ void WriteDataEntry(const IndexingContext& context, const PageText& page_text,
   line += std::to_string(PrintedSize(info));
   line += '\t';
   const std::string_view name = ShownNameOf(context.path_rules, entry);
-  std::string shown;
-  std::string address;
+  // Scratch text, kept from entry to entry so that it is not made anew each time.
+  thread_local std::string shown;
+  thread_local std::string address;
+  shown.clear();
+  address.clear();
   page_text.AppendName(shown, name);
   page_text.AppendAddress(address, name);
   if (address != shown) AppendField(line, address);

@@ -212,9 +212,17 @@ async function main() {
       const tab = await browser.newPage();
       await tab.send('Page.bringToFront');
       const url = new URL(`file://${pagePath}`).href;
-      const open = async () => {
+      // Opened, and (for the searchable page) with every entry ready for the search.
+      const open = async ({ ready = true } = {}) => {
         await tab.goto(url);
         await new Promise((resolve) => setTimeout(resolve, 300));
+        if (ready) await tab.evaluate(() => new Promise((resolve) => {
+          const wait = () => {
+            if (document.documentElement.dataset.searchable === 'ready' || !document.getElementById('entries')) resolve();
+            else setTimeout(wait, 10);
+          };
+          wait();
+        }));
       };
 
       make([]);
@@ -323,7 +331,7 @@ async function main() {
 
       // Without JavaScript, the page says that it needs it.
       await tab.send('Emulation.setScriptExecutionDisabled', { value: true });
-      await open();
+      await open({ ready: false });
       const bare = await tab.evaluate(() => ({ text: document.body.innerText, rows: document.querySelectorAll('.row').length }));
       await tab.send('Emulation.setScriptExecutionDisabled', { value: false });
       check(bare.text.includes('This page needs JavaScript') && bare.rows === 0, `without JavaScript the page shows ${JSON.stringify(bare.text.slice(0, 200))}`);

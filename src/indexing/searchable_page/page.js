@@ -136,15 +136,13 @@
     parts.push({ first, text: pieces.join(''), lineStarts });
   }
   const allFolded = () => parts.length * FOLD_STEP >= entryCount && foldedFolders !== null;
-  function foldAll() {
-    while (!allFolded()) foldPart();
-  }
 
   // Marks, for each entry, how many words of the search it has matched so far.
   let matched = null;
-  // Entries whose name, folder or preview holds every word.
+  // Entries whose name, folder or preview holds every word, of those made searchable so
+  // far (all of them once allFolded()).
   function matching(words) {
-    foldAll();
+    if (foldedFolders === null) foldedFolders = folderNames.map(fold);
     if (matched === null) matched = new Uint8Array(entryCount);
     matched.fill(0);
     words.forEach((word, round) => {
@@ -153,7 +151,8 @@
       };
       const inFolder = foldedFolders.map((folder) => folder.includes(word));
       if (inFolder.includes(true)) {
-        for (let i = 0; i < entryCount; ++i) if (inFolder[folderOf[i]]) hit(i);
+        const searched = Math.min(parts.length * FOLD_STEP, entryCount);
+        for (let i = 0; i < searched; ++i) if (inFolder[folderOf[i]]) hit(i);
       }
       for (const { first, text, lineStarts } of parts) {
         let line = 0;
@@ -202,6 +201,8 @@
   function showCount() {
     const files = (n) => `${n.toLocaleString()} ${n === 1 ? 'file' : 'files'}`;
     count.textContent = shown === null ? files(entryCount) : `${shownCount.toLocaleString()} of ${files(entryCount)}`;
+    // A search while the entries are still being made searchable goes on when they are.
+    if (shown !== null && !allFolded()) count.textContent += ', searching\u2026';
   }
 
   const pool = [];
@@ -302,7 +303,9 @@
 
   // --- Filtering ------------------------------------------------------------------------
 
-  function update() {
+  // Shows the entries that the search box's words find, from the first row on, or from
+  // the same place when `keepPlace` (the same search over more entries).
+  function update(keepPlace = false) {
     const words = fold(search.value).split(/\s+/).filter((word) => word !== '');
     if (words.length === 0) {
       shown = null;
@@ -319,8 +322,11 @@
       shown = result.subarray(0, n);
       shownCount = n;
     }
-    selected = 0;
-    list.scrollTop = 0;
+    if (!keepPlace) {
+      selected = 0;
+      list.scrollTop = 0;
+    }
+    selected = Math.max(0, Math.min(selected, shownCount - 1));
     pool.forEach((view) => {
       view.index = -1;
     });
@@ -344,7 +350,7 @@
     return true;
   }
 
-  search.addEventListener('input', update);
+  search.addEventListener('input', () => update());
   search.addEventListener('keydown', moveKey);
   list.addEventListener('keydown', (event) => {
     if (moveKey(event)) return;
@@ -378,6 +384,7 @@
   // The rest of the data is made searchable a part at a time, after the first rows show.
   function foldLater() {
     if (allFolded()) {
+      if (shown !== null) update(true);
       document.documentElement.dataset.searchable = 'ready';
       return;
     }
