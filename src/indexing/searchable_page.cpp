@@ -18,18 +18,27 @@ using namespace page_writing;
 
 namespace searchable_page {
 
+namespace {
+
+// Bytes that go into a field as they are: all but controls and '<'.
+constexpr std::array<bool, 256> kFieldPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int byte = 0; byte < 256; ++byte) plain[byte] = byte >= 0x20 && byte != 0x7F && byte != '<';
+  return plain;
+}();
+
+}  // namespace
+
 void AppendField(std::string& out, std::string_view page_text) {
-  for (std::size_t pos = 0; pos < page_text.size();) {
+  const char* const text = page_text.data();
+  const std::size_t size = page_text.size();
+  for (std::size_t pos = 0; pos < size;) {
     std::size_t run = pos;  // most text goes in unchanged, a run at a time
-    while (run < page_text.size()) {
-      const auto byte = static_cast<unsigned char>(page_text[run]);
-      if (byte < 0x20 || byte == 0x7F || byte == '<') break;
-      ++run;
-    }
-    out.append(page_text, pos, run - pos);
+    while (run < size && kFieldPlain[static_cast<unsigned char>(text[run])]) ++run;
+    out.append(text + pos, run - pos);
     pos = run;
-    if (pos == page_text.size()) break;
-    const auto byte = static_cast<unsigned char>(page_text[pos]);
+    if (pos == size) break;
+    const auto byte = static_cast<unsigned char>(text[pos]);
     if (byte == '<') {
       // Page text holds '<' only in the line ends of a preview; any other would go in as
       // its entity, so that nothing can end the data's element.
@@ -140,7 +149,8 @@ void WriteText(PageWriter& page, std::string_view text) {
 template <typename Out>
 class FieldPreview final : public PreviewSink {
  public:
-  explicit FieldPreview(Out& out) : inner_(out) {}
+  // `text` is scratch, kept from preview to preview.
+  FieldPreview(Out& out, std::string& text) : inner_(out), text_(text) { text_.clear(); }
   std::string& text() override { return text_; }
   void Spill() override {
     AppendField(inner_.text(), text_);
@@ -155,7 +165,7 @@ class FieldPreview final : public PreviewSink {
 
  private:
   typename PreviewFor<Out>::Type inner_;
-  std::string text_;
+  std::string& text_;
 };
 
 // The folders of the found list, each once, and each entry's.
@@ -203,6 +213,7 @@ void WriteDataEntry(const IndexingContext& context, const PageText& page_text,
   // Scratch text, kept from entry to entry so that it is not made anew each time.
   thread_local std::string shown;
   thread_local std::string address;
+  thread_local std::string preview_text;
   shown.clear();
   address.clear();
   page_text.AppendName(shown, name);
@@ -212,7 +223,7 @@ void WriteDataEntry(const IndexingContext& context, const PageText& page_text,
   AppendField(line, shown);
   line += '\t';
   if (HasTextExtension(context.path_rules, entry)) {
-    FieldPreview<Out> preview(out);
+    FieldPreview<Out> preview(out, preview_text);
     AppendPreviewOf(context, page_text, probe, source_path, info, preview);
   }
   out.EndLine();

@@ -143,7 +143,7 @@
   // far (all of them once allFolded()).
   function matching(words) {
     if (foldedFolders === null) foldedFolders = folderNames.map(fold);
-    if (matched === null) matched = new Uint8Array(entryCount);
+    if (matched === null) matched = new Uint16Array(entryCount);
     matched.fill(0);
     words.forEach((word, round) => {
       const hit = (index) => {
