@@ -265,6 +265,20 @@ async function main() {
         check((wanted.length === 0) === FINDING_NOTHING.has(query), `search ${JSON.stringify(query)} finds ${wanted.length} entries of the fixture`);
       }
 
+      // Typed a key at a time, each search narrowing the one before, and back again.
+      await tab.evaluate(setSearch, '');
+      await tab.evaluate(() => document.getElementById('search').focus());
+      const typed = 'Entry 03 <3 line';
+      for (let i = 1; i <= typed.length * 2; ++i) {
+        if (i <= typed.length) await tab.send('Input.insertText', { text: typed[i - 1] });
+        else await tab.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Backspace', code: 'Backspace', windowsVirtualKeyCode: 8 });
+        const query = typed.slice(0, i <= typed.length ? i : 2 * typed.length - i);
+        const found = await tab.evaluate(readRows);
+        const words = fold(query).split(/\s+/).filter((w) => w !== '');
+        compareRows(found.rows, words.length === 0 ? expected : expected.filter((entry) => matches(entry, words)), `typed ${JSON.stringify(query)}`);
+      }
+      await tab.evaluate(setSearch, '');
+
       // The sorts, over all entries and over a search's.
       const byName = (a, b) => (fold(a.name) < fold(b.name) ? -1 : fold(a.name) > fold(b.name) ? 1 : 0);
       const bySize = (a, b) => Number(a.size) - Number(b.size);

@@ -137,32 +137,73 @@
   }
   const allFolded = () => parts.length * FOLD_STEP >= entryCount && foldedFolders !== null;
 
-  // Marks, for each entry, how many words of the search it has matched so far.
-  let matched = null;
-  // Entries whose name, folder or preview holds every word, of those made searchable so
-  // far (all of them once allFolded()).
-  function matching(words) {
+  // One mark an entry, reused from search to search.
+  let marks = null;
+  function clearedMarks() {
+    if (marks === null) marks = new Uint8Array(entryCount);
+    else marks.fill(0);
+    return marks;
+  }
+  function markedEntries(marked, within = null) {
+    const list = new Uint32Array(within === null ? entryCount : within.length);
+    let n = 0;
+    if (within === null) {
+      for (let i = 0; i < entryCount; ++i) if (marked[i]) list[n++] = i;
+    } else {
+      for (const i of within) if (marked[i]) list[n++] = i;
+    }
+    return list.subarray(0, n);
+  }
+
+  // Marks the entries whose name, folder or preview holds the word: one pass over the
+  // search's text.
+  function scan(word, inFolder) {
+    const marked = clearedMarks();
+    if (inFolder.includes(true)) {
+      const searched = Math.min(parts.length * FOLD_STEP, entryCount);
+      for (let i = 0; i < searched; ++i) if (inFolder[folderOf[i]]) marked[i] = 1;
+    }
+    for (const { first, text, lineStarts } of parts) {
+      let line = 0;
+      for (let at = text.indexOf(word); at >= 0; at = text.indexOf(word, lineStarts[line + 1])) {
+        while (lineStarts[line + 1] <= at) ++line;
+        marked[first + line] = 1;
+      }
+    }
+    return marked;
+  }
+
+  // Whether one entry's name, folder or preview holds the word.
+  function holds(index, word, inFolder) {
+    if (inFolder[folderOf[index]]) return true;
+    const part = parts[Math.floor(index / FOLD_STEP)];
+    const line = index - part.first;
+    return part.text.slice(part.lineStarts[line], part.lineStarts[line + 1]).includes(word);
+  }
+
+  // The last search, which a longer one narrows down.
+  let last = null;
+  // The entries, in found order, whose name, folder or preview holds every word, of those
+  // made searchable so far (all of them once allFolded()). The longest word goes first; a
+  // few candidates are looked at one by one, many through a pass over the text.
+  function matching(searchWords) {
     if (foldedFolders === null) foldedFolders = folderNames.map(fold);
-    if (matched === null) matched = new Uint16Array(entryCount);
-    matched.fill(0);
-    words.forEach((word, round) => {
-      const hit = (index) => {
-        if (matched[index] === round) matched[index] = round + 1;
-      };
+    const words = [...searchWords].sort((a, b) => b.length - a.length);
+    let candidates = null;
+    if (last !== null && last.parts === parts.length &&
+        last.words.every((old) => words.some((word) => word.includes(old)))) {
+      candidates = last.matches;
+    }
+    for (const word of words) {
       const inFolder = foldedFolders.map((folder) => folder.includes(word));
-      if (inFolder.includes(true)) {
-        const searched = Math.min(parts.length * FOLD_STEP, entryCount);
-        for (let i = 0; i < searched; ++i) if (inFolder[folderOf[i]]) hit(i);
+      if (candidates !== null && candidates.length <= entryCount / 4) {
+        candidates = candidates.filter((index) => holds(index, word, inFolder));
+      } else {
+        candidates = markedEntries(scan(word, inFolder), candidates);
       }
-      for (const { first, text, lineStarts } of parts) {
-        let line = 0;
-        for (let at = text.indexOf(word); at >= 0; at = text.indexOf(word, lineStarts[line + 1])) {
-          while (lineStarts[line + 1] <= at) ++line;
-          hit(first + line);
-        }
-      }
-    });
-    return words.length;
+    }
+    last = { words, parts: parts.length, matches: candidates };
+    return candidates;
   }
 
   // --- Sorting --------------------------------------------------------------------------
@@ -311,16 +352,15 @@
       shown = null;
       shownCount = entryCount;
     } else {
-      const needed = matching(words);
-      const indices = sortKey === 'found' ? null : order(sortKey);
-      const result = new Uint32Array(entryCount);
-      let n = 0;
-      for (let row = 0; row < entryCount; ++row) {
-        const index = indices === null ? row : indices[row];
-        if (matched[index] === needed) result[n++] = index;
+      const matches = matching(words);
+      if (sortKey === 'found') {
+        shown = matches;
+      } else {
+        const marked = clearedMarks();
+        for (const index of matches) marked[index] = 1;
+        shown = markedEntries(marked, order(sortKey));
       }
-      shown = result.subarray(0, n);
-      shownCount = n;
+      shownCount = shown.length;
     }
     if (!keepPlace) {
       selected = 0;
