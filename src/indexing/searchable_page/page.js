@@ -190,13 +190,16 @@
     if (foldedFolders === null) foldedFolders = folderNames.map(fold);
     const words = [...searchWords].sort((a, b) => b.length - a.length);
     let candidates = null;
+    let checked = [];
     if (last !== null && last.parts === parts.length &&
         last.words.every((old) => words.some((word) => word.includes(old)))) {
       candidates = last.matches;
+      checked = last.words; // every candidate holds these already
     }
     for (const word of words) {
+      if (checked.includes(word)) continue;
       const inFolder = foldedFolders.map((folder) => folder.includes(word));
-      if (candidates !== null && candidates.length <= entryCount / 4) {
+      if (candidates !== null && candidates.length <= entryCount / 6) {
         candidates = candidates.filter((index) => holds(index, word, inFolder));
       } else {
         candidates = markedEntries(scan(word, inFolder), candidates);
