@@ -8,7 +8,8 @@
 #   bench/searchable_page.sh [TREE]    TREE defaults to bench/out/tree (bench/make_tree)
 #
 # Environment: RUNS (default 3) page loads each, MAKE_RUNS (default 5) hyperfine runs,
-# CLASSIC=0 leaves the classic page's load out (at 2,000,000 files it does not load).
+# CLASSIC=0 and TREE_H=0 leave the classic page's and tree -H's page's loads out (at
+# 2,000,000 files neither loads in a browser).
 set -euo pipefail
 bench=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$bench")
@@ -35,29 +36,33 @@ hyperfine --warmup 1 --runs "$make_runs" --export-json "$out/searchable-make.jso
   -n searchable "$(q "$cli") --searchable $T $(q "$out/searchable") > /dev/null" >&2
 tree -H . -a -s --ignore-case -P '*.txt|*.htm|*.html|*.mht' -o "$out/tree-html/index.html" "$tree_dir"
 
-pages=("searchable=$out/searchable/mstext.htm" "tree -H=$out/tree-html/index.html")
+pages=("searchable=$out/searchable/mstext.htm")
+if [ "${TREE_H:-1}" != 0 ]; then pages+=("tree -H=$out/tree-html/index.html"); fi
 if [ "${CLASSIC:-1}" != 0 ]; then pages+=("classic=$out/classic/mstext.htm"); fi
 node "$bench/searchable_page.mjs" "$runs" "${pages[@]}" > "$out/searchable.json"
 
-python3 - "$out/searchable.json" "$out/searchable-make.json" "$(find "$tree_dir" -type f | wc -l)" <<'PY' | tee "$out/searchable.txt"
-import json, sys
+python3 - "$out/searchable.json" "$out/searchable-make.json" "$(find "$tree_dir" -type f | wc -l)" \
+  "$out/classic/mstext.htm" "$out/tree-html/index.html" <<'PY' | tee "$out/searchable.txt"
+import json, os, sys
 pages = json.load(open(sys.argv[1]))
+# Pages that were not loaded still have their bytes.
+for name, file in (("classic", sys.argv[4]), ("tree -H", sys.argv[5])):
+    pages.setdefault(name, {"bytes": os.path.getsize(file), "load_median_ms": float("nan")})
 make = {r["command"]: r["mean"] for r in json.load(open(sys.argv[2]))["results"]}
 files = int(sys.argv[3])
 big = files > 1_000_000
 s = pages["searchable"]
-c = pages.get("classic")
+c = pages["classic"]
 t = pages["tree -H"]
 ok = lambda b: "met" if b else "MISSED"
 load_target = 5000 if big else 1000
 key_target = 200 if big else 50
 print(f"tree: {files} files")
-print(f"page bytes       searchable {s['bytes']:>12,}  classic {c['bytes'] if c else 0:>12,}  tree -H {t['bytes']:>12,}")
-if c:
-    print(f"  searchable / classic   {s['bytes'] / c['bytes']:.2f}  (target 0.60: {ok(s['bytes'] <= 0.6 * c['bytes'])})")
-print(f"load event (ms)  searchable {s['load_median_ms']:>10.0f}  classic {c['load_median_ms'] if c else float('nan'):>10.0f}  tree -H {t['load_median_ms']:>10.0f}")
+print(f"page bytes       searchable {s['bytes']:>12,}  classic {c['bytes']:>12,}  tree -H {t['bytes']:>12,}")
+print(f"  searchable / classic   {s['bytes'] / c['bytes']:.2f}  (target 0.60: {ok(s['bytes'] <= 0.6 * c['bytes'])})")
+print(f"load event (ms)  searchable {s['load_median_ms']:>10.0f}  classic {c['load_median_ms']:>10.0f}  tree -H {t['load_median_ms']:>10.0f}  (nan: not loaded)")
 print(f"  searchable             {s['load_median_ms']:.0f} ms (target {load_target}: {ok(s['load_median_ms'] <= load_target)})")
-if c:
+if c['load_median_ms'] == c['load_median_ms']:
     r = s['load_median_ms'] / c['load_median_ms']
     print(f"  searchable / classic   {r:.3f}  (target 0.10: {ok(r <= 0.1)})")
 print(f"search ready     {s['search_ready_median_ms']:.0f} ms after navigation (every entry folded for the search)")
