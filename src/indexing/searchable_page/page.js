@@ -254,6 +254,7 @@
     const row = document.createElement('div');
     row.className = 'row';
     row.setAttribute('role', 'option');
+    row.id = `row-${pool.length}`;
     row.style.height = `${ROW_HEIGHT}px`;
     const head = document.createElement('div');
     head.className = 'head';
@@ -326,6 +327,11 @@
       const isSelected = row === selected;
       view.row.classList.toggle('selected', isSelected);
       view.row.setAttribute('aria-selected', String(isSelected));
+      // Screen readers follow the chosen row while the focus stays where one types.
+      if (isSelected) {
+        search.setAttribute('aria-activedescendant', view.row.id);
+        list.setAttribute('aria-activedescendant', view.row.id);
+      }
       view.row.dataset.row = String(row);
     });
   }
