@@ -37,6 +37,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       return command;
     } else if (argument == "--legacy") {
       command.legacy = true;
+    } else if (argument == "--searchable") {
+      command.searchable = true;
     } else if (argument == "-0" || argument == "--null") {
       command.null_ended = true;
     } else if (argument == "--threads" || argument.starts_with("--threads=")) {

@@ -10,12 +10,14 @@
 namespace brenfold::cli {
 
 inline constexpr const char* kUsage =
-    "usage: brenfold-cli [--legacy] [-0] [--threads N] [--base HREF] TEXT_FOLDER OUTPUT_FOLDER";
+    "usage: brenfold-cli [--legacy] [--searchable] [-0] [--threads N] [--base HREF] "
+    "TEXT_FOLDER OUTPUT_FOLDER";
 
 struct CommandLine {
   enum class Action { kMakeIndex, kHelp, kVersion, kUsageError };
   Action action = Action::kUsageError;
   bool legacy = false;
+  bool searchable = false;  // --searchable: the searchable page instead of the classic one
   bool null_ended = false;  // -0, --null
   unsigned threads = 0;     // --threads N; 0: as many as suit the machine
   // --base HREF: the address the links start with instead of the way to the text folder

@@ -33,7 +33,8 @@ int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE
   GapLines gaps(variant, code_page, err, platform::IsTerminal(err),
                 progress ? &*progress : nullptr);
   const MakeIndexOutcome outcome =
-      MakeIndex(context, window, progress ? &*progress : nullptr, &gaps);
+      MakeIndex(context, window, progress ? &*progress : nullptr, &gaps,
+                command.searchable ? PageForm::kSearchable : PageForm::kClassic);
   gaps.Finish();
   // A reader that stops early (brenfold-cli ... | head) is no failure: the page is what
   // counts. Any other lost line is.

@@ -2,6 +2,7 @@
 
 #include "indexing/index_page.h"
 #include "indexing/scarce_files.h"
+#include "indexing/searchable_page.h"
 
 namespace brenfold {
 
@@ -16,7 +17,7 @@ MakeIndexOutcome RunFailed(IndexWindow& window, const RunFailure& failure) {
 }  // namespace
 
 MakeIndexOutcome MakeIndex(const IndexingContext& context, IndexWindow& window,
-                           IndexProgress* progress, IndexGaps* gaps) {
+                           IndexProgress* progress, IndexGaps* gaps, PageForm form) {
   FoundList found;
   const std::string text_folder = window.TextFolderText();
   try {
@@ -33,8 +34,12 @@ MakeIndexOutcome MakeIndex(const IndexingContext& context, IndexWindow& window,
 
   platform::IoError error;
   try {
-    if (!MakeIndexFile(context, found, text_folder, window.OutputFolderText(), &error, progress,
-                       gaps)) {
+    const std::string output_folder = window.OutputFolderText();
+    const bool written =
+        form == PageForm::kSearchable
+            ? MakeSearchablePage(context, found, text_folder, output_folder, &error, progress, gaps)
+            : MakeIndexFile(context, found, text_folder, output_folder, &error, progress, gaps);
+    if (!written) {
       window.ShowMessage(kOutputErrorMessage);
       return {MakeIndexOutcome::Result::kOutputError, std::move(error.reason), {}, false};
     }

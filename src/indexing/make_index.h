@@ -37,9 +37,13 @@ struct MakeIndexOutcome {
   bool failed_listing = false;
 };
 
+// The page a run writes: the classic one, or the searchable one (brenfold-cli --searchable).
+enum class PageForm { kClassic, kSearchable };
+
 // A run that fails for want of open files or memory shows "File output error." and keeps
 // the old page; when it fails during the scan, the found-files box keeps what it showed.
 MakeIndexOutcome MakeIndex(const IndexingContext& context, IndexWindow& window,
-                           IndexProgress* progress = nullptr, IndexGaps* gaps = nullptr);
+                           IndexProgress* progress = nullptr, IndexGaps* gaps = nullptr,
+                           PageForm form = PageForm::kClassic);
 
 }  // namespace brenfold

@@ -170,6 +170,16 @@ export class Page {
     this.#sessionId = sessionId;
   }
 
+  // A DevTools command to this tab.
+  send(method, params = {}, timeoutMs = 60000) {
+    return this.#browser.send(method, params, this.#sessionId, timeoutMs);
+  }
+
+  // The next event of that name from this tab that `accept` takes.
+  waitFor(method, accept = () => true, timeoutMs = 60000) {
+    return this.#browser.waitFor(method, this.#sessionId, accept, timeoutMs);
+  }
+
   async goto(url) {
     const loaded = this.#browser.waitFor('Page.loadEventFired', this.#sessionId);
     const { errorText } = await this.#browser.send('Page.navigate', { url }, this.#sessionId);

@@ -12,6 +12,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { Browser, findChromium } from './chromium.mjs';
 
 const SKIP = 77;
@@ -21,7 +22,7 @@ const SKIP = 77;
 // name the browser gives the page's encoding; holds: a line of text the code page holds;
 // few: a few names in the locale's letters.
 const UTF8 = { charset: 'UTF-8', decoded: 'UTF-8', holds: 'café 日本語 📄 €', few: ['メモ.txt'] };
-const LOCALES = {
+export const LOCALES = {
   utf8: { ...UTF8, locale: 'C.UTF-8' },
   c: { ...UTF8, locale: 'C', charmap: 'ANSI_X3.4-1968' }, // the tool takes C as UTF-8
   en_utf8: { ...UTF8, locale: 'en_US.UTF-8', source: ['en_US', 'UTF-8'] },
@@ -121,7 +122,7 @@ function check(ok, what) {
 }
 
 // Ends the run, through the clean-ups on the way out (the browser, the scratch folder).
-class Outcome extends Error {
+export class Outcome extends Error {
   constructor(code, message) {
     super(message);
     this.code = code;
@@ -149,7 +150,7 @@ function charmapOf(locale, env) {
 
 // The environment in which brenfold-cli runs in that locale. A locale the machine lacks is
 // compiled into a private LOCPATH, which needs no root.
-function localeEnvironment(localeCase, scratch) {
+export function localeEnvironment(localeCase, scratch) {
   const env = { ...process.env };
   for (const name of Object.keys(env)) {
     if (name.startsWith('LC_') || name === 'LANG' || name === 'LANGUAGE') delete env[name];
@@ -221,7 +222,7 @@ function fewPages(localeCase) {
   return [...[own, ...FEW_NAMES].flatMap((fixture) => VARIANTS.map((variant) => ({ fixture, variant }))), encodings];
 }
 
-function makeFixture(root, localeCase) {
+export function makeFixture(root, localeCase) {
   const entries = [];
   const text = (relative, lines, { raw = null, preview = lines } = {}) => {
     const isTxt = /\.txt$/i.test(relative);
@@ -332,7 +333,7 @@ function makeFixture(root, localeCase) {
   return entries;
 }
 
-function parentOf(bytes) {
+export function parentOf(bytes) {
   return bytes.subarray(0, bytes.lastIndexOf(0x2f));
 }
 
@@ -340,7 +341,7 @@ function parentOf(bytes) {
 // What the browser shows
 
 // Runs in the page: every list item as the DOM has it.
-function readPage() {
+export function readPage() {
   const items = [...document.querySelectorAll('body > ul > li')].map((li) => {
     const elements = [...li.children];
     const link = elements[0]?.tagName === 'A' ? elements[0] : null;
@@ -373,7 +374,7 @@ function readPage() {
 }
 
 // A file: URL's path as the bytes it names.
-function pathBytes(url) {
+export function pathBytes(url) {
   const bytes = [];
   const text = url.pathname;
   for (let i = 0; i < text.length; ) {
@@ -397,7 +398,7 @@ const WINDOWS_1252_C1 = [
   0x152, 0x8d, 0x17d, 0x8f, 0x90, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
   0x2dc, 0x2122, 0x161, 0x203a, 0x153, 0x9d, 0x17e, 0x178,
 ];
-function asHtmlReads(c1) {
+export function asHtmlReads(c1) {
   return String.fromCodePoint(WINDOWS_1252_C1[c1.charCodeAt(0) - 0x80]);
 }
 
@@ -406,7 +407,7 @@ function previewAsDom(lines) {
   return `\n${lines.map((line) => `${line}\0`).join('')}\n`;
 }
 
-function sizeOf(target) {
+export function sizeOf(target) {
   const stat = fs.statSync(target);
   return stat.isDirectory() ? 0 : stat.size;
 }
@@ -556,12 +557,15 @@ async function main() {
   console.log('passed');
 }
 
-main().catch((error) => {
-  if (error instanceof Outcome) {
-    (error.code === SKIP ? console.log : console.error)(error.message);
-    process.exitCode = error.code;
-  } else {
-    console.error(`FAILED: ${error.stack ?? error}`);
-    process.exitCode = 1;
-  }
-});
+// The searchable page's test builds on this one's fixture and reading of the page.
+if (path.resolve(process.argv[1] ?? '') === fileURLToPath(import.meta.url)) {
+  main().catch((error) => {
+    if (error instanceof Outcome) {
+      (error.code === SKIP ? console.log : console.error)(error.message);
+      process.exitCode = error.code;
+    } else {
+      console.error(`FAILED: ${error.stack ?? error}`);
+      process.exitCode = 1;
+    }
+  });
+}

@@ -237,11 +237,11 @@ TEST_F(BrenfoldCli, HelpAndVersion) {
   EXPECT_EQ(version.out, "brenfold-cli 1.3.0.0\n");
   const CliRun help = RunCli(dir, dir.path(), {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(
-      help.out.rfind("usage: brenfold-cli [--legacy] [-0] [--threads N] [--base HREF] TEXT_FOLDER "
-                     "OUTPUT_FOLDER",
-                     0),
-      0u);
+  EXPECT_EQ(help.out.rfind("usage: brenfold-cli [--legacy] [--searchable] [-0] [--threads N] "
+                           "[--base HREF] TEXT_FOLDER "
+                           "OUTPUT_FOLDER",
+                           0),
+            0u);
   EXPECT_NE(help.out.find("-0, --null"), std::string::npos);
   EXPECT_NE(help.out.find("--base HREF"), std::string::npos);
 }

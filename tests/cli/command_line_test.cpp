@@ -26,6 +26,17 @@ TEST(CommandLine, LegacyOptionAndDoubleDash) {
   EXPECT_EQ(command.output_folder, "--legacy");
 }
 
+TEST(CommandLine, SearchablePage) {
+  CommandLine command = ParseCommandLine({"in", "--searchable", "out"});
+  EXPECT_EQ(command.action, Action::kMakeIndex);
+  EXPECT_TRUE(command.searchable);
+  EXPECT_EQ(command.output_folder, "out");
+  EXPECT_FALSE(ParseCommandLine({"in", "out"}).searchable);
+  command = ParseCommandLine({"--", "--searchable", "out"});
+  EXPECT_FALSE(command.searchable);
+  EXPECT_EQ(command.text_folder, "--searchable");
+}
+
 TEST(CommandLine, NullEndedLines) {
   for (const char* option : {"-0", "--null"}) {
     const CommandLine command = ParseCommandLine({"in", option, "out"});

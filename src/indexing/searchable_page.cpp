@@ -1,0 +1,308 @@
+#include "indexing/searchable_page.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "indexing/link_base.h"
+#include "indexing/page_text.h"
+#include "indexing/page_writing.h"
+#include "indexing/preview.h"
+#include "indexing/searchable_page/assets.h"
+#include "indexing/text_rules.h"
+
+namespace brenfold {
+
+using namespace page_writing;
+
+namespace searchable_page {
+
+namespace {
+
+// Bytes that go into a field as they are: all but controls and '<'.
+constexpr std::array<bool, 256> kFieldPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int byte = 0; byte < 256; ++byte) plain[byte] = byte >= 0x20 && byte != 0x7F && byte != '<';
+  return plain;
+}();
+
+}  // namespace
+
+void AppendField(std::string& out, std::string_view page_text) {
+  const char* const text = page_text.data();
+  const std::size_t size = page_text.size();
+  for (std::size_t pos = 0; pos < size;) {
+    std::size_t run = pos;  // most text goes in unchanged, a run at a time
+    while (run < size && kFieldPlain[static_cast<unsigned char>(text[run])]) ++run;
+    out.append(text + pos, run - pos);
+    pos = run;
+    if (pos == size) break;
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte == '<') {
+      // Page text holds '<' only in the line ends of a preview; any other would go in as
+      // its entity, so that nothing can end the data's element.
+      constexpr std::string_view kLineEnd = "<br>";
+      if (page_text.substr(pos, kLineEnd.size()) == kLineEnd) {
+        out += '\t';
+        pos += kLineEnd.size();
+      } else {
+        out += "&lt;";
+        ++pos;
+      }
+      continue;
+    }
+    out += "&#";
+    out += std::to_string(byte);
+    out += ';';
+    ++pos;
+  }
+}
+
+std::string Base64OfHex(std::string_view hex) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const auto nibble = [](char c) -> unsigned {
+    if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
+    return static_cast<unsigned>(c - 'A' + 10);
+  };
+  std::vector<unsigned char> bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes.push_back(static_cast<unsigned char>(nibble(hex[i]) << 4 | nibble(hex[i + 1])));
+  }
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t left = bytes.size() - i;
+    const std::uint32_t group = static_cast<std::uint32_t>(bytes[i]) << 16 |
+                                (left > 1 ? static_cast<std::uint32_t>(bytes[i + 1]) << 8 : 0) |
+                                (left > 2 ? bytes[i + 2] : 0);
+    out += kDigits[group >> 18 & 63];
+    out += kDigits[group >> 12 & 63];
+    out += left > 1 ? kDigits[group >> 6 & 63] : '=';
+    out += left > 2 ? kDigits[group & 63] : '=';
+  }
+  return out;
+}
+
+std::string ContentSecurityPolicy() {
+  return "default-src 'none'; script-src 'sha256-" + Base64OfHex(kScriptSha256) +
+         "'; style-src 'sha256-" + Base64OfHex(kStyleSha256) +
+         "'; base-uri 'none'; form-action 'none'";
+}
+
+}  // namespace searchable_page
+
+namespace {
+
+using searchable_page::AppendField;
+
+constexpr std::array<std::string_view, 3> kPageOpening = {"<!DOCTYPE html>", "<html>", "<head>"};
+
+constexpr std::array<std::string_view, 3> kHeadLines = {
+    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+    "<meta name=\"color-scheme\" content=\"light dark\">",
+    "<title>TEXT File index</title>",
+};
+
+constexpr std::array<std::string_view, 24> kBodyOpening = {
+    "</head>",
+    "<body>",
+    "<noscript>",
+    "<p class=\"noscript\">This page needs JavaScript to show and search its list of files. "
+    "Allow JavaScript for it, or make the page without --searchable for a page that needs "
+    "none.</p>",
+    "</noscript>",
+    "<header>",
+    "<h1>TEXT File Index.</h1>",
+    "<div class=\"tools\">",
+    "<input type=\"search\" id=\"search\" autofocus autocomplete=\"off\" spellcheck=\"false\"",
+    " placeholder=\"Search names, folders and previews\" aria-label=\"Search\"",
+    " aria-controls=\"list\">",
+    "<output id=\"count\" for=\"search\" aria-live=\"polite\"></output>",
+    "<label>Sort by <select id=\"sort\">",
+    "<option value=\"found\">folder order</option>",
+    "<option value=\"name\">name</option>",
+    "<option value=\"size\">size, smallest first</option>",
+    "<option value=\"size-down\">size, largest first</option>",
+    "</select></label>",
+    "</div>",
+    "</header>",
+    "<main id=\"list\" tabindex=\"0\" role=\"listbox\" aria-label=\"Files\">",
+    "<div id=\"rows\"></div>",
+    "</main>",
+    "<script type=\"text/plain\" id=\"entries\">",
+};
+
+constexpr std::array<std::string_view, 2> kTailLines = {"</body>", "</html>"};
+
+// Lines of our own text (LF ended) as page lines.
+void WriteText(PageWriter& page, std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    page.WriteLine(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+}
+
+// A preview on its way into the data: what the preview appends goes on as a field.
+template <typename Out>
+class FieldPreview final : public PreviewSink {
+ public:
+  // `text` is scratch, kept from preview to preview.
+  FieldPreview(Out& out, std::string& text) : inner_(out), text_(text) { text_.clear(); }
+  std::string& text() override { return text_; }
+  void Spill() override {
+    AppendField(inner_.text(), text_);
+    text_.clear();
+    inner_.Spill();
+  }
+  void Discard() override {
+    text_.clear();
+    inner_.Discard();
+  }
+  bool Stopped() const override { return inner_.Stopped(); }
+
+ private:
+  typename PreviewFor<Out>::Type inner_;
+  std::string& text_;
+};
+
+// The folders of the found list, each once, and each entry's.
+struct Folders {
+  std::vector<std::string_view> paths;  // with their last separator
+  std::vector<std::uint32_t> of_entry;
+
+  Folders(const PathRules& rules, const FoundList& found) {
+    std::unordered_map<std::string_view, std::uint32_t> numbers;
+    of_entry.reserve(found.size());
+    std::string_view last;
+    std::uint32_t last_number = 0;
+    for (std::string_view entry : found) {
+      const std::string_view folder =
+          entry.substr(0, entry.size() - ShownNameOf(rules, entry).size());
+      // A folder's own entries come together.
+      if (paths.empty() || folder != last) {
+        const auto [place, added] =
+            numbers.emplace(folder, static_cast<std::uint32_t>(paths.size()));
+        if (added) paths.push_back(folder);
+        last = folder;
+        last_number = place->second;
+      }
+      of_entry.push_back(last_number);
+    }
+  }
+};
+
+// The data line of one entry; false, as the classic page's entry, when it could not be
+// looked up or its preview read (`failure` tells why). The name's address is what the
+// classic page's link holds after its folder's: `folder_links` holds those.
+template <typename Out>
+bool WriteDataEntry(const IndexingContext& context, const PageText& page_text,
+                    platform::EntryProbe& probe, const std::string& text_folder,
+                    const LinkBase& link_base, const FoundList& found, const Folders& folders,
+                    const std::vector<std::string>& folder_links, std::size_t index,
+                    std::string& source_path, Out& out, platform::IoError& failure) {
+  const std::string_view entry = found[index];
+  source_path.assign(text_folder).append(entry);
+  failure = {};
+  const std::optional<platform::EntryInfo> info = probe.Stat(source_path, &failure);
+  bool read = info || failure.kind == platform::IoError::Kind::kAbsent;
+  std::string& line = out.line();
+  const std::uint32_t folder = folders.of_entry[index];
+  if (index == 0 || folders.of_entry[index - 1] != folder) line += std::to_string(folder);
+  line += '\t';
+  line += std::to_string(PrintedSize(info));
+  line += '\t';
+  const std::string_view name = ShownNameOf(context.path_rules, entry);
+  // Scratch text, kept from entry to entry so that it is not made anew each time.
+  thread_local std::string shown;
+  thread_local std::string link;
+  thread_local std::string preview_text;
+  shown.clear();
+  link.clear();
+  page_text.AppendName(shown, name);
+  page_text.AppendLink(link, link_base, entry);
+  const std::string_view address =
+      std::string_view(link).substr(std::min(folder_links[folder].size(), link.size()));
+  if (address != shown) AppendField(line, address);
+  line += '\t';
+  AppendField(line, shown);
+  line += '\t';
+  if (HasTextExtension(context.path_rules, entry)) {
+    FieldPreview<Out> preview(out, preview_text);
+    platform::IoError preview_failure;
+    if (!AppendPreviewOf(context, page_text, probe, source_path, info, preview, &preview_failure) &&
+        preview_failure.kind != platform::IoError::Kind::kAbsent) {
+      failure = std::move(preview_failure);
+      read = false;
+    }
+  }
+  out.EndLine();
+  return read;
+}
+
+}  // namespace
+
+bool MakeSearchablePage(const IndexingContext& context, const FoundList& found,
+                        const std::string& text_folder, const std::string& output_folder,
+                        platform::IoError* error, IndexProgress* progress, IndexGaps* gaps) {
+  const std::string index_path =
+      WithTrailingSeparator(context.path_rules, output_folder) + std::string(kIndexFileName);
+  std::unique_ptr<platform::ReplacementFile> file =
+      context.file_system.StartReplacement(index_path, error);
+  if (!file) return false;
+
+  const LinkBase link_base = LinkBaseFor(context, text_folder, output_folder);
+  const PageText page_text(context.variant, context.code_page, context.path_rules);
+  PageWriter page(*file, error);
+  const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
+  for (std::string_view line : kPageOpening) page.WriteLine(line);
+  WriteCharsetDeclaration(page, context.code_page);
+  page.line() += "<meta http-equiv=\"Content-Security-Policy\" content=\"";
+  page.line() += searchable_page::ContentSecurityPolicy();
+  page.line() += "\">";
+  page.EndLine();
+  for (std::string_view line : kHeadLines) page.WriteLine(line);
+  page.WriteLine("<style>");
+  WriteText(page, searchable_page::kStyle);
+  page.WriteLine("</style>");
+  for (std::string_view line : kBodyOpening) page.WriteLine(line);
+
+  const Folders folders(context.path_rules, found);
+  page.line() += std::to_string(folders.paths.size());
+  page.line() += '\t';
+  page.line() += std::to_string(found.size());
+  page.EndLine();
+  // A folder's link is the start of each of its entries' links, as the classic page has them.
+  std::vector<std::string> folder_links;
+  folder_links.reserve(folders.paths.size());
+  std::string text;
+  for (std::string_view folder : folders.paths) {
+    text.clear();
+    page_text.AppendName(text, folder);
+    AppendField(page.line(), text);
+    page.line() += '\t';
+    std::string& link = folder_links.emplace_back();
+    page_text.AppendLink(link, link_base, folder);
+    AppendField(page.line(), link);
+    page.EndLine();
+  }
+  const auto write = [&](const PageText& thread_text, platform::EntryProbe& thread_probe,
+                         std::size_t index, std::string& source_path, auto& out,
+                         platform::IoError& failure) {
+    return WriteDataEntry(context, thread_text, thread_probe, text_folder, link_base, found,
+                          folders, folder_links, index, source_path, out, failure);
+  };
+  WriteEntries(context, found, text_folder, gaps, write, page_text, *probe, page, progress);
+  page.WriteLine("</script>");
+  page.WriteLine("<script>");
+  WriteText(page, searchable_page::kScript);
+  page.WriteLine("</script>");
+  for (std::string_view line : kTailLines) page.WriteLine(line);
+  return page.Finish();
+}
+
+}  // namespace brenfold

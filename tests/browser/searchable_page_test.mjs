@@ -1,0 +1,377 @@
+// The searchable page as its users see it, on the classic page's fixture tree of awkward
+// names and contents in one locale: brenfold-cli writes the classic page and then the
+// searchable one, headless Chromium opens both from disk, and the searchable page must
+// show each entry as the classic page does (the same link, name, size and preview, in the
+// same order, and its folder), with no markup from a name or a file's text taking effect;
+// its search must find exactly the entries whose name, folder or preview holds every word,
+// letter case and accents ignored; its sorts must order as they say; keys alone must move
+// through the rows and open them; and without JavaScript it must say that it needs it.
+//
+//   node searchable_page_test.mjs BRENFOLD_CLI LOCALE
+//
+// LOCALE is one of the keys of LOCALES in index_page_test.mjs. Exit 0 passed, 1 failed,
+// 77 skipped (no Chromium).
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { Browser, findChromium } from './chromium.mjs';
+import {
+  LOCALES,
+  Outcome,
+  asHtmlReads,
+  localeEnvironment,
+  makeFixture,
+  pathBytes,
+  readPage,
+} from './index_page_test.mjs';
+
+const SKIP = 77;
+const failures = [];
+function check(ok, what) {
+  if (!ok) failures.push(what);
+  return ok;
+}
+function fail(message) {
+  throw new Outcome(1, `FAILED: ${message}`);
+}
+function skip(reason) {
+  throw new Outcome(SKIP, `SKIPPED: ${reason}`);
+}
+
+// As the page folds text for its search: lower case, decomposed, no combining marks.
+const fold = (text) => text.toLowerCase().normalize('NFD').replace(/\p{M}+/gu, '');
+
+const FINDING_NOTHING = new Set(['prev', 'sha256', 'zzz nowhere']);
+
+// Searches, each with a word or two of names, folders or previews: markup and address
+// characters, letters that differ only in case or accent, a number that is a size but no
+// word of a name, and words found nowhere.
+const QUERIES = [
+  'amp',
+  '&',
+  '&amp;',
+  '<',
+  '"',
+  "'",
+  '#1',
+  '%',
+  '%41',
+  'CAFE',
+  'café',
+  'unicode',
+  'ÜNÏCÖDÉ',
+  'SS',
+  'ß',
+  '日本',
+  'メモ',
+  'script',
+  'window.fromtext',
+  'onerror',
+  'sub dir',
+  'deeper',
+  'co deep',
+  'entry 01',
+  'line two of 30',
+  'bold italic',
+  '23',
+  'byte',
+  // Words of the page's own markup and data, which are no entry's.
+  'prev',
+  'sha256',
+  'zzz nowhere',
+  '.txt',
+  '/',
+];
+
+// ---------------------------------------------------------------------------------------
+// What the page shows
+
+// Runs in the page: every row of the list, scrolled through from top to bottom.
+function readRows() {
+  const list = document.getElementById('list');
+  const rows = new Map();
+  list.scrollTop = 0;
+  for (;;) {
+    list.dispatchEvent(new Event('scroll'));
+    for (const row of document.querySelectorAll('.row:not([hidden])')) {
+      const link = row.querySelector('a');
+      rows.set(Number(row.dataset.row), {
+        href: link.href,
+        rawHref: link.getAttribute('href'),
+        name: link.textContent,
+        linkMarkup: link.children.length + link.getAttributeNames().filter((a) => a !== 'href' && a !== 'class' && a !== 'tabindex').length,
+        size: row.querySelector('.size').textContent,
+        folder: row.querySelector('.folder').textContent,
+        preview: [...row.querySelector('.preview').childNodes].map((n) => (n.nodeName === 'SPAN' && n.children.length === 0 ? n.textContent : `<${n.nodeName}>`)),
+        selected: row.classList.contains('selected'),
+      });
+    }
+    const before = list.scrollTop;
+    list.scrollTop += Math.max(1, list.clientHeight - 60);
+    if (list.scrollTop === before) break;
+  }
+  return {
+    rows: [...rows.keys()].sort((a, b) => a - b).map((key) => rows.get(key)),
+    count: document.getElementById('count').textContent,
+    active: document.activeElement?.id ?? null,
+    tags: [...new Set([...document.querySelectorAll('*')].map((e) => e.tagName.toLowerCase()))],
+    flags: { fromName: window.fromName ?? null, fromText: window.fromText ?? null },
+    styled: getComputedStyle(document.querySelector('.row') ?? document.body).position,
+    charset: document.characterSet,
+  };
+}
+
+function setSearch(text) {
+  const search = document.getElementById('search');
+  search.value = text;
+  search.dispatchEvent(new Event('input'));
+}
+
+function setSort(value) {
+  const sort = document.getElementById('sort');
+  sort.value = value;
+  sort.dispatchEvent(new Event('change'));
+}
+
+// ---------------------------------------------------------------------------------------
+
+// The classic page's items as the searchable page must show them.
+function classicEntries(classic, localeCase, rootBytes) {
+  return classic.items.map((item) => {
+    const target = pathBytes(new URL(item.href));
+    const relative = target.subarray(rootBytes.length);
+    let folder = `/${relative.subarray(0, relative.lastIndexOf(0x2f) + 1).toString('utf8')}`;
+    if (localeCase.charset !== 'UTF-8') folder = folder.replace(/[\u0080-\u009f]/g, asHtmlReads);
+    return {
+      href: item.href,
+      rawHref: item.rawHref,
+      name: item.shown.slice(1, -1),
+      size: / -- size = (-?\d+)Byte\n/.exec(item.after)?.[1] ?? null,
+      folder,
+      // "\n" line "\0" line "\0" ... "\n" as the classic test reads a preview
+      preview: item.preview === null ? [] : item.preview.slice(1, -1).split('\0').slice(0, -1),
+    };
+  });
+}
+
+function compareRows(rows, expected, label) {
+  check(rows.length === expected.length, `${label}: ${rows.length} rows for ${expected.length} entries`);
+  for (let i = 0; i < Math.min(rows.length, expected.length); ++i) {
+    const row = rows[i];
+    const want = expected[i];
+    const what = `${label}: row ${i} (${JSON.stringify(want.name)})`;
+    check(row.rawHref === want.rawHref && row.href === want.href, `${what} links to ${JSON.stringify(row.rawHref)}, not ${JSON.stringify(want.rawHref)}`);
+    check(row.name === want.name, `${what} shows the name ${JSON.stringify(row.name)}`);
+    check(row.linkMarkup === 0, `${what}: its link has markup`);
+    check(row.size === `${want.size} Byte`, `${what} shows the size ${JSON.stringify(row.size)}, not ${want.size}`);
+    check(row.folder === want.folder, `${what} shows the folder ${JSON.stringify(row.folder)}, not ${JSON.stringify(want.folder)}`);
+    check(JSON.stringify(row.preview) === JSON.stringify(want.preview), `${what} previews ${JSON.stringify(row.preview)}, not ${JSON.stringify(want.preview)}`);
+  }
+}
+
+function matches(entry, words) {
+  const fields = [entry.name, entry.folder, ...entry.preview].map(fold);
+  return words.every((word) => fields.some((field) => field.includes(word)));
+}
+
+async function main() {
+  const [cli, localeName] = process.argv.slice(2);
+  const localeCase = LOCALES[localeName];
+  if (!cli || !localeCase) fail(`usage: node searchable_page_test.mjs BRENFOLD_CLI ${Object.keys(LOCALES).join('|')}`);
+  const chromium = findChromium();
+  if (!chromium) skip('no chromium on PATH (./test.sh installs Debian\'s chromium package)');
+
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), `brenfold-searchable-${localeName}-`));
+  try {
+    const env = localeEnvironment(localeCase, scratch);
+    const root = path.join(scratch, 'texts');
+    fs.mkdirSync(root);
+    makeFixture(root, localeCase);
+    const rootBytes = Buffer.from(`${root}/`);
+    const pagePath = path.join(root, 'mstext.htm');
+    const make = (args) => {
+      const run = spawnSync(cli, [...args, root, root], { env, encoding: 'latin1' });
+      if (run.status !== 0) fail(`brenfold-cli ${args.join(' ')}: ${run.error ?? `exit ${run.status ?? run.signal}`}: ${run.stderr}`);
+    };
+
+    // An empty tree has no page of either form: the run says so and writes nothing.
+    const empty = path.join(scratch, 'empty');
+    fs.mkdirSync(empty);
+    const emptyRun = spawnSync(cli, ['--searchable', empty, empty], { env, encoding: 'utf8' });
+    check(emptyRun.status === 1 && emptyRun.stderr === 'TEXT File not Found.\n', `an empty tree: exit ${emptyRun.status}, ${JSON.stringify(emptyRun.stderr)}`);
+    check(!fs.existsSync(path.join(empty, 'mstext.htm')), 'an empty tree got a page');
+
+    let browser;
+    try {
+      browser = await Browser.launch(chromium, { args: ['--window-size=1000,800'] });
+    } catch (error) {
+      skip(`chromium (${chromium}) cannot start: ${error.message}`);
+    }
+    try {
+      const tab = await browser.newPage();
+      await tab.send('Page.bringToFront');
+      const url = new URL(`file://${pagePath}`).href;
+      // Opened, and (for the searchable page) with every entry ready for the search.
+      const open = async ({ ready = true } = {}) => {
+        await tab.goto(url);
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        if (ready) await tab.evaluate(() => new Promise((resolve) => {
+          const wait = () => {
+            if (document.documentElement.dataset.searchable === 'ready' || !document.getElementById('entries')) resolve();
+            else setTimeout(wait, 10);
+          };
+          wait();
+        }));
+      };
+
+      make([]);
+      await open();
+      const classic = await tab.evaluate(readPage);
+      const expected = classicEntries(classic, localeCase, rootBytes);
+
+      make(['--searchable']);
+      // The head declares the character set as the classic page does, and a policy that
+      // lets only the page's own script and style run.
+      const head = fs.readFileSync(pagePath).toString('latin1').split('\r\n');
+      check(head[3] === `<meta http-equiv="Content-Type" content="text/html; charset=${localeCase.charset}">`, `line 4 is ${JSON.stringify(head[3])}`);
+      check(/^<meta http-equiv="Content-Security-Policy" content="default-src 'none'; script-src 'sha256-[A-Za-z0-9+/]{43}='; style-src 'sha256-[A-Za-z0-9+/]{43}='; base-uri 'none'; form-action 'none'">$/.test(head[4]), `line 5 is ${JSON.stringify(head[4])}`);
+      check(head.every((line) => /^[\x00-\x7f]*$/.test(line) || !line.startsWith('<')), 'markup lines beyond ASCII');
+
+      await open();
+      const page = await tab.evaluate(readRows);
+      check(page.charset === localeCase.decoded, `the page decodes as ${page.charset}`);
+      check(page.styled === 'absolute', `the page's style does not apply (${page.styled})`);
+      check(page.active === 'search', `the focus is on ${page.active}, not the search box`);
+      check(page.count === `${expected.length} files`, `the count says ${JSON.stringify(page.count)}`);
+      const allowed = new Set(['html', 'head', 'meta', 'title', 'style', 'body', 'noscript', 'header', 'h1', 'div', 'input', 'output', 'label', 'select', 'option', 'main', 'script', 'a', 'span']);
+      const extra = page.tags.filter((tag) => !allowed.has(tag));
+      check(extra.length === 0, `elements that names or contents made: ${extra.join(' ')}`);
+      check(page.flags.fromName === null, `a script from a file name ran (${page.flags.fromName})`);
+      check(page.flags.fromText === null, `a script from a file's text ran (${page.flags.fromText})`);
+      compareRows(page.rows, expected, 'folder order');
+      for (const row of page.rows) {
+        check(fs.existsSync(pathBytes(new URL(row.href))), `${JSON.stringify(row.name)} links to ${row.href}, which does not exist`);
+      }
+
+      // The search.
+      for (const query of QUERIES) {
+        await tab.evaluate(setSearch, query);
+        const found = await tab.evaluate(readRows);
+        const words = fold(query).split(/\s+/).filter((w) => w !== '');
+        const wanted = expected.filter((entry) => matches(entry, words));
+        compareRows(found.rows, wanted, `search ${JSON.stringify(query)}`);
+        check(found.count === `${wanted.length} of ${expected.length} files`, `search ${JSON.stringify(query)}: the count says ${JSON.stringify(found.count)}`);
+        check((wanted.length === 0) === FINDING_NOTHING.has(query), `search ${JSON.stringify(query)} finds ${wanted.length} entries of the fixture`);
+      }
+
+      // Typed a key at a time, each search narrowing the one before, and back again.
+      await tab.evaluate(setSearch, '');
+      await tab.evaluate(() => document.getElementById('search').focus());
+      const typed = 'Entry 03 <3 line';
+      for (let i = 1; i <= typed.length * 2; ++i) {
+        if (i <= typed.length) await tab.send('Input.insertText', { text: typed[i - 1] });
+        else await tab.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Backspace', code: 'Backspace', windowsVirtualKeyCode: 8 });
+        const query = typed.slice(0, i <= typed.length ? i : 2 * typed.length - i);
+        const found = await tab.evaluate(readRows);
+        const words = fold(query).split(/\s+/).filter((w) => w !== '');
+        compareRows(found.rows, words.length === 0 ? expected : expected.filter((entry) => matches(entry, words)), `typed ${JSON.stringify(query)}`);
+      }
+      await tab.evaluate(setSearch, '');
+
+      // The sorts, over all entries and over a search's.
+      const byName = (a, b) => (fold(a.name) < fold(b.name) ? -1 : fold(a.name) > fold(b.name) ? 1 : 0);
+      const bySize = (a, b) => Number(a.size) - Number(b.size);
+      for (const [sort, compare] of [['name', byName], ['size', bySize], ['size-down', (a, b) => bySize(b, a)]]) {
+        for (const query of ['', 'entry']) {
+          await tab.evaluate(setSearch, query);
+          await tab.evaluate(setSort, sort);
+          const sorted = await tab.evaluate(readRows);
+          const words = fold(query).split(/\s+/).filter((w) => w !== '');
+          const wanted = expected.filter((entry) => matches(entry, words)).sort(compare); // stable: found order within ties
+          compareRows(sorted.rows, wanted, `sort ${sort}, search ${JSON.stringify(query)}`);
+        }
+      }
+      await tab.evaluate(setSort, 'found');
+      await tab.evaluate(setSearch, '');
+
+      // Keys: the arrows move through the rows, Enter opens the chosen one; so does a
+      // click on a name. Each leads to the file's own address.
+      const press = async (key, code = key) => {
+        const keyCode = { ArrowDown: 40, ArrowUp: 38, Enter: 13, End: 35, Home: 36, PageDown: 34 }[key];
+        await tab.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key, code, windowsVirtualKeyCode: keyCode });
+        if (key === 'Enter') await tab.send('Input.dispatchKeyEvent', { type: 'char', text: '\r', key, code, windowsVirtualKeyCode: keyCode });
+        await tab.send('Input.dispatchKeyEvent', { type: 'keyUp', key, code, windowsVirtualKeyCode: keyCode });
+      };
+      const selectedRow = () => tab.evaluate(() => Number(document.querySelector('.row.selected')?.dataset.row ?? -1));
+      await open();
+      await press('ArrowDown');
+      await press('ArrowDown');
+      await press('ArrowUp');
+      check((await selectedRow()) === 1, `after Down, Down, Up row ${await selectedRow()} is chosen, not row 1`);
+      await press('PageDown');
+      check((await selectedRow()) > 1, 'Page Down does not move on');
+      await tab.evaluate(() => document.getElementById('list').focus());
+      await press('End');
+      check((await selectedRow()) === expected.length - 1, `End in the list chooses row ${await selectedRow()}`);
+      await press('Home');
+      check((await selectedRow()) === 0, `Home in the list chooses row ${await selectedRow()}`);
+      const openedBy = async (how, query) => {
+        await open();
+        await tab.send('Input.insertText', { text: query });
+        const first = (await tab.evaluate(readRows)).rows[0];
+        const navigated = tab.waitFor('Page.frameNavigated', (params) => !params.frame.parentId);
+        if (how === 'Enter') {
+          await press('Enter');
+        } else {
+          const { x, y } = await tab.evaluate(() => {
+            const box = document.querySelector('.row:not([hidden]) a').getBoundingClientRect();
+            return { x: box.left + 3, y: box.top + box.height / 2 };
+          });
+          for (const type of ['mousePressed', 'mouseReleased']) {
+            await tab.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+          }
+        }
+        const { frame } = await navigated;
+        check(first !== undefined && frame.url === first.href, `${how} on ${JSON.stringify(query)} opens ${frame.url}, not ${first?.href}`);
+        const target = pathBytes(new URL(frame.url));
+        check(fs.existsSync(target), `${how} on ${JSON.stringify(query)} opens ${frame.url}, which does not exist`);
+      };
+      for (const query of ['hash #1', '100% sure', 'quote "', 'less <', '日本語のメモ', 'deep?']) {
+        await openedBy('Enter', query);
+      }
+      await openedBy('click', 'what?a=1');
+      await openedBy('click', 'cafe crème');
+
+      // Without JavaScript, the page says that it needs it.
+      await tab.send('Emulation.setScriptExecutionDisabled', { value: true });
+      await open({ ready: false });
+      const bare = await tab.evaluate(() => ({ text: document.body.innerText, rows: document.querySelectorAll('.row').length }));
+      await tab.send('Emulation.setScriptExecutionDisabled', { value: false });
+      check(bare.text.includes('This page needs JavaScript') && bare.rows === 0, `without JavaScript the page shows ${JSON.stringify(bare.text.slice(0, 200))}`);
+      console.log(`${localeName}: ${page.rows.length} rows, ${QUERIES.length} searches, decoded as ${page.charset}`);
+    } finally {
+      await browser.close();
+    }
+  } finally {
+    if (failures.length === 0 || !process.env.BRENFOLD_KEEP) fs.rmSync(scratch, { recursive: true, force: true });
+    else console.error(`kept ${scratch}`);
+  }
+  if (failures.length > 0) {
+    for (const failure of failures.slice(0, 60)) console.error(`FAILED: ${failure}`);
+    if (failures.length > 60) console.error(`... and ${failures.length - 60} more`);
+    process.exitCode = 1;
+    return;
+  }
+  console.log('passed');
+}
+
+main().catch((error) => {
+  if (error instanceof Outcome) {
+    (error.code === SKIP ? console.log : console.error)(error.message);
+    process.exitCode = error.code;
+  } else {
+    console.error(`FAILED: ${error.stack ?? error}`);
+    process.exitCode = 1;
+  }
+});

@@ -1,0 +1,180 @@
+#include "indexing/searchable_page.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "indexing/index_page.h"
+#include "support/core.h"
+#include "support/fake_file_system.h"
+#include "support/index_page_fixture.h"
+
+namespace brenfold {
+namespace {
+
+using testing::Core;
+using testing::Entries;
+using testing::FakeFileSystem;
+
+// The text of the page's data block, without its tags.
+std::string DataOf(const std::string& page) {
+  const std::string opening = "<script type=\"text/plain\" id=\"entries\">\r\n";
+  const std::size_t begin = page.find(opening);
+  if (begin == std::string::npos) return "(no data block)";
+  const std::size_t from = begin + opening.size();
+  return page.substr(from, page.find("</script>", from) - from);
+}
+
+TEST(SearchablePageField, ControlsBecomeReferencesAndLineEndsTabs) {
+  struct Case {
+    std::string page_text;
+    std::string field;
+  };
+  const std::vector<Case> cases = {
+      {"plain name.txt", "plain name.txt"},
+      {"a &amp; b &lt;i&gt; &quot;q&quot; &#128512;",
+       "a &amp; b &lt;i&gt; &quot;q&quot; &#128512;"},
+      {"tab\there", "tab&#9;here"},
+      {"lf&#10;cr&#13;", "lf&#10;cr&#13;"},
+      {std::string("nul\0one\x01"
+                   "del\x7f",
+                   12),
+       "nul&#0;one&#1;del&#127;"},
+      {"L1<br>L2<br>", "L1\tL2\t"},
+      {"<br><br>", "\t\t"},
+      {"<br", "&lt;br"},
+      {"caf\xC3\xA9 \xC6\xFC\xCB\xDC", "caf\xC3\xA9 \xC6\xFC\xCB\xDC"},  // UTF-8 and EUC-JP bytes
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string field;
+    searchable_page::AppendField(field, c.page_text);
+    EXPECT_EQ(field, c.field) << c.page_text;
+  }
+}
+
+TEST(SearchablePageField, Base64OfDigests) {
+  EXPECT_EQ(searchable_page::Base64OfHex(""), "");
+  EXPECT_EQ(searchable_page::Base64OfHex("66"), "Zg==");
+  EXPECT_EQ(searchable_page::Base64OfHex("666F"), "Zm8=");
+  EXPECT_EQ(searchable_page::Base64OfHex("666f6f"), "Zm9v");
+  // SHA-256 of nothing.
+  EXPECT_EQ(searchable_page::Base64OfHex(
+                "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"),
+            "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=");
+  EXPECT_NE(searchable_page::ContentSecurityPolicy().find("script-src 'sha256-"),
+            std::string::npos);
+}
+
+class SearchablePage : public ::testing::Test {
+ protected:
+  FakeFileSystem fake;
+  void SetUp() override { fake.AddFolder("/out"); }
+  std::string Write(const std::vector<std::string>& found, unsigned threads = 1,
+                    std::string_view charset = "UTF-8") {
+    Core core(kBrenfold, fake, charset);
+    core.threads(threads);
+    FoundList list;
+    for (const std::string& entry : found) list.push_back(entry);
+    EXPECT_TRUE(MakeSearchablePage(core, list, "/t", "/out"));
+    return fake.committed["/out/mstext.htm"];
+  }
+};
+
+TEST_F(SearchablePage, FoldersOnceAndEachEntryItsFieldsAsThePageTextHasThem) {
+  fake.AddFile("/t/sub/a.txt", "first\r\nsecond\r\n\r\nafter");
+  fake.AddFile("/t/sub/b & c.htm", "12345");
+  fake.AddFile("/t/x/<script> <!--.txt", "<script>alert(1)</script>\r\n<!-- x -->\r\n");
+  fake.AddFile("/t/100% #1?.txt", "tab\there\r\n");
+  fake.AddFolder("/t/folder.txt");
+  const std::string page = Write(
+      {"/sub/a.txt", "/sub/b & c.htm", "/x/<script> <!--.txt", "/100% #1?.txt", "/folder.txt"});
+  EXPECT_EQ(DataOf(page),
+            "3\t5\r\n"
+            "/sub/\t./sub/\r\n"
+            "/x/\t./x/\r\n"
+            "/\t./\r\n"
+            "0\t22\t\ta.txt\tfirst\tsecond\t\r\n"
+            "\t5\t\tb &amp; c.htm\t\r\n"
+            "1\t39\t\t&lt;script&gt; &lt;!--.txt\t&lt;script&gt;alert(1)&lt;/script&gt;\t"
+            "&lt;!-- x --&gt;\t\r\n"
+            "2\t10\t100%25 %231%3F.txt\t100% #1?.txt\ttab&#9;here\t\r\n"
+            "\t0\t\tfolder.txt\t\r\n");
+  // Nothing of the data can end its element or open a comment there.
+  EXPECT_EQ(DataOf(page).find('<'), std::string::npos);
+  // The page stays in CR LF lines with its policy in its head.
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" "
+                       "content=\"text/html; charset=UTF-8\">\r\n<meta "
+                       "http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; ",
+                       0),
+            0u);
+  for (std::size_t at = page.find('\n'); at != std::string::npos; at = page.find('\n', at + 1)) {
+    ASSERT_EQ(page[at - 1], '\r') << at;
+  }
+}
+
+TEST_F(SearchablePage, LinksAreTheClassicPagesAndNamesItsShownText) {
+  // Names the code page cannot hold, and a name whose bytes are no UTF-8.
+  fake.AddFile("/t/\xE6\x97\xA5\xE6\x9C\xAC/caf\xC3\xA9 \xF0\x9F\x93\x84.htm");
+  fake.AddFile("/t/caf\xE9.htm");
+  const std::string page =
+      Write({"/\xE6\x97\xA5\xE6\x9C\xAC/caf\xC3\xA9 \xF0\x9F\x93\x84.htm", "/caf\xE9.htm"}, 1,
+            "ISO-8859-1");
+  EXPECT_EQ(DataOf(page),
+            "2\t2\r\n"
+            "/&#26085;&#26412;/\t./%E6%97%A5%E6%9C%AC/\r\n"
+            "/\t./\r\n"
+            "0\t0\tcaf%C3%A9 %F0%9F%93%84.htm\tcaf\xE9 &#128196;.htm\t\r\n"
+            "1\t0\tcaf%E9.htm\tcaf&#65533;.htm\t\r\n");
+  Core core(kBrenfold, fake, "ISO-8859-1");
+  ASSERT_TRUE(MakeIndexFile(
+      core, Entries({"/\xE6\x97\xA5\xE6\x9C\xAC/caf\xC3\xA9 \xF0\x9F\x93\x84.htm", "/caf\xE9.htm"}),
+      "/t", "/out"));
+  const std::string& classic = fake.committed["/out/mstext.htm"];
+  EXPECT_NE(classic.find("<a href=\"./%E6%97%A5%E6%9C%AC/caf%C3%A9 %F0%9F%93%84.htm\"> caf\xE9 "
+                         "&#128196;.htm </a>"),
+            std::string::npos);
+  EXPECT_NE(classic.find("<a href=\"./caf%E9.htm\"> caf&#65533;.htm </a>"), std::string::npos);
+}
+
+TEST_F(SearchablePage, ThePageIsTheSameOnAnyNumberOfThreads) {
+  std::vector<std::string> found;
+  for (int i = 0; i < 700; ++i) {
+    const std::string entry =
+        "/f" + std::to_string(i / 37) + "/n" + std::to_string(i) + (i % 3 == 0 ? ".htm" : ".txt");
+    fake.AddFile("/t" + entry, "line of " + std::to_string(i) + "\r\n<b>\r\n");
+    found.push_back(entry);
+  }
+  const std::string one = Write(found, 1);
+  EXPECT_EQ(Write(found, 8), one);
+  EXPECT_EQ(Write(found, 3), one);
+  EXPECT_NE(DataOf(one).find("\t16\t\tn2.txt\tline of 2\t&lt;b&gt;\t\r\n"), std::string::npos);
+}
+
+// A preview line of megabytes goes to the page a block at a time on every number of
+// threads, and one whose read fails part way leaves the empty preview, as in the classic page.
+TEST_F(SearchablePage, HugePreviewLinesInBlocksAndReadFailures) {
+  std::string line(4 * 1024 * 1024, 'x');
+  for (std::size_t i = 0; i < line.size(); i += 1000) line[i] = '\t';
+  std::string field;
+  for (char c : line) field += c == '\t' ? "&#9;" : std::string(1, c);
+  fake.AddFile("/t/a.txt", "A\r\n");
+  fake.AddFile("/t/big.txt", line + "\r\nL2\r\n");
+  fake.AddFile("/t/bad.txt", std::string(3 * 1024 * 1024, 'y') + "\r\n");
+  fake.AddFile("/t/z.txt", "Z\r\n");
+  fake.FailReadsAfter("/t/bad.txt", 2 * 1024 * 1024);
+  const std::vector<std::string> found = {"/a.txt", "/big.txt", "/bad.txt", "/z.txt"};
+  for (unsigned threads : {1u, 4u}) {
+    const std::string data = DataOf(Write(found, threads));
+    EXPECT_NE(data.find("\t4194310\t\tbig.txt\t" + field +
+                        "\tL2\t\r\n\t3145730\t\tbad.txt\t\r\n"
+                        "\t3\t\tz.txt\tZ\t\r\n"),
+              std::string::npos)
+        << threads;
+    EXPECT_LE(fake.largest_write, 1024u * 1024u);
+  }
+}
+
+}  // namespace
+}  // namespace brenfold
