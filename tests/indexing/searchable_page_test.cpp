@@ -92,9 +92,9 @@ TEST_F(SearchablePage, FoldersOnceAndEachEntryItsFieldsAsThePageTextHasThem) {
       {"/sub/a.txt", "/sub/b & c.htm", "/x/<script> <!--.txt", "/100% #1?.txt", "/folder.txt"});
   EXPECT_EQ(DataOf(page),
             "3\t5\r\n"
-            "/sub/\t./sub/\r\n"
-            "/x/\t./x/\r\n"
-            "/\t./\r\n"
+            "/sub/\t../t/sub/\r\n"
+            "/x/\t../t/x/\r\n"
+            "/\t../t/\r\n"
             "0\t22\t\ta.txt\tfirst\tsecond\t\r\n"
             "\t5\t\tb &amp; c.htm\t\r\n"
             "1\t39\t\t&lt;script&gt; &lt;!--.txt\t&lt;script&gt;alert(1)&lt;/script&gt;\t"
@@ -121,10 +121,11 @@ TEST_F(SearchablePage, LinksAreTheClassicPagesAndNamesItsShownText) {
   const std::string page =
       Write({"/\xE6\x97\xA5\xE6\x9C\xAC/caf\xC3\xA9 \xF0\x9F\x93\x84.htm", "/caf\xE9.htm"}, 1,
             "ISO-8859-1");
+  // The page is written beside the text folder: each folder's link is the way there.
   EXPECT_EQ(DataOf(page),
             "2\t2\r\n"
-            "/&#26085;&#26412;/\t./%E6%97%A5%E6%9C%AC/\r\n"
-            "/\t./\r\n"
+            "/&#26085;&#26412;/\t../t/%E6%97%A5%E6%9C%AC/\r\n"
+            "/\t../t/\r\n"
             "0\t0\tcaf%C3%A9 %F0%9F%93%84.htm\tcaf\xE9 &#128196;.htm\t\r\n"
             "1\t0\tcaf%E9.htm\tcaf&#65533;.htm\t\r\n");
   Core core(kBrenfold, fake, "ISO-8859-1");
@@ -132,10 +133,10 @@ TEST_F(SearchablePage, LinksAreTheClassicPagesAndNamesItsShownText) {
       core, Entries({"/\xE6\x97\xA5\xE6\x9C\xAC/caf\xC3\xA9 \xF0\x9F\x93\x84.htm", "/caf\xE9.htm"}),
       "/t", "/out"));
   const std::string& classic = fake.committed["/out/mstext.htm"];
-  EXPECT_NE(classic.find("<a href=\"./%E6%97%A5%E6%9C%AC/caf%C3%A9 %F0%9F%93%84.htm\"> caf\xE9 "
+  EXPECT_NE(classic.find("<a href=\"../t/%E6%97%A5%E6%9C%AC/caf%C3%A9 %F0%9F%93%84.htm\"> caf\xE9 "
                          "&#128196;.htm </a>"),
             std::string::npos);
-  EXPECT_NE(classic.find("<a href=\"./caf%E9.htm\"> caf&#65533;.htm </a>"), std::string::npos);
+  EXPECT_NE(classic.find("<a href=\"../t/caf%E9.htm\"> caf&#65533;.htm </a>"), std::string::npos);
 }
 
 TEST_F(SearchablePage, ThePageIsTheSameOnAnyNumberOfThreads) {
