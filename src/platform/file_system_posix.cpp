@@ -249,6 +249,10 @@ class PosixReplacementFile final : public ReplacementFile {
     }
     if (removed_on_signals_) KeepOnStopSignals();
     committed_ = true;
+    // A stop signal that came during the rename ends the program here, the new page in its
+    // place: the thread that takes signals waits for this lock, and the program could end
+    // before it has its turn, the signal lost.
+    EndOnPendingStopSignal();
     return true;
   }
 
