@@ -1,5 +1,6 @@
 #include "indexing/parallel_scan.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -62,7 +63,10 @@ using Nodes = std::vector<std::unique_ptr<Node>>;
 class ParallelScan {
  public:
   ParallelScan(const IndexingContext& context, FoundList& found, IndexProgress* progress)
-      : context_(context), found_(found), progress_(progress) {}
+      : context_(context),
+        found_(found),
+        progress_(progress),
+        sort_threads_(std::max(1u, std::min(context.threads, platform::UsableProcessors()))) {}
   ~ParallelScan() {
     Stop();
     threads_.Join();
@@ -133,45 +137,45 @@ class ParallelScan {
 
   void List(Node& node, const Collation* collation) {
     bool first_time = false;
-    std::optional<platform::FolderListing> listing =
-        context_.file_system.ListFolderOnce(node.path, [&](const platform::FolderId& id) {
+    std::vector<std::uint32_t> wanted;
+    const platform::PathRules& rules = context_.path_rules;
+    const std::string& path = node.path;
+    // Entries are taken as they are read, so that a folder of millions is never held
+    // twice.
+    const std::optional<platform::FolderId> id = context_.file_system.ListFolderInto(
+        path,
+        [&](const platform::FolderId& id) {
           const std::lock_guard lock(claims_mutex_);
           first_time = listed_by_.try_emplace(id, &node).second;
           return first_time;
+        },
+        [&](std::string_view name, bool is_folder) {
+          // No separator follows a name's dot.
+          const bool is_wanted = HasWantedExtension(rules, name) && !IsIndexFileName(name);
+          if (!is_folder && !is_wanted) return;
+          node.names += name;
+          node.entries.push_back(
+              {static_cast<std::uint32_t>(node.names.size()), is_folder, is_wanted});
+          if (is_wanted) wanted.push_back(static_cast<std::uint32_t>(node.entries.size() - 1));
+          if (is_folder) {
+            auto child = std::make_unique<Node>();
+            child->path.reserve(path.size() + name.size() + 1);
+            child->path.append(path).append(name) += rules.separator;
+            node.children.push_back(std::move(child));
+          }
         });
-    std::string path = std::move(node.path);
-    node.path.clear();
-    if (!listing) return;
-    node.id = listing->id;
+    std::string().swap(node.path);
+    if (!id) return;
+    node.id = *id;
     if (!first_time) {
       node.state = Node::State::kReachedAgain;
       return;
     }
-    std::vector<std::uint32_t> wanted;
-    const platform::PathRules& rules = context_.path_rules;
-    for (const platform::DirEntry& entry : listing->entries) {
-      // No separator follows a name's dot.
-      const bool is_wanted = HasWantedExtension(rules, entry.name) && !IsIndexFileName(entry.name);
-      if (!entry.is_folder && !is_wanted) continue;
-      node.names += entry.name;
-      node.entries.push_back(
-          {static_cast<std::uint32_t>(node.names.size()), entry.is_folder, is_wanted});
-      if (is_wanted) wanted.push_back(static_cast<std::uint32_t>(node.entries.size() - 1));
-      if (entry.is_folder) {
-        auto child = std::make_unique<Node>();
-        child->path.reserve(path.size() + entry.name.size() + 1);
-        child->path.append(path).append(entry.name) += rules.separator;
-        node.children.push_back(std::move(child));
-      }
-    }
-    listing.reset();
     if (collation != nullptr && wanted.size() > 1) {
-      std::vector<std::string_view> names;
-      names.reserve(wanted.size());
-      for (std::uint32_t i : wanted) names.push_back(node.Name(i));
-      const std::vector<std::uint32_t> order = collation->Order(names);
-      node.own_order.reserve(order.size());
-      for (std::uint32_t i : order) node.own_order.push_back(wanted[i]);
+      std::vector<std::uint32_t> order = collation->Order(
+          wanted.size(), [&](std::size_t i) { return node.Name(wanted[i]); }, sort_threads_);
+      for (std::uint32_t& i : order) i = wanted[i];
+      node.own_order = std::move(order);
     } else {
       node.own_order = std::move(wanted);
     }
@@ -290,6 +294,9 @@ class ParallelScan {
   const IndexingContext& context_;
   FoundList& found_;
   IndexProgress* progress_;
+  // The threads one folder's names are sorted on: the other threads mostly wait while a
+  // big folder is sorted, and more than the processors gain nothing.
+  const unsigned sort_threads_;
 
   std::mutex mutex_;  // the queue, stopping_ and each node's `done`
   std::condition_variable work_ready_;

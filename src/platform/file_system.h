@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -107,6 +108,18 @@ class FileSystem {
     std::optional<FolderListing> listing = ListFolder(path, FolderIdSet());
     if (listing && !first_time(listing->id)) listing->entries.clear();
     return listing;
+  }
+
+  // The same again, but each entry goes to `take` as it is read, none kept, for a folder
+  // too big to hold twice; the folder's identity, or nothing when it cannot be opened.
+  using TakeEntry = std::function<void(std::string_view name, bool is_folder)>;
+  virtual std::optional<FolderId> ListFolderInto(
+      const std::string& path, const std::function<bool(const FolderId&)>& first_time,
+      const TakeEntry& take) {
+    std::optional<FolderListing> listing = ListFolderOnce(path, first_time);
+    if (!listing) return std::nullopt;
+    for (const DirEntry& entry : listing->entries) take(entry.name, entry.is_folder);
+    return listing->id;
   }
 
   // Lookups of entries by path (see EntryProbe).

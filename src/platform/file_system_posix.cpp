@@ -385,12 +385,20 @@ class PosixFileSystem final : public FileSystem {
 
   std::optional<FolderListing> ListFolder(const std::string& path,
                                           const FolderIdSet& listed) override {
-    return List(path, [&listed](const FolderId& id) { return !listed.contains(id); });
+    return ListKept(path, [&listed](const FolderId& id) { return !listed.contains(id); });
   }
 
   std::optional<FolderListing> ListFolderOnce(
       const std::string& path, const std::function<bool(const FolderId&)>& first_time) override {
-    return List(path, first_time);
+    return ListKept(path, first_time);
+  }
+
+  std::optional<FolderId> ListFolderInto(const std::string& path,
+                                         const std::function<bool(const FolderId&)>& first_time,
+                                         const TakeEntry& take) override {
+    std::optional<FolderListing> listing = List(path, first_time, take);
+    if (!listing) return std::nullopt;
+    return listing->id;
   }
 
   std::unique_ptr<EntryProbe> StartProbe() override;
@@ -432,7 +440,21 @@ class PosixFileSystem final : public FileSystem {
 
  private:
   template <typename FirstTime>
-  static std::optional<FolderListing> List(const std::string& path, const FirstTime& first_time) {
+  static std::optional<FolderListing> ListKept(const std::string& path,
+                                               const FirstTime& first_time) {
+    std::vector<DirEntry> entries;
+    std::optional<FolderListing> listing =
+        List(path, first_time, [&entries](std::string_view name, bool is_folder) {
+          entries.push_back({std::string(name), is_folder});
+        });
+    if (listing) listing->entries = std::move(entries);
+    return listing;
+  }
+
+  // Hands each entry to `take`; the listing holds the folder's identity only.
+  template <typename FirstTime, typename Take>
+  static std::optional<FolderListing> List(const std::string& path, const FirstTime& first_time,
+                                           const Take& take) {
     // getdents64() rather than opendir(), which looks the open folder up once more than the
     // folder's identity needs; a tree of 17,000 folders spares as many system calls.
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -455,7 +477,7 @@ class PosixFileSystem final : public FileSystem {
           struct stat target;  // links to folders count as folders
           is_folder = ::fstatat(fd.get(), name, &target, 0) == 0 && S_ISDIR(target.st_mode);
         }
-        listing.entries.push_back({name, is_folder});
+        take(std::string_view(name), is_folder);
       }
     }
     return listing;

@@ -197,6 +197,31 @@ TEST(Threads, PagesAndFoundListsAreTheSameForAnyNumberOfThreads) {
   }
 }
 
+// A folder too big for one thread to sort alone: its names are sorted in parts and merged,
+// and the page is the one a single thread writes.
+TEST(Threads, OneHugeFolderSortedOnSeveralThreads) {
+  FakeFileSystem file_system;
+  for (int i = 0; i < 70'000; ++i) {
+    const std::string number = std::to_string(i * 7919 % 70'000);
+    // Names that differ in letter case only, in width only, and digits that compare one by
+    // one.
+    const char* kinds[] = {"n", "N", "\xEF\xBD\x8E" /* ｎ */, "note "};
+    std::string name = kinds[i % 4] + number + (i % 3 == 0 ? ".TXT" : ".txt");
+    if (i % 4 == 1 && i % 8 == 1) name = "n" + number.substr(0, number.size() / 2) + ".htm";
+    file_system.AddFile("/t/" + name, i % 50 == 0 ? "preview\r\n" : "");
+  }
+  file_system.AddFile("/t/sub/a.txt", "a");
+  file_system.AddFolder("/out");
+  for (const Variant* variant : {&kBrenfold, &kBrenfoldLegacy}) {
+    const Outcome one = MakeIndexOn(file_system, *variant, "UTF-8", 1);
+    ASSERT_TRUE(one.written);
+    const Outcome many = MakeIndexOn(file_system, *variant, "UTF-8", 8);
+    EXPECT_TRUE(many.written);
+    EXPECT_EQ(many.found, one.found) << variant->program_name;
+    EXPECT_EQ(many.page, one.page) << variant->program_name;
+  }
+}
+
 // Each folder is still listed once, however many ways lead to it and threads look.
 TEST(Threads, TwoLinksPerLevelListEachLevelOnce) {
   constexpr int kDepth = 16;
