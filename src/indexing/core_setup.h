@@ -33,7 +33,17 @@ class CoreSetUp {
   CoreSetUp& operator=(const CoreSetUp&) = delete;
 
   // How many threads the scan and the page writer use; 1 unless set.
-  void set_threads(unsigned count) { context_.threads = count; }
+  // How many threads the scan and the page writer use, and how many they may grow to
+  // while the disk keeps them waiting (no more than `count`: no growing).
+  void set_threads(unsigned count, unsigned while_disk_waits = 0) {
+    context_.threads = count;
+    context_.threads_while_disk_waits = while_disk_waits;
+  }
+  // The number for the machine, and more while the disk keeps the run waiting.
+  void set_automatic_threads() {
+    context_.threads = AutomaticThreadCount();
+    context_.threads_while_disk_waits = AutomaticThreadsWhileDiskWaits();
+  }
 
   const IndexingContext& context() const { return context_; }
   operator const IndexingContext&() const { return context_; }

@@ -20,11 +20,25 @@ struct IndexingContext {
   // of it on the caller's thread, one step after another; any number gives the same page
   // and found list. More threads keep more disk requests in flight.
   unsigned threads = 1;
+  // How many threads a step may grow to while the disk keeps requests waiting (a cold
+  // cache): waiting threads cost no processor, and a disk answers many requests at once
+  // about as fast as one. Each thread holds at most two files open at a time (a folder and
+  // a file it reads), so this bounds the files a run holds open. Growing never changes
+  // the page; no more than `threads`: no growing.
+  unsigned threads_while_disk_waits = 0;
 };
+
+// The most threads a step of a run may have at once (see threads_while_disk_waits).
+inline unsigned MostThreads(const IndexingContext& context) {
+  return context.threads_while_disk_waits > context.threads ? context.threads_while_disk_waits
+                                                            : context.threads;
+}
 
 // The threads for a run when none are named: one a processor the process may use, at most
 // 16, and at least 8 even on few, since a cold disk answers many requests at once about as
 // fast as one.
 unsigned AutomaticThreadCount();
+// The threads a run may grow to while the disk keeps it waiting, when none are named.
+unsigned AutomaticThreadsWhileDiskWaits();
 
 }  // namespace brenfold

@@ -108,6 +108,7 @@ class ParallelScan {
     const std::optional<Collation> collation = context_.variant.sort_folder_entries
                                                    ? std::optional(context_.collation.Clone())
                                                    : std::nullopt;
+    DiskWaits disk_waits;
     for (;;) {
       Node* node;
       {
@@ -117,7 +118,9 @@ class ParallelScan {
         node = queue_.back();
         queue_.pop_back();
       }
+      const auto start = DiskWaits::Clock::now();
       List(*node, collation ? &*collation : nullptr);
+      if (disk_waits.Slow(start)) threads_.GrowTo(MostThreads(context_));
       {
         const std::lock_guard lock(mutex_);
         node->done = true;
@@ -323,6 +326,11 @@ class ParallelScan {
 };
 
 }  // namespace
+
+unsigned AutomaticThreadsWhileDiskWaits() {
+  // A cold disk keeps gaining up to about 64 requests in flight.
+  return 64;
+}
 
 unsigned AutomaticThreadCount() {
   // Past 16 the kernel's own locks take the gain.

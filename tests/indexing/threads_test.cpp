@@ -26,9 +26,9 @@ struct Outcome {
 };
 
 Outcome MakeIndexOn(FakeFileSystem& file_system, const Variant& variant, std::string_view charset,
-                    unsigned threads) {
+                    unsigned threads, unsigned while_disk_waits = 0) {
   Core core(variant, file_system, charset, "ja_JP.UTF-8");
-  core.threads(threads);
+  core.threads(threads, while_disk_waits);
   Outcome run;
   FindTextFiles(core, "/t", "", run.found);
   file_system.committed.clear();
@@ -219,6 +219,29 @@ TEST(Threads, OneHugeFolderSortedOnSeveralThreads) {
     EXPECT_TRUE(many.written);
     EXPECT_EQ(many.found, one.found) << variant->program_name;
     EXPECT_EQ(many.page, one.page) << variant->program_name;
+  }
+}
+
+// While the disk keeps requests waiting, the threads grow in number, and the page and found
+// list stay those of one thread.
+TEST(Threads, MoreThreadsWhileTheDiskKeepsThemWaiting) {
+  for (const Variant* variant : {&kBrenfold, &kBrenfoldLegacy}) {
+    FakeFileSystem file_system;
+    for (int i = 0; i < 400; ++i) {
+      file_system.AddFile("/t/d" + std::to_string(i % 9) + "/f" + std::to_string(i * 37 % 400) +
+                              (i % 5 == 0 ? ".htm" : ".txt"),
+                          Text(i, "\r\n", "UTF-8"));
+    }
+    file_system.AddFolder("/out");
+    const Outcome one = MakeIndexOn(file_system, *variant, "UTF-8", 1);
+    ASSERT_TRUE(one.written);
+    file_system.request_time = std::chrono::microseconds(700);
+    const Outcome grown = MakeIndexOn(file_system, *variant, "UTF-8", 2, 12);
+    EXPECT_TRUE(grown.written);
+    EXPECT_EQ(grown.found, one.found) << variant->program_name;
+    EXPECT_EQ(grown.page, one.page) << variant->program_name;
+    EXPECT_GT(file_system.most_requests_at_once, 2) << variant->program_name;
+    EXPECT_LE(file_system.most_requests_at_once, 12) << variant->program_name;
   }
 }
 

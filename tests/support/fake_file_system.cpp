@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace brenfold::testing {
 
@@ -198,8 +199,20 @@ std::optional<platform::FolderListing> FakeFileSystem::ListFolder(
                         [&listed](const platform::FolderId& id) { return !listed.contains(id); });
 }
 
+void FakeFileSystem::TakeRequestTime() {
+  if (request_time.count() == 0) return;
+  {
+    const std::lock_guard lock(counts_mutex);
+    most_requests_at_once = std::max(most_requests_at_once, ++requests_at_once_);
+  }
+  std::this_thread::sleep_for(request_time);
+  const std::lock_guard lock(counts_mutex);
+  --requests_at_once_;
+}
+
 std::optional<platform::FolderListing> FakeFileSystem::ListFolderOnce(
     const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time) {
+  TakeRequestTime();
   if (path.size() > longest_path) return std::nullopt;
   Node* node = Find(path);
   if (node == nullptr || !node->is_folder || node->unreadable) return std::nullopt;
@@ -220,6 +233,7 @@ std::optional<platform::FolderListing> FakeFileSystem::ListFolderOnce(
 }
 
 std::optional<platform::EntryInfo> FakeFileSystem::Stat(const std::string& path) {
+  TakeRequestTime();
   if (path.size() > longest_path) return std::nullopt;
   Node* node = Find(path);
   if (node == nullptr) return std::nullopt;
