@@ -118,9 +118,7 @@ class ParallelScan {
         node = queue_.back();
         queue_.pop_back();
       }
-      const auto start = DiskWaits::Clock::now();
-      List(*node, collation ? &*collation : nullptr);
-      if (disk_waits.Slow(start)) threads_.GrowTo(MostThreads(context_));
+      List(*node, collation ? &*collation : nullptr, disk_waits);
       {
         const std::lock_guard lock(mutex_);
         node->done = true;
@@ -138,8 +136,10 @@ class ParallelScan {
     }
   }
 
-  void List(Node& node, const Collation* collation) {
+  void List(Node& node, const Collation* collation, DiskWaits& disk_waits) {
     bool first_time = false;
+    std::size_t listed = 0;
+    const auto start = DiskWaits::Clock::now();
     std::vector<std::uint32_t> wanted;
     const platform::PathRules& rules = context_.path_rules;
     const std::string& path = node.path;
@@ -153,6 +153,7 @@ class ParallelScan {
           return first_time;
         },
         [&](std::string_view name, bool is_folder) {
+          ++listed;
           // No separator follows a name's dot.
           const bool is_wanted = HasWantedExtension(rules, name) && !IsIndexFileName(name);
           if (!is_folder && !is_wanted) return;
@@ -168,6 +169,8 @@ class ParallelScan {
           }
         });
     std::string().swap(node.path);
+    // The listing alone tells of the disk; the sort below is the processor's.
+    if (disk_waits.Slow(start, listed)) threads_.GrowTo(MostThreads(context_));
     if (!id) return;
     node.id = *id;
     if (!first_time) {

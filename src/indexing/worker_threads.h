@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -105,10 +106,10 @@ class DiskWaits {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // After each request that began at `start`: true when the disk has kept the last ones
-  // waiting, and more threads would serve.
-  bool Slow(Clock::time_point start) {
-    if (Clock::now() - start >= kSlowRequest) ++slow_;
+  // After each request that began at `start` and handed over `entries` (a listing's):
+  // true when the disk has kept the last ones waiting, and more threads would serve.
+  bool Slow(Clock::time_point start, std::size_t entries = 0) {
+    if (Clock::now() - start >= kSlowRequest + entries * kPerEntry) ++slow_;
     if (++requests_ < kWindow) return false;
     const bool slow = slow_ * 4 >= kWindow;
     requests_ = 0;
@@ -118,6 +119,9 @@ class DiskWaits {
 
  private:
   static constexpr auto kSlowRequest = std::chrono::microseconds(500);
+  // What a listing from the cache takes an entry, at the most: a big folder is no sign of
+  // a slow disk.
+  static constexpr auto kPerEntry = std::chrono::microseconds(1);
   static constexpr unsigned kWindow = 32;
   unsigned requests_ = 0;
   unsigned slow_ = 0;

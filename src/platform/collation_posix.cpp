@@ -84,6 +84,14 @@ Collation::Collation(Collation&&) noexcept = default;
 Collation& Collation::operator=(Collation&&) noexcept = default;
 
 std::string Collation::Collator::Folded(std::string_view name) const {
+  // Most names are ASCII, whose case folding is A-Z to a-z and nothing else.
+  if (std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; })) {
+    std::string folded(name);
+    for (char& c : folded) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
+  }
   std::string folded(name.size() + 8, '\0');
   for (;;) {
     UErrorCode status = U_ZERO_ERROR;

@@ -205,7 +205,12 @@ void FakeFileSystem::TakeRequestTime() {
     const std::lock_guard lock(counts_mutex);
     most_requests_at_once = std::max(most_requests_at_once, ++requests_at_once_);
   }
-  std::this_thread::sleep_for(request_time);
+  // Some platforms' sleeps round down to whole milliseconds.
+  const auto end = std::chrono::steady_clock::now() + request_time;
+  for (auto now = std::chrono::steady_clock::now(); now < end;
+       now = std::chrono::steady_clock::now()) {
+    std::this_thread::sleep_for(end - now);
+  }
   const std::lock_guard lock(counts_mutex);
   --requests_at_once_;
 }
