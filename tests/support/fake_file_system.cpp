@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace brenfold::testing {
 
@@ -250,10 +251,27 @@ std::optional<platform::FolderListing> FakeFileSystem::ListFolder(
       path, [&listed](const platform::FolderId& id) { return !listed.contains(id); }, error);
 }
 
+void FakeFileSystem::TakeRequestTime() {
+  if (request_time.count() == 0) return;
+  {
+    const std::lock_guard lock(counts_mutex);
+    most_requests_at_once = std::max(most_requests_at_once, ++requests_at_once_);
+  }
+  // Some platforms' sleeps round down to whole milliseconds.
+  const auto end = std::chrono::steady_clock::now() + request_time;
+  for (auto now = std::chrono::steady_clock::now(); now < end;
+       now = std::chrono::steady_clock::now()) {
+    std::this_thread::sleep_for(end - now);
+  }
+  const std::lock_guard lock(counts_mutex);
+  --requests_at_once_;
+}
+
 std::optional<platform::FolderListing> FakeFileSystem::ListFolderOnce(
     const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
     platform::IoError* error, const std::atomic<bool>* stop) {
   if (before_listing) before_listing(path);
+  TakeRequestTime();
   if (path.size() > longest_path) {
     Fail(error, kOther, "File name too long");
     return std::nullopt;
@@ -337,6 +355,7 @@ std::optional<platform::ResolvedFolder> FakeFileSystem::ResolveFolder(const std:
 
 std::optional<platform::EntryInfo> FakeFileSystem::Stat(const std::string& path,
                                                         platform::IoError* error) {
+  TakeRequestTime();
   if (path.size() > longest_path) {
     Fail(error, kOther, "File name too long");
     return std::nullopt;

@@ -3,6 +3,7 @@
 // several threads may list, look up and read at once.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -64,6 +65,11 @@ class FakeFileSystem final : public platform::FileSystem {
   // Called before each listing, on the listing's thread: a test's way to make a run last or
   // to act while it goes on.
   std::function<void(const std::string& path)> before_listing;
+  // Each listing and lookup takes at least this long, as on a cold disk (0: no wait).
+  std::chrono::microseconds request_time{0};
+  // The most of those slow requests under way at once.
+  int most_requests_at_once = 0;
+
   // Longer paths cannot be listed, looked up or opened, as on a platform's path limit.
   std::size_t longest_path = SIZE_MAX;
   // Reads fail once this many bytes have been read from a file (-1: never).
@@ -95,6 +101,8 @@ class FakeFileSystem final : public platform::FileSystem {
     std::vector<std::string> children;  // names in listing order
     platform::FolderId id;
   };
+  void TakeRequestTime();
+  int requests_at_once_ = 0;  // guarded by counts_mutex
   std::string Normalize(const std::string& path) const;
   std::string ParentOf(const std::string& path) const;
   std::size_t LastSeparator(const std::string& path) const;
