@@ -19,10 +19,12 @@
 #include "indexing/code_page.h"
 #include "indexing/found_list.h"
 #include "indexing/indexing_context.h"
+#include "indexing/link_base.h"
 #include "indexing/page_text.h"
 #include "indexing/preview.h"
 #include "indexing/progress.h"
 #include "indexing/scarce_files.h"
+#include "indexing/text_rules.h"
 #include "indexing/worker_threads.h"
 #include "platform/file_system.h"
 
@@ -420,6 +422,26 @@ void WriteEntries(const IndexingContext& context, const FoundList& found,
   } else {
     WriteEntriesInTurn(found, text_folder, gaps, write, page_text, probe, page, progress);
   }
+}
+
+// Writes a page form into `output_folder`/mstext.htm: `write_page(page, page_text, link_base,
+// probe)` writes its lines. The new page takes the place of the old one only once it is
+// whole; false when any file operation failed (`error` tells why).
+template <typename WritePage>
+bool WritePageFile(const IndexingContext& context, const std::string& text_folder,
+                   const std::string& output_folder, platform::IoError* error,
+                   const WritePage& write_page) {
+  const std::string index_path =
+      WithTrailingSeparator(context.path_rules, output_folder) + std::string(kIndexFileName);
+  std::unique_ptr<platform::ReplacementFile> file =
+      context.file_system.StartReplacement(index_path, error);
+  if (!file) return false;
+  const LinkBase link_base = LinkBaseFor(context, text_folder, output_folder);
+  const PageText page_text(context.variant, context.code_page, context.path_rules);
+  PageWriter page(*file, error);
+  const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
+  write_page(page, page_text, link_base, *probe);
+  return page.Finish();
 }
 
 }  // namespace brenfold::page_writing
