@@ -41,8 +41,10 @@ class ChooserFolders {
   // The folder's entries in the order the system lists them (a link to a folder counts as
   // a folder); nothing when it cannot be listed.
   virtual std::optional<std::vector<DirEntry>> List(const std::string& folder) = 0;
-  // Makes the folder and every missing folder above it; "." and ".." are taken by their
-  // spelling, before anything is made. false, with the system's wording, when it fails.
+  // Makes the folder and every missing folder above it, taking "." and ".." as the system
+  // does: on Windows by their spelling, before anything is made; on Linux in the folders
+  // as they are made ("a/../b" makes a and b). false, with the system's wording, when it
+  // fails.
   virtual bool CreateFolders(const std::string& path, IoError* error) = 0;
 };
 

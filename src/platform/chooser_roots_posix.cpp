@@ -28,44 +28,13 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// "a//b/./c/../d/" -> "a/b/d"; leading ".." of a relative path stay.
-std::string CleanPath(const std::string& path) {
-  const bool absolute = path.starts_with('/');
-  std::vector<std::string_view> parts;
-  const std::string_view rest(path);
-  for (std::size_t start = 0; start <= rest.size();) {
-    std::size_t end = rest.find('/', start);
-    if (end == std::string_view::npos) end = rest.size();
-    const std::string_view part = rest.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty() && parts.back() != "..") {
-        parts.pop_back();
-      } else if (!absolute) {
-        parts.push_back(part);
-      }
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
-  std::string clean = absolute ? "/" : "";
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) clean += '/';
-    clean += parts[i];
-  }
-  if (clean.empty()) clean = ".";
-  return clean;
-}
-
-// Makes the folder, and first its parent when that is missing too. A folder that is
-// there already (made by someone else meanwhile, or on a read-only file system) counts.
+// Makes the folder, and first its parent when that is missing too; "a/../b" makes a,
+// since the system takes ".." in what is there. A folder that is there already (made by
+// someone else meanwhile, or on a read-only file system) counts.
 bool MakeFolderWithParents(const std::string& path, int& code) {
   if (::mkdir(path.c_str(), 0777) == 0) return true;
   code = errno;
-  if (code == EEXIST || code == EROFS) {
-    if (IsFolder(path)) return true;
-    return false;
-  }
+  if (code == EEXIST || code == EROFS) return IsFolder(path);
   if (code != ENOENT) return false;
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos || slash < 1) return false;
@@ -98,9 +67,13 @@ class NativeChooserFolders final : public ChooserFolders {
   }
 
   bool CreateFolders(const std::string& path, IoError* error) override {
-    int code = 0;
-    if (!path.empty() && MakeFolderWithParents(CleanPath(path), code)) return true;
-    if (path.empty()) code = ENOENT;
+    int code = ENOENT;
+    if (!path.empty()) {
+      // A relative path's first folder has the current directory above it.
+      std::string folder = path.starts_with('/') ? path : "./" + path;
+      while (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
+      if (MakeFolderWithParents(folder, code)) return true;
+    }
     if (error != nullptr) {
       error->kind =
           code == ENOENT || code == ENOTDIR ? IoError::Kind::kAbsent : IoError::Kind::kOther;

@@ -129,7 +129,8 @@ class FakeChooserFolders final : public platform::ChooserFolders {
   bool ChangeDirectory(const std::string& folder) override;
   bool IsFolder(const std::string& path) override;
   std::optional<std::vector<platform::DirEntry>> List(const std::string& folder) override;
-  // Makes what is missing one folder after another, as a system does; a folder in
+  // Makes what is missing one folder after another, "." and ".." taken by their spelling
+  // first (as Windows takes them); a folder in
   // `unwritable` takes no new one ("Permission denied"); a file on the way is no folder
   // ("Not a directory"), nor one at its end ("File exists").
   bool CreateFolders(const std::string& path, platform::IoError* error) override;
