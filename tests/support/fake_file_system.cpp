@@ -404,4 +404,71 @@ std::unique_ptr<platform::ReplacementFile> FakeFileSystem::StartReplacement(
   return std::make_unique<FakeReplacement>(Normalize(target), *this);
 }
 
+std::string FakeChooserFolders::Absolute(const std::string& path) const {
+  if (path.starts_with(rules_.separator)) return path;
+  std::string absolute = current_directory_;
+  if (!absolute.ends_with(rules_.separator)) absolute += rules_.separator;
+  return absolute + path;
+}
+
+bool FakeChooserFolders::ChangeDirectory(const std::string& folder) {
+  if (folder.empty()) return false;
+  const std::optional<platform::ResolvedFolder> resolved = files_.ResolveFolder(Absolute(folder));
+  if (!resolved) return false;
+  current_directory_ = resolved->path;
+  return true;
+}
+
+bool FakeChooserFolders::IsFolder(const std::string& path) {
+  if (path.empty()) return false;
+  const std::optional<platform::EntryInfo> info = files_.Stat(Absolute(path));
+  return info && info->kind == platform::EntryKind::kFolder;
+}
+
+std::optional<std::vector<platform::DirEntry>> FakeChooserFolders::List(const std::string& folder) {
+  std::optional<platform::FolderListing> listing = files_.ListFolder(Absolute(folder), {});
+  if (!listing) return std::nullopt;
+  return std::move(listing->entries);
+}
+
+bool FakeChooserFolders::CreateFolders(const std::string& path, platform::IoError* error) {
+  const auto fail = [&](platform::IoError::Kind kind, const char* reason) {
+    if (error != nullptr) *error = platform::IoError{kind, reason};
+    return false;
+  };
+  if (path.empty()) return fail(platform::IoError::Kind::kAbsent, "No such file or directory");
+  // "." and ".." are taken by their spelling.
+  std::vector<std::string> names;
+  const std::string absolute = Absolute(path);
+  for (std::size_t start = 1; start <= absolute.size();) {
+    std::size_t end = absolute.find(rules_.separator, start);
+    if (end == std::string::npos) end = absolute.size();
+    const std::string name = absolute.substr(start, end - start);
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != ".") {
+      names.push_back(name);
+    }
+    start = end + 1;
+  }
+  std::string folder;
+  std::string parent(1, rules_.separator);
+  for (const std::string& name : names) {
+    folder += rules_.separator + name;
+    const std::optional<platform::EntryInfo> info = files_.Stat(folder);
+    if (!info) {
+      if (unwritable.contains(parent)) {
+        return fail(platform::IoError::Kind::kOther, "Permission denied");
+      }
+      files_.AddFolder(folder);
+      created.push_back(folder);
+    } else if (info->kind != platform::EntryKind::kFolder) {
+      if (&name == &names.back()) return fail(platform::IoError::Kind::kOther, "File exists");
+      return fail(platform::IoError::Kind::kAbsent, "Not a directory");
+    }
+    parent = folder;
+  }
+  return true;
+}
+
 }  // namespace brenfold::testing
