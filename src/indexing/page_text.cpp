@@ -230,4 +230,9 @@ void PageText::AppendLink(std::string& out, const LinkBase& base,
   }
 }
 
+void PageText::AppendLinkName(std::string& out, const LinkBase& base, std::string_view name) const {
+  AppendPathAddress(out, name,
+                    base.kind == LinkBase::Kind::kFileUrl || base.kind == LinkBase::Kind::kGiven);
+}
+
 }  // namespace brenfold

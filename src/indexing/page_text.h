@@ -38,6 +38,8 @@ class PageText {
   void AppendAddress(std::string& out, std::string_view entry_path) const;
   // The whole address of an entry's link, starting from `base`.
   void AppendLink(std::string& out, const LinkBase& base, std::string_view entry_path) const;
+  // What AppendLink puts after an entry's folder: its name's part of the address.
+  void AppendLinkName(std::string& out, const LinkBase& base, std::string_view name) const;
 
  private:
   // Names are UTF-8, file text is code page text or, decoded, UTF-8.

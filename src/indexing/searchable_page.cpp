@@ -198,13 +198,13 @@ struct Folders {
 
 // The data line of one entry; false, as the classic page's entry, when it could not be
 // looked up or its preview read (`failure` tells why). The name's address is what the
-// classic page's link holds after its folder's: `folder_links` holds those.
+// classic page's link holds after its folder's.
 template <typename Out>
 bool WriteDataEntry(const IndexingContext& context, const PageText& page_text,
                     platform::EntryProbe& probe, const std::string& text_folder,
                     const LinkBase& link_base, const FoundList& found, const Folders& folders,
-                    const std::vector<std::string>& folder_links, std::size_t index,
-                    std::string& source_path, Out& out, platform::IoError& failure) {
+                    std::size_t index, std::string& source_path, Out& out,
+                    platform::IoError& failure) {
   const std::string_view entry = found[index];
   source_path.assign(text_folder).append(entry);
   failure = {};
@@ -219,14 +219,12 @@ bool WriteDataEntry(const IndexingContext& context, const PageText& page_text,
   const std::string_view name = ShownNameOf(context.path_rules, entry);
   // Scratch text, kept from entry to entry so that it is not made anew each time.
   thread_local std::string shown;
-  thread_local std::string link;
+  thread_local std::string address;
   thread_local std::string preview_text;
   shown.clear();
-  link.clear();
+  address.clear();
   page_text.AppendName(shown, name);
-  page_text.AppendLink(link, link_base, entry);
-  const std::string_view address =
-      std::string_view(link).substr(std::min(folder_links[folder].size(), link.size()));
+  page_text.AppendLinkName(address, link_base, name);
   if (address != shown) AppendField(line, address);
   line += '\t';
   AppendField(line, shown);
@@ -271,24 +269,22 @@ bool MakeSearchablePage(const IndexingContext& context, const FoundList& found,
         page.line() += std::to_string(found.size());
         page.EndLine();
         // A folder's link starts each of its entries' links, as the classic page has them.
-        std::vector<std::string> folder_links;
-        folder_links.reserve(folders.paths.size());
         std::string text;
         for (std::string_view folder : folders.paths) {
           text.clear();
           page_text.AppendName(text, folder);
           AppendField(page.line(), text);
           page.line() += '\t';
-          std::string& link = folder_links.emplace_back();
-          page_text.AppendLink(link, link_base, folder);
-          AppendField(page.line(), link);
+          text.clear();
+          page_text.AppendLink(text, link_base, folder);
+          AppendField(page.line(), text);
           page.EndLine();
         }
         const auto write = [&](const PageText& thread_text, platform::EntryProbe& thread_probe,
                                std::size_t index, std::string& source_path, auto& out,
                                platform::IoError& failure) {
           return WriteDataEntry(context, thread_text, thread_probe, text_folder, link_base, found,
-                                folders, folder_links, index, source_path, out, failure);
+                                folders, index, source_path, out, failure);
         };
         WriteEntries(context, found, text_folder, gaps, write, page_text, probe, page, progress);
         page.WriteLine("</script>");
