@@ -9,12 +9,14 @@
 #include "indexing/index_page.h"
 #include "support/core.h"
 #include "support/fake_file_system.h"
+#include "support/forwarding_file_system.h"
 
 namespace brenfold {
 namespace {
 
 using testing::Core;
 using testing::FakeFileSystem;
+using testing::ForwardingFileSystem;
 
 constexpr unsigned kThreadCounts[] = {1, 2, 8};
 
@@ -306,61 +308,28 @@ TEST(Threads, AWriteThatFailsPartWayKeepsTheOldPage) {
 
 // What a thread lets out (running out of memory, say) reaches the caller, as it would on
 // one thread, and no page is committed.
-class ThrowingFileSystem final : public platform::FileSystem {
- public:
-  explicit ThrowingFileSystem(FakeFileSystem& fake) : fake_(fake) {}
-  bool throw_on_list = false;
-  std::optional<platform::FolderListing> ListFolder(const std::string& path,
-                                                    const platform::FolderIdSet& listed,
-                                                    platform::IoError* error) override {
-    if (throw_on_list && path.find("d7") != std::string::npos) throw std::bad_alloc();
-    return fake_.ListFolder(path, listed, error);
-  }
-  std::unique_ptr<platform::EntryProbe> StartProbe() override {
-    class Probe final : public platform::EntryProbe {
-     public:
-      explicit Probe(FakeFileSystem& fake) : fake_(fake) {}
-      std::optional<platform::EntryInfo> Stat(const std::string& path,
-                                              platform::IoError* error) override {
-        if (path.find("f77.txt") != std::string::npos) throw std::bad_alloc();
-        return fake_.Stat(path, error);
-      }
-      std::unique_ptr<platform::ReadableFile> OpenKnownRegularFile(
-          const std::string& path, platform::IoError* error) override {
-        return fake_.OpenRegularFile(path, error);
-      }
-
-     private:
-      FakeFileSystem& fake_;
-    };
-    return std::make_unique<Probe>(fake_);
-  }
-  std::optional<platform::ResolvedFolder> ResolveFolder(const std::string& path) override {
-    return fake_.ResolveFolder(path);
-  }
-  std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
-                                                              platform::IoError* error) override {
-    return fake_.StartReplacement(target, error);
-  }
-
- private:
-  FakeFileSystem& fake_;
-};
-
 TEST(Threads, WhatAThreadThrowsReachesTheCaller) {
   FakeFileSystem fake;
   fake.AddFolder("/out");
   for (int i = 0; i < 200; ++i) {
     fake.AddFile("/t/d" + std::to_string(i % 10) + "/f" + std::to_string(i) + ".txt", "x\r\n");
   }
-  ThrowingFileSystem file_system(fake);
+  // Listings of d7 throw while throw_on_list is set; looking up f77.txt always throws.
+  ForwardingFileSystem file_system(fake);
+  bool throw_on_list = false;
+  file_system.before_listing = [&throw_on_list](const std::string& path) {
+    if (throw_on_list && path.find("d7") != std::string::npos) throw std::bad_alloc();
+  };
+  file_system.before_lookup = [](const std::string& path) {
+    if (path.find("f77.txt") != std::string::npos) throw std::bad_alloc();
+  };
   for (unsigned threads : kThreadCounts) {
     Core core(kBrenfold, file_system);
     core.threads(threads);
-    file_system.throw_on_list = true;
+    throw_on_list = true;
     std::vector<std::string> found;
     EXPECT_THROW(FindTextFiles(core, "/t", "", found), std::bad_alloc) << threads;
-    file_system.throw_on_list = false;
+    throw_on_list = false;
     found.clear();
     FindTextFiles(core, "/t", "", found);
     ASSERT_EQ(found.size(), 200u);
