@@ -17,6 +17,7 @@
 
 #include "support/fake_file_system.h"
 #include "support/forwarding_file_system.h"
+#include "support/recording_window.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 
@@ -289,26 +290,6 @@ TEST_F(LongRun, TheCloseBoxEndsTheRunKeepingTheOldPageAndLeavingNothing) {
   }
 }
 
-// Answers the window operations for a run of the core alone.
-class PlainWindow final : public IndexWindow {
- public:
-  PlainWindow(std::string text_folder, std::string output_folder)
-      : text_folder_(std::move(text_folder)), output_folder_(std::move(output_folder)) {}
-  std::string TextFolderText() override { return text_folder_; }
-  std::string OutputFolderText() override { return output_folder_; }
-  void ClearFoundFiles() override { lines.clear(); }
-  void AddFoundFile(std::string_view entry_path) override {
-    if (!lines.empty()) lines += '\n';
-    lines += entry_path;
-  }
-  void ShowMessage(std::string_view) override {}
-  std::string lines;
-
- private:
-  std::string text_folder_;
-  std::string output_folder_;
-};
-
 TEST_F(LongRun, ThePageAndTheBoxAreTheOneThreadRunsByteForByte) {
   for (int folder = 0; folder < 30; ++folder) {
     for (int file = 0; file < 12; ++file) {
@@ -328,10 +309,12 @@ TEST_F(LongRun, ThePageAndTheBoxAreTheOneThreadRunsByteForByte) {
 
   std::unique_ptr<platform::FileSystem> native = platform::MakeNativeFileSystem();
   Core one_thread(kBrenfoldWindow.core, *native);
-  PlainWindow plain(temp / "text", temp / "one-thread");
+  RecordingWindow plain(temp / "text", temp / "one-thread");
   ASSERT_EQ(MakeIndex(one_thread, plain).result, MakeIndexOutcome::Result::kWritten);
   EXPECT_EQ(ReadFile(temp / "out/mstext.htm"), ReadFile(temp / "one-thread/mstext.htm"));
-  EXPECT_EQ(window.Memo1()->toPlainText().toStdString(), plain.lines);
+  std::string lines;
+  for (const std::string& line : plain.box) lines += (lines.empty() ? "" : "\n") + line;
+  EXPECT_EQ(window.Memo1()->toPlainText().toStdString(), lines);
 }
 
 TEST(FoundFilesBox, TheScrollBarMapsToLines) {
