@@ -25,20 +25,23 @@ void AddExampleTree(FakeFileSystem& file_system) {
   file_system.AddFile("/t/old.txt/n.txt");
 }
 
-TEST(FindTextFiles, SubfoldersFirstThenTheFolderSortedAndFoldersWithWantedNamesListed) {
-  FakeFileSystem file_system;
-  AddExampleTree(file_system);
-  EXPECT_EQ(Scan(kBrenfold, file_system, "/t"),
-            (Found{"/z/1.txt", "/z/2.txt", "/y/x.htm", "/old.txt/n.txt", "/A.TXT", "/b.txt",
-                   "/old.txt"}));
-}
-
-TEST(FindTextFiles, LegacyKeepsThePureListingOrder) {
-  FakeFileSystem file_system;
-  AddExampleTree(file_system);
-  EXPECT_EQ(Scan(kBrenfoldLegacy, file_system, "/t"),
-            (Found{"/b.txt", "/z/2.txt", "/z/1.txt", "/A.TXT", "/y/x.htm", "/old.txt/n.txt",
-                   "/old.txt"}));
+// brenfold lists the subfolders first, then the folder sorted, and folders with wanted
+// names; brenfold-legacy keeps the pure listing order.
+TEST(FindTextFiles, EachVariantsOrderOfTheFoundFiles) {
+  const struct {
+    const Variant* variant;
+    Found found;
+  } rows[] = {
+      {&kBrenfold,
+       {"/z/1.txt", "/z/2.txt", "/y/x.htm", "/old.txt/n.txt", "/A.TXT", "/b.txt", "/old.txt"}},
+      {&kBrenfoldLegacy,
+       {"/b.txt", "/z/2.txt", "/z/1.txt", "/A.TXT", "/y/x.htm", "/old.txt/n.txt", "/old.txt"}},
+  };
+  for (const auto& row : rows) {
+    FakeFileSystem file_system;
+    AddExampleTree(file_system);
+    EXPECT_EQ(Scan(*row.variant, file_system, "/t"), row.found) << row.variant->program_name;
+  }
 }
 
 TEST(FindTextFiles, TheTextFolderTakesOneSeparatorAndAnEmptyTextIsTheRoot) {

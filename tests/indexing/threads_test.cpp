@@ -2,6 +2,7 @@
 // fail as it fails.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 #include <thread>
 
@@ -220,41 +221,49 @@ TEST(Threads, TwoLinksPerLevelListEachLevelOnce) {
 }
 
 // A preview far longer than what a thread holds for the page goes into it a block at a
-// time, among entries made on other threads.
-TEST(Threads, APreviewOfAHugeLineAmongOthers) {
-  FakeFileSystem file_system;
-  file_system.AddFolder("/out");
-  for (int i = 0; i < 40; ++i) {
-    file_system.AddFile("/t/f" + std::to_string(100 + i) + ".txt", Text(i, "\r\n", "UTF-8"));
-    if (i % 13 == 5) {
-      file_system.AddFile("/t/f" + std::to_string(100 + i) + "-long.txt",
-                          std::string(3 << 20, static_cast<char>('a' + i % 26)) + "\r\nL2\r\n");
+// time, among entries made on other threads, as on one thread.
+TEST(Threads, HugeLinesReachThePageAsOnOneThread) {
+  const struct {
+    const char* name;
+    const Variant* variant;
+    std::function<void(FakeFileSystem&)> add_files;
+    std::size_t page_beyond;  // when not 0: the page is longer, every byte of the line kept
+  } cases[] = {
+      {"huge lines among others", &kBrenfold,
+       [](FakeFileSystem& fs) {
+         for (int i = 0; i < 40; ++i) {
+           fs.AddFile("/t/f" + std::to_string(100 + i) + ".txt", Text(i, "\r\n", "UTF-8"));
+           if (i % 13 == 5) {
+             fs.AddFile("/t/f" + std::to_string(100 + i) + "-long.txt",
+                        std::string(3 << 20, static_cast<char>('a' + i % 26)) + "\r\nL2\r\n");
+           }
+         }
+       },
+       0},
+      // In brenfold-legacy a lone LF is text: a file of nothing but LFs is one huge line,
+      // which goes to the page as any huge line does.
+      {"a legacy line of nothing but line feeds", &kBrenfoldLegacy,
+       [](FakeFileSystem& fs) {
+         for (int i = 0; i < 20; ++i) {
+           fs.AddFile("/t/f" + std::to_string(10 + i) + ".txt", Text(i, "\r\n", "UTF-8"));
+         }
+         fs.AddFile("/t/f15-lf.txt", std::string(2 << 20, '\n'));
+       },
+       2u << 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem file_system;
+    file_system.AddFolder("/out");
+    c.add_files(file_system);
+    const Outcome one = MakeIndexOn(file_system, *c.variant, "UTF-8", 1);
+    if (c.page_beyond != 0) EXPECT_GT(one.page.size(), c.page_beyond);
+    for (unsigned threads : {2u, 8u}) {
+      const Outcome run = MakeIndexOn(file_system, *c.variant, "UTF-8", threads);
+      EXPECT_TRUE(run.written) << threads;
+      EXPECT_EQ(run.page.size(), one.page.size()) << threads;
+      EXPECT_TRUE(run.page == one.page) << threads;
     }
-  }
-  const Outcome one = MakeIndexOn(file_system, kBrenfold, "UTF-8", 1);
-  for (unsigned threads : {2u, 8u}) {
-    const Outcome run = MakeIndexOn(file_system, kBrenfold, "UTF-8", threads);
-    EXPECT_TRUE(run.written);
-    EXPECT_EQ(run.page.size(), one.page.size()) << threads;
-    EXPECT_TRUE(run.page == one.page) << threads;
-  }
-}
-
-// In brenfold-legacy a lone LF is text: a file of nothing but LFs is one huge line, which
-// goes to the page as any huge line does.
-TEST(Threads, ALegacyLineOfNothingButLineFeeds) {
-  FakeFileSystem file_system;
-  file_system.AddFolder("/out");
-  for (int i = 0; i < 20; ++i) {
-    file_system.AddFile("/t/f" + std::to_string(10 + i) + ".txt", Text(i, "\r\n", "UTF-8"));
-  }
-  file_system.AddFile("/t/f15-lf.txt", std::string(2 << 20, '\n'));
-  const Outcome one = MakeIndexOn(file_system, kBrenfoldLegacy, "UTF-8", 1);
-  EXPECT_GT(one.page.size(), 2u << 20);  // every LF kept in the text
-  for (unsigned threads : {2u, 8u}) {
-    const Outcome run = MakeIndexOn(file_system, kBrenfoldLegacy, "UTF-8", threads);
-    EXPECT_TRUE(run.written);
-    EXPECT_TRUE(run.page == one.page) << threads;
   }
 }
 
