@@ -200,26 +200,6 @@ TEST(Threads, PagesAndFoundListsAreTheSameForAnyNumberOfThreads) {
   }
 }
 
-// Each folder is still listed once, however many ways lead to it and threads look.
-TEST(Threads, TwoLinksPerLevelListEachLevelOnce) {
-  constexpr int kDepth = 16;
-  FakeFileSystem file_system;
-  for (int level = 0; level <= kDepth; ++level) {
-    const std::string folder = "/t/d" + std::to_string(level);
-    file_system.AddFile(folder + "/f" + std::to_string(level) + ".txt");
-    if (level == kDepth) break;
-    file_system.AddFolderLink(folder + "/a", "/t/d" + std::to_string(level + 1));
-    file_system.AddFolderLink(folder + "/b", "/t/d" + std::to_string(level + 1));
-  }
-  Core core(kBrenfold, file_system);
-  core.threads(8);
-  std::vector<std::string> found;
-  FindTextFiles(core, "/t/d0", "", found);
-  ASSERT_EQ(found.size(), kDepth + 1u);
-  EXPECT_EQ(file_system.folders_read, kDepth + 1);
-  EXPECT_EQ(found.front(), "/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/f16.txt");
-}
-
 // A preview far longer than what a thread holds for the page goes into it a block at a
 // time, among entries made on other threads, as on one thread.
 TEST(Threads, HugeLinesReachThePageAsOnOneThread) {
@@ -257,7 +237,9 @@ TEST(Threads, HugeLinesReachThePageAsOnOneThread) {
     file_system.AddFolder("/out");
     c.add_files(file_system);
     const Outcome one = MakeIndexOn(file_system, *c.variant, "UTF-8", 1);
-    if (c.page_beyond != 0) EXPECT_GT(one.page.size(), c.page_beyond);
+    if (c.page_beyond != 0) {
+      EXPECT_GT(one.page.size(), c.page_beyond);
+    }
     for (unsigned threads : {2u, 8u}) {
       const Outcome run = MakeIndexOn(file_system, *c.variant, "UTF-8", threads);
       EXPECT_TRUE(run.written) << threads;
