@@ -16,6 +16,8 @@ import time
 
 cli, out = sys.argv[1], sys.argv[2]
 parts = sys.argv[3:] or ["warm", "cold", "cores", "sizes", "folder"]
+BASELINE = os.environ.get("BASELINE", "")
+PIN = os.environ.get("PIN", "0-7")
 bench = os.path.dirname(os.path.abspath(__file__))
 PAIRS = int(os.environ.get("PAIRS", "5"))
 ROUNDS = int(os.environ.get("ROUNDS", "2"))
@@ -37,6 +39,10 @@ def q(text):
     return shlex.quote(text)
 
 
+def load():
+    return os.getloadavg()[0]
+
+
 def drop_caches():
     subprocess.run(["sync"], check=True)
     with open("/proc/sys/vm/drop_caches", "w") as f:
@@ -53,6 +59,7 @@ def timed(command, cold=False):
 
 def interleaved(name, a, b, cold=False, target=None):
     """A B A B ...: the median of the pair ratios A/B, over ROUNDS rounds of PAIRS pairs."""
+    load_before = load()
     if not cold:
         timed(a), timed(b)  # warm-up: both read from the page cache
     rounds = []
@@ -69,17 +76,19 @@ def interleaved(name, a, b, cold=False, target=None):
     every = [r for ratios in rounds for r in ratios]
     ratio = statistics.median(every)
     verdict = "" if target is None else f"  (target {target}: {'met' if ratio <= target else 'MISSED'})"
-    say(f"{name}: {ratio:.3f}{verdict}")
+    say(f"{name}: {ratio:.3f}, range {min(every):.3f}-{max(every):.3f}{verdict}")
     say(f"    rounds' medians {', '.join(f'{statistics.median(r):.3f}' for r in rounds)};"
-        f" median times {statistics.median(times_a):.3f} s against {statistics.median(times_b):.3f} s")
+        f" median times {statistics.median(times_a):.3f} s against {statistics.median(times_b):.3f} s;"
+        f" load {load_before:.1f} before, {load():.1f} after")
     results[name] = {"ratio": ratio, "rounds": rounds, "times_a": times_a, "times_b": times_b,
-                     "target": target}
+                     "target": target, "range": [min(every), max(every)],
+                     "load": [load_before, load()]}
     return ratio
 
 
-def cli_command(tree, threads=None, prefix=""):
+def cli_command(tree, threads=None, prefix="", program=None):
     option = f"--threads {threads} " if threads else ""
-    return f"{prefix}{q(cli)} {option}{q(tree)} {q(page_dir)} > /dev/null"
+    return f"{prefix}{q(program or cli)} {option}{q(tree)} {q(page_dir)} > /dev/null"
 
 
 WANTED = "\\( -iname '*.txt' -o -iname '*.htm' -o -iname '*.html' -o -iname '*.mht' \\)"
@@ -103,13 +112,14 @@ def digest(path):
     return h.hexdigest()
 
 
-def run_cli(tree, threads=None):
+def run_cli(tree, threads=None, program=None):
     """One run: (found-list digest, found-list bytes, entries, page digest, seconds, peak KiB)."""
     found = os.path.join(out, "threads-found.txt")
     option = ["--threads", str(threads)] if threads else []
     start = time.perf_counter()
     with open(found, "wb") as f:
-        timing = subprocess.run(["/usr/bin/time", "-f", "%M", cli, *option, tree, page_dir],
+        timing = subprocess.run(["/usr/bin/time", "-f", "%M", program or cli, *option, tree,
+                                 page_dir],
                                 stdout=f, stderr=subprocess.PIPE, check=True)
     seconds = time.perf_counter() - start
     peak_kib = int(timing.stderr.decode().strip().splitlines()[-1])
@@ -207,9 +217,8 @@ def part_sizes():
     results["sizes"] = rows
 
 
-def part_folder():
-    say(f"== one folder of {FOLDER_FILES} .txt files")
-    folder = os.path.join(out, f"folder-{FOLDER_FILES}")
+def folder_for(files):
+    folder = os.path.join(out, f"folder-{files}")
     if not os.path.isdir(folder):
         partial = folder + ".partial"
         shutil.rmtree(partial, ignore_errors=True)
@@ -222,15 +231,76 @@ def part_folder():
             os.write(fd, b"note %d\r\nsecond line\r\n" % i)
             os.close(fd)
         os.rename(partial, folder)
+    return folder
+
+
+def part_folder():
+    say(f"== one folder of {FOLDER_FILES} .txt files")
+    folder = folder_for(FOLDER_FILES)
     same_output(folder)
     interleaved("one folder: brenfold-cli / (find | sort)", cli_command(folder),
                 f"find {q(folder)} | sort > /dev/null", target=2.0)
 
 
-say(f"bench: {cli}, {os.cpu_count()} cores, {'root' if is_root else 'not root'}")
+def same_pages(tree, runs):
+    """The page and found list of each (name, threads) run, byte for byte."""
+    digests = {}
+    for name, threads in runs:
+        result = run_cli(tree, threads)
+        digests[name] = (result[0], result[3])
+    same = len(set(digests.values())) == 1
+    say(f"  {tree}: page and found list the same on {', '.join(digests)}: "
+        f"{'yes' if same else 'NO'}")
+    if not same:
+        sys.exit("bench: the pages differ")
+
+
+def part_targets():
+    """Each target of the cold-disk and huge-folder work beside its figure: this build
+    against BASELINE (the build before it) and the standard tools, pinned to PIN."""
+    say(f"== targets: {cli} against {BASELINE or '(no BASELINE)'}, pinned to {PIN}")
+    tree = tree_for(200_000)
+    folder = folder_for(FOLDER_FILES)
+    pin = f"taskset -c {PIN} "
+    two = "taskset -c 0,1 "
+    same_pages(tree, [("1 thread", 1), ("default", None), ("8", 8), ("64", 64)])
+    same_pages(folder, [("1 thread", 1), ("default", None), ("64", 64)])
+    if BASELINE:
+        base = run_cli(tree, program=BASELINE)
+        now = run_cli(tree)
+        same = base[0] == now[0] and base[3] == now[3]
+        say(f"  page and found list the same as BASELINE's: {'yes' if same else 'NO'}")
+    if is_root:
+        interleaved("cold: brenfold-cli / tree -H", cli_command(tree, prefix=pin),
+                    tree_html(tree, prefix=pin), cold=True, target=0.3)
+        if BASELINE:
+            interleaved("cold: brenfold-cli / BASELINE", cli_command(tree, prefix=pin),
+                        cli_command(tree, prefix=pin, program=BASELINE), cold=True, target=0.6)
+            interleaved("two cores, cold: brenfold-cli / BASELINE", cli_command(tree, prefix=two),
+                        cli_command(tree, prefix=two, program=BASELINE), cold=True, target=1.0)
+    else:
+        say("cold runs skipped: dropping the caches needs root")
+    if BASELINE:
+        interleaved("warm: brenfold-cli / BASELINE", cli_command(tree, prefix=pin),
+                    cli_command(tree, prefix=pin, program=BASELINE), target=1.05)
+        interleaved("two cores, warm: brenfold-cli / BASELINE", cli_command(tree, prefix=two),
+                    cli_command(tree, prefix=two, program=BASELINE), target=1.0)
+    interleaved("one folder: brenfold-cli / (find | sort)", cli_command(folder, prefix=pin),
+                f"{pin}sh -c {q(f'find {q(folder)} | sort > /dev/null')}", target=1.0)
+    peaks = [run_cli(folder) for _ in range(3)]
+    peak = max(r[5] for r in peaks) * 1024
+    limit = 3 * peaks[0][1] + 20 * 2**20
+    say(f"one folder: peak {peak / 2**20:.1f} MiB (runs {', '.join(f'{r[5] / 1024:.1f}' for r in peaks)}),"
+        f" limit 3 x {peaks[0][1]} found-list bytes + 20 MiB = {limit / 2**20:.1f} MiB"
+        f" ({'met' if peak <= limit else 'MISSED'})")
+    results["folder_peak"] = {"peak_bytes": peak, "limit_bytes": limit}
+
+
+say(f"bench: {cli}, {os.cpu_count()} cores, {'root' if is_root else 'not root'},"
+    f" load {os.getloadavg()}")
 for part in parts:
     {"warm": part_warm, "cold": part_cold, "cores": part_cores, "sizes": part_sizes,
-     "folder": part_folder}[part]()
+     "folder": part_folder, "targets": part_targets}[part]()
 with open(os.path.join(out, "threads.txt"), "w") as f:
     f.write("\n".join(report) + "\n")
 with open(os.path.join(out, "threads.json"), "w") as f:

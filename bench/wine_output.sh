@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # brenfold-cli.exe under Wine with its found lines sent to a file and to NUL, as a batch
-# file sends them, timed interleaved (file, NUL, file, NUL, ...): median and range of each.
+# file sends them, timed interleaved (file, NUL, file, NUL, ...): median and range of each;
+# then, the same way, the default threads against --threads 1 (found lines to a file), and
+# whether both runs wrote the same page.
 #   bench/wine_output.sh [TREE]          # default: bench/out/tree50k, 50,000 files, made once
 #   RUNS=5 CLI_EXE=path/brenfold-cli.exe bench/wine_output.sh
 # CLI_EXE defaults to the x86_64 build of the Windows pass (build/windows-x86_64).
@@ -28,10 +30,12 @@ trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 mkdir "$work/out"
 
 winpath() { echo "Z:${1//\//\\}"; }
-run() {  # run TARGET: seconds of one run, its found lines sent to TARGET (a Windows name)
-  local start end
+run() {  # run TARGET [OPTION...]: seconds of one run, its found lines sent to TARGET (a Windows name)
+  local start end target=$1
+  shift
   start=$(date +%s.%N)
-  wine cmd /c "$(winpath "$exe") $(winpath "$tree") $(winpath "$work/out") > $1" >/dev/null 2>&1
+  wine cmd /c "$(winpath "$exe") $* $(winpath "$tree") $(winpath "$work/out") > $target" \
+    >/dev/null 2>&1
   end=$(date +%s.%N)
   awk -v s="$start" -v e="$end" 'BEGIN { print e - s }'
 }
@@ -51,3 +55,17 @@ summary() {  # summary NAME TIMES...: median and range
 echo "$(wc -l <"$work/found.txt") found lines; load: $(cut -d' ' -f1-3 /proc/loadavg)"
 summary file "${file_times[@]}"
 summary NUL "${null_times[@]}"
+
+default_times=() one_times=()
+for ((i = 0; i < runs; ++i)); do
+  default_times+=("$(run "$(winpath "$work/found.txt")")")
+  cp "$work/out/mstext.htm" "$work/default.htm"
+  one_times+=("$(run "$(winpath "$work/found.txt")" --threads 1)")
+done
+summary default "${default_times[@]}"
+summary one "${one_times[@]}"
+if cmp -s "$work/default.htm" "$work/out/mstext.htm"; then
+  echo "pages: the same with the default threads and with one"
+else
+  echo "pages: DIFFER between the default threads and one"
+fi

@@ -20,7 +20,11 @@ int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE
         std::FILE* err) {
   const Variant& variant = command.legacy ? kBrenfoldLegacy : kBrenfold;
   CoreSetUp core(variant, file_system);
-  core.set_threads(command.threads != 0 ? command.threads : AutomaticThreadCount());
+  if (command.threads != 0) {
+    core.set_threads(command.threads);
+  } else {
+    core.set_automatic_threads();
+  }
   if (command.link_base) core.set_link_base(*command.link_base);
   const IndexingContext& context = core.context();
   const CodePage& code_page = context.code_page;

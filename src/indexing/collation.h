@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,10 +32,29 @@ class Collation {
   // compare equal keep their order. Each name costs one sort key, made once, and the
   // sort compares keys as bytes.
   std::vector<std::uint32_t> Order(const std::vector<std::string_view>& names) const;
+  // The same for `count` names that `name_at` gives by position, on up to `threads`
+  // threads at once (each with a collation of its own) where the names are many enough to
+  // share out; the order is the same on any number. `name_at` is called from all of them.
+  using NameAt = std::function<std::string_view(std::size_t)>;
+  std::vector<std::uint32_t> Order(std::size_t count, const NameAt& name_at,
+                                   unsigned threads) const;
   // Sorts ascending by what follows the first `skip` bytes, which all names share.
   void Sort(std::vector<std::string>& names, std::size_t skip = 0) const;
 
  private:
+  // The sort keys of a run of names, made by the platform's part: key i ends at ends[i] in
+  // `bytes` and begins where key i - 1 ends. Keys compare as bytes.
+  struct SortKeys {
+    std::string bytes;
+    std::vector<std::uint32_t> ends;
+    // Equal keys do not make equal names: the comparison tells them apart.
+    bool ties_compared = false;
+    // The keys may not order as the comparison does: the order is checked.
+    bool check = false;
+  };
+  void MakeSortKeys(const NameAt& name_at, std::size_t begin, std::size_t end,
+                    SortKeys& keys) const;
+
   struct Collator;
   explicit Collation(std::unique_ptr<Collator> collator);
   std::unique_ptr<Collator> collator_;

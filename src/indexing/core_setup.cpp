@@ -1,5 +1,6 @@
 #include "indexing/core_setup.h"
 
+#include "platform/memory.h"
 #include "platform/system_locale.h"
 
 namespace brenfold {
@@ -43,7 +44,9 @@ CoreSetUp::CoreSetUp(const Variant& variant, std::unique_ptr<platform::FileSyste
       context_{variant, file_system != nullptr ? *file_system : *native_, code_page_, collation_,
                // brenfold-legacy's names are code page bytes, searched character by
                // character.
-               variant.convert_text ? rules : platform::WithLeadBytes(rules, code_page_)} {}
+               variant.convert_text ? rules : platform::WithLeadBytes(rules, code_page_)} {
+  platform::ReturnLargeBlocksAtOnce();
+}
 
 CoreSetUp::~CoreSetUp() = default;
 

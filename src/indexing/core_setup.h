@@ -35,7 +35,17 @@ class CoreSetUp {
   CoreSetUp& operator=(const CoreSetUp&) = delete;
 
   // How many threads the scan and the page writer use; 1 unless set.
-  void set_threads(unsigned count) { context_.threads = count; }
+  // How many threads the scan and the page writer use, and how many they may grow to
+  // while the disk keeps them waiting (no more than `count`: no growing).
+  void set_threads(unsigned count, unsigned while_disk_waits = 0) {
+    context_.threads = count;
+    context_.threads_while_disk_waits = while_disk_waits;
+  }
+  // The number for the machine, and more while the disk keeps the run waiting.
+  void set_automatic_threads() {
+    context_.threads = AutomaticThreadCount();
+    context_.threads_while_disk_waits = AutomaticThreadsWhileDiskWaits();
+  }
   // The address the links start with, instead of the way to the text folder.
   void set_link_base(std::string address) { context_.link_base = std::move(address); }
   // What names the character set of a preview's text (the platform's detector unless set).

@@ -122,7 +122,10 @@ FileEncoding ChooseFileEncoding(std::string_view first_block, std::size_t shown_
   if (starts("\xEF\xBB\xBF")) {
     encoding.mark_length = 3;
     encoding.charset = "UTF-8";
-  } else if (starts("\xFF\xFE") || starts("\xFE\xFF")) {
+  } else if ((starts("\xFF\xFE") && !starts(std::string_view("\xFF\xFE\0\0", 4))) ||
+             starts("\xFE\xFF")) {
+    // FF FE 00 00 is UTF-32LE's mark, which the detector knows; as UTF-16LE it would put
+    // a NUL between every two characters.
     const bool big_endian = first_block[0] == '\xFE';
     encoding.mark_length = 2;
     encoding.charset = big_endian ? "UTF-16BE" : "UTF-16LE";

@@ -124,10 +124,8 @@ void FindTextFiles(const IndexingContext& context, const std::string& folder_pat
                    const std::string& relative_prefix, FoundList& found, IndexProgress* progress,
                    IndexGaps* gaps) {
   // A listing holds one file open on each thread.
-  const unsigned threads = ThreadsWithinOpenFiles(context, 1, 0);
-  if (threads > 1) {
-    IndexingContext within = context;
-    within.threads = threads;
+  const IndexingContext within = WithinOpenFiles(context, 1, 0);
+  if (within.threads > 1) {
     ScanInParallel(within, folder_path, relative_prefix, found, progress, gaps);
   } else {
     FolderScan(context, found, progress, gaps).Run(folder_path, relative_prefix);

@@ -90,28 +90,22 @@ std::int32_t GetFileSizeOf(platform::FileSystem& file_system, const std::string&
 bool MakeIndexFile(const IndexingContext& context, const FoundList& found,
                    const std::string& text_folder, const std::string& output_folder,
                    platform::IoError* error, IndexProgress* progress, IndexGaps* gaps) {
-  const std::string index_path =
-      WithTrailingSeparator(context.path_rules, output_folder) + std::string(kIndexFileName);
-  std::unique_ptr<platform::ReplacementFile> file =
-      context.file_system.StartReplacement(index_path, error);
-  if (!file) return false;
-
-  const LinkBase link_base = LinkBaseFor(context, text_folder, output_folder);
-  const PageText page_text(context.variant, context.code_page, context.path_rules);
-  PageWriter page(*file, error);
-  const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
-  for (std::string_view line : kPageOpening) page.WriteLine(line);
-  WriteCharsetDeclaration(page, context.code_page);
-  for (std::string_view line : kHeadLines) page.WriteLine(line);
-  const auto write = [&](const PageText& thread_text, platform::EntryProbe& thread_probe,
-                         std::size_t index, std::string& source_path, auto& out,
-                         platform::IoError& failure) {
-    return WriteEntry(context, thread_text, thread_probe, text_folder, link_base, found[index],
-                      source_path, out, failure);
-  };
-  WriteEntries(context, found, text_folder, gaps, write, page_text, *probe, page, progress);
-  for (std::string_view line : kTailLines) page.WriteLine(line);
-  return page.Finish();
+  return WritePageFile(
+      context, text_folder, output_folder, error,
+      [&](PageWriter& page, const PageText& page_text, const LinkBase& link_base,
+          platform::EntryProbe& probe) {
+        for (std::string_view line : kPageOpening) page.WriteLine(line);
+        WriteCharsetDeclaration(page, context.code_page);
+        for (std::string_view line : kHeadLines) page.WriteLine(line);
+        const auto write = [&](const PageText& thread_text, platform::EntryProbe& thread_probe,
+                               std::size_t index, std::string& source_path, auto& out,
+                               platform::IoError& failure) {
+          return WriteEntry(context, thread_text, thread_probe, text_folder, link_base,
+                            found[index], source_path, out, failure);
+        };
+        WriteEntries(context, found, text_folder, gaps, write, page_text, probe, page, progress);
+        for (std::string_view line : kTailLines) page.WriteLine(line);
+      });
 }
 
 bool MakeIndexFile(const IndexingContext& context, const std::vector<std::string>& found,

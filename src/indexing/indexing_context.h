@@ -29,11 +29,25 @@ struct IndexingContext {
   std::optional<std::string> link_base = std::nullopt;
   // Names the character set of a preview's text that is neither marked nor UTF-8.
   platform::CharsetDetector detect_charset = platform::DetectCharset;
+  // How many threads a step may grow to while the disk keeps requests waiting (a cold
+  // cache): waiting threads cost no processor, and a disk answers many requests at once
+  // about as fast as one. Each thread holds at most two files open at a time (a folder and
+  // a file it reads), so this bounds the files a run holds open. Growing never changes
+  // the page; no more than `threads`: no growing.
+  unsigned threads_while_disk_waits = 0;
 };
+
+// The most threads a step of a run may have at once (see threads_while_disk_waits).
+inline unsigned MostThreads(const IndexingContext& context) {
+  return context.threads_while_disk_waits > context.threads ? context.threads_while_disk_waits
+                                                            : context.threads;
+}
 
 // The threads for a run when none are named: one a processor the process may use, at most
 // 16, and at least 8 even on few, since a cold disk answers many requests at once about as
 // fast as one.
 unsigned AutomaticThreadCount();
+// The threads a run may grow to while the disk keeps it waiting, when none are named.
+unsigned AutomaticThreadsWhileDiskWaits();
 
 }  // namespace brenfold

@@ -19,10 +19,12 @@
 #include "indexing/code_page.h"
 #include "indexing/found_list.h"
 #include "indexing/indexing_context.h"
+#include "indexing/link_base.h"
 #include "indexing/page_text.h"
 #include "indexing/preview.h"
 #include "indexing/progress.h"
 #include "indexing/scarce_files.h"
+#include "indexing/text_rules.h"
 #include "indexing/worker_threads.h"
 #include "platform/file_system.h"
 
@@ -206,7 +208,9 @@ class ParallelEntries {
     // Small lists are cut finer, so that all threads have work.
     chunk_entries_ = std::clamp<std::size_t>(found.size() / (threads * 4), 1, 256);
     chunks_ = (found.size() + chunk_entries_ - 1) / chunk_entries_;
-    slots_.resize(2 * threads + 2);
+    // Room for the most threads; only a window of them is used (see Grow).
+    slots_.resize(2 * MostThreads(context) + 2);
+    window_ = 2 * threads + 2;
   }
   ~ParallelEntries() {
     Stop();
@@ -301,13 +305,13 @@ class ParallelEntries {
     const PageText page_text(context_.variant, code_page, context_.path_rules);
     const std::unique_ptr<platform::EntryProbe> probe = context_.file_system.StartProbe();
     std::string source_path;
+    DiskWaits disk_waits;
     for (;;) {
       std::size_t index;
       {
         std::unique_lock lock(mutex_);
         room_.wait(lock, [this] {
-          return stopping_ || next_chunk_ == chunks_ ||
-                 next_chunk_ < chunks_written_ + slots_.size();
+          return stopping_ || next_chunk_ == chunks_ || next_chunk_ < chunks_written_ + window_;
         });
         if (stopping_ || next_chunk_ == chunks_) return;
         index = next_chunk_++;
@@ -324,7 +328,9 @@ class ParallelEntries {
         if (stop_.load(std::memory_order_relaxed)) return;
         const std::size_t start = slot.text.size();
         platform::IoError failure;
+        const auto started = DiskWaits::Clock::now();
         const bool read = WriteEntry(page_text, *probe, entry, source_path, chunk, failure);
+        if (disk_waits.Slow(started)) Grow();
         if (chunk.stopped()) {
           chunk.RewindTo(start);
           chunk.Restart();
@@ -339,6 +345,16 @@ class ParallelEntries {
       }
       chunk_ready_.notify_one();  // only the page's thread waits for it
     }
+  }
+
+  // More threads while the disk keeps them waiting, each with chunks of its own to make.
+  void Grow() {
+    threads_.GrowTo(MostThreads(context_));
+    {
+      const std::lock_guard lock(mutex_);
+      window_ = std::min<std::size_t>(slots_.size(), 2 * threads_.count() + 2);
+    }
+    room_.notify_all();
   }
 
   void Stop() {
@@ -361,6 +377,7 @@ class ParallelEntries {
   std::vector<Slot> slots_;
 
   std::mutex mutex_;
+  std::size_t window_;                   // chunks made ahead of the one being written, at most
   std::condition_variable room_;         // for the threads: a slot is free
   std::condition_variable chunk_ready_;  // for the page's thread
   std::size_t next_chunk_ = 0;
@@ -398,15 +415,33 @@ void WriteEntries(const IndexingContext& context, const FoundList& found,
                   const PageText& page_text, platform::EntryProbe& probe, PageWriter& page,
                   IndexProgress* progress) {
   // Each thread's probe holds its folder and a file it reads, as does the page's own.
-  const unsigned threads = found.size() > 1 ? ThreadsWithinOpenFiles(context, 2, 2) : 1;
-  if (threads > 1) {
-    IndexingContext within = context;
-    within.threads = threads;
+  const IndexingContext within = WithinOpenFiles(context, 2, 2);
+  if (found.size() > 1 && within.threads > 1) {
     ParallelEntries(within, found, text_folder, gaps, write)
         .Write(page_text, probe, page, progress);
   } else {
     WriteEntriesInTurn(found, text_folder, gaps, write, page_text, probe, page, progress);
   }
+}
+
+// Writes a page form into `output_folder`/mstext.htm: `write_page(page, page_text, link_base,
+// probe)` writes its lines. The new page takes the place of the old one only once it is
+// whole; false when any file operation failed (`error` tells why).
+template <typename WritePage>
+bool WritePageFile(const IndexingContext& context, const std::string& text_folder,
+                   const std::string& output_folder, platform::IoError* error,
+                   const WritePage& write_page) {
+  const std::string index_path =
+      WithTrailingSeparator(context.path_rules, output_folder) + std::string(kIndexFileName);
+  std::unique_ptr<platform::ReplacementFile> file =
+      context.file_system.StartReplacement(index_path, error);
+  if (!file) return false;
+  const LinkBase link_base = LinkBaseFor(context, text_folder, output_folder);
+  const PageText page_text(context.variant, context.code_page, context.path_rules);
+  PageWriter page(*file, error);
+  const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
+  write_page(page, page_text, link_base, *probe);
+  return page.Finish();
 }
 
 }  // namespace brenfold::page_writing

@@ -1,5 +1,6 @@
 #include "indexing/parallel_scan.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -67,7 +68,11 @@ class ParallelScan {
  public:
   ParallelScan(const IndexingContext& context, FoundList& found, IndexProgress* progress,
                IndexGaps* gaps)
-      : context_(context), found_(found), progress_(progress), gaps_(gaps) {}
+      : context_(context),
+        found_(found),
+        progress_(progress),
+        gaps_(gaps),
+        sort_threads_(std::max(1u, std::min(context.threads, platform::UsableProcessors()))) {}
   ~ParallelScan() {
     Stop();
     threads_.Join();
@@ -109,6 +114,7 @@ class ParallelScan {
     const std::optional<Collation> collation = context_.variant.sort_folder_entries
                                                    ? std::optional(context_.collation.Clone())
                                                    : std::nullopt;
+    DiskWaits disk_waits;
     for (;;) {
       Node* node;
       {
@@ -118,7 +124,7 @@ class ParallelScan {
         node = queue_.back();
         queue_.pop_back();
       }
-      List(*node, collation ? &*collation : nullptr);
+      List(*node, collation ? &*collation : nullptr, disk_waits);
       {
         const std::lock_guard lock(mutex_);
         node->done = true;
@@ -136,7 +142,7 @@ class ParallelScan {
     }
   }
 
-  void List(Node& node, const Collation* collation) {
+  void List(Node& node, const Collation* collation, DiskWaits& disk_waits) {
     bool first_time = false;
     const auto claim = [&](const platform::FolderId& id) {
       const std::lock_guard lock(claims_mutex_);
@@ -145,55 +151,70 @@ class ParallelScan {
       first_time = inserted || claimed->second == &node;
       return first_time;
     };
-    std::optional<platform::FolderListing> listing;
+    std::size_t listed = 0;
+    std::vector<std::uint32_t> wanted;
+    const platform::PathRules& rules = context_.path_rules;
+    const std::string& path = node.path;
+    // Entries are taken as they are read, so that a folder of millions is never held
+    // twice.
+    const auto take = [&](std::string_view name, bool is_folder) {
+      ++listed;
+      // No separator follows a name's dot.
+      const bool is_wanted = HasWantedExtension(rules, name) && !IsIndexFileName(name);
+      if (!is_folder && !is_wanted) return;
+      node.names += name;
+      node.entries.push_back({static_cast<std::uint32_t>(node.names.size()), is_folder, is_wanted});
+      if (is_wanted) wanted.push_back(static_cast<std::uint32_t>(node.entries.size() - 1));
+      if (is_folder) {
+        auto child = std::make_unique<Node>();
+        child->path.reserve(path.size() + name.size() + 1);
+        child->path.append(path).append(name) += rules.separator;
+        node.children.push_back(std::move(child));
+      }
+    };
+    // A listing that failed part way is taken from the start once more.
+    const auto list = [&] {
+      node.names.clear();
+      node.entries.clear();
+      node.children.clear();
+      wanted.clear();
+      return context_.file_system.ListFolderInto(path, claim, take, &node.failure, &stop_);
+    };
+    const auto start = DiskWaits::Clock::now();
+    std::optional<platform::FolderId> id;
     {
       RetryAlone::Step step(retry_);
-      listing = context_.file_system.ListFolderOnce(node.path, claim, &node.failure, &stop_);
-      if (!listing && IsTransient(node.failure) && !stop_.load()) {
+      id = list();
+      if (!id && IsTransient(node.failure) && !stop_.load()) {
         // Tried again once the other threads hold no listing open; then it counts.
         step.BecomeAlone();
         node.failure = {};
-        listing = context_.file_system.ListFolderOnce(node.path, claim, &node.failure, &stop_);
-        if (!listing && IsTransient(node.failure) && !stop_.load()) {
+        id = list();
+        if (!id && IsTransient(node.failure) && !stop_.load()) {
           throw RunFailure(true, std::string(ShownFolderPath(context_.path_rules, node.path)),
                            node.failure.reason);
         }
       }
     }
-    std::string path = std::move(node.path);
-    node.path.clear();
+    std::string().swap(node.path);
+    // The listing alone tells of the disk; the sort below is the processor's.
+    if (disk_waits.Slow(start, listed)) threads_.GrowTo(MostThreads(context_));
     // A stopped scan has no use for what a listing cut short holds.
-    if (!listing || stop_.load()) return;
-    node.id = listing->id;
+    if (!id || stop_.load()) {
+      node.ReleaseEntries();
+      node.children.clear();
+      return;
+    }
+    node.id = *id;
     if (!first_time) {
       node.state = Node::State::kReachedAgain;
       return;
     }
-    std::vector<std::uint32_t> wanted;
-    const platform::PathRules& rules = context_.path_rules;
-    for (const platform::DirEntry& entry : listing->entries) {
-      // No separator follows a name's dot.
-      const bool is_wanted = HasWantedExtension(rules, entry.name) && !IsIndexFileName(entry.name);
-      if (!entry.is_folder && !is_wanted) continue;
-      node.names += entry.name;
-      node.entries.push_back(
-          {static_cast<std::uint32_t>(node.names.size()), entry.is_folder, is_wanted});
-      if (is_wanted) wanted.push_back(static_cast<std::uint32_t>(node.entries.size() - 1));
-      if (entry.is_folder) {
-        auto child = std::make_unique<Node>();
-        child->path.reserve(path.size() + entry.name.size() + 1);
-        child->path.append(path).append(entry.name) += rules.separator;
-        node.children.push_back(std::move(child));
-      }
-    }
-    listing.reset();
     if (collation != nullptr && wanted.size() > 1) {
-      std::vector<std::string_view> names;
-      names.reserve(wanted.size());
-      for (std::uint32_t i : wanted) names.push_back(node.Name(i));
-      const std::vector<std::uint32_t> order = collation->Order(names);
-      node.own_order.reserve(order.size());
-      for (std::uint32_t i : order) node.own_order.push_back(wanted[i]);
+      std::vector<std::uint32_t> order = collation->Order(
+          wanted.size(), [&](std::size_t i) { return node.Name(wanted[i]); }, sort_threads_);
+      for (std::uint32_t& i : order) i = wanted[i];
+      node.own_order = std::move(order);
     } else {
       node.own_order = std::move(wanted);
     }
@@ -324,6 +345,9 @@ class ParallelScan {
   FoundList& found_;
   IndexProgress* progress_;
   IndexGaps* gaps_;
+  // The threads one folder's names are sorted on: the other threads mostly wait while a
+  // big folder is sorted, and more than the processors gain nothing.
+  const unsigned sort_threads_;
 
   std::mutex mutex_;  // the queue, stopping_ and each node's `done`
   std::condition_variable work_ready_;
@@ -352,6 +376,11 @@ class ParallelScan {
 };
 
 }  // namespace
+
+unsigned AutomaticThreadsWhileDiskWaits() {
+  // A cold disk keeps gaining up to about 64 requests in flight.
+  return 64;
+}
 
 unsigned AutomaticThreadCount() {
   // Past 16 the kernel's own locks take the gain.

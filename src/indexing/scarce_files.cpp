@@ -12,13 +12,38 @@ constexpr std::size_t kFilesOfTheProgram = 8;
 
 }  // namespace
 
-unsigned ThreadsWithinOpenFiles(const IndexingContext& context, std::size_t files_per_thread,
-                                std::size_t files_of_caller) {
-  if (context.threads <= 1) return 1;
+namespace {
+
+// The threads the open files leave room for, `most` at the most.
+unsigned ThreadsFor(const IndexingContext& context, std::size_t files_per_thread,
+                    std::size_t files_of_caller, unsigned most) {
   const std::size_t spare = context.file_system.OpenFilesToSpare();
   const std::size_t kept = files_of_caller + kFilesOfTheProgram;
   const std::size_t threads = spare > kept ? (spare - kept) / files_per_thread : 0;
-  return static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, context.threads));
+  return static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, most));
+}
+
+}  // namespace
+
+unsigned ThreadsWithinOpenFiles(const IndexingContext& context, std::size_t files_per_thread,
+                                std::size_t files_of_caller) {
+  if (context.threads <= 1) return 1;
+  return ThreadsFor(context, files_per_thread, files_of_caller, context.threads);
+}
+
+IndexingContext WithinOpenFiles(const IndexingContext& context, std::size_t files_per_thread,
+                                std::size_t files_of_caller) {
+  IndexingContext within = context;
+  if (context.threads <= 1) {
+    within.threads = 1;
+    within.threads_while_disk_waits = 0;
+    return within;
+  }
+  const unsigned most =
+      ThreadsFor(context, files_per_thread, files_of_caller, MostThreads(context));
+  within.threads = std::min(context.threads, most);
+  within.threads_while_disk_waits = std::min(context.threads_while_disk_waits, most);
+  return within;
 }
 
 }  // namespace brenfold

@@ -45,6 +45,10 @@ inline bool IsTransient(const platform::IoError& error) {
 // means the caller's thread alone). Some room is left for what else the program opens.
 unsigned ThreadsWithinOpenFiles(const IndexingContext& context, std::size_t files_per_thread,
                                 std::size_t files_of_caller);
+// The context for such a step: its threads, and those it may grow to while the disk keeps
+// them waiting, within the files the process may still open.
+IndexingContext WithinOpenFiles(const IndexingContext& context, std::size_t files_per_thread,
+                                std::size_t files_of_caller);
 
 // The steps of a run's threads that hold files open, so that one whose files ran short
 // can be tried again while it is the only one.

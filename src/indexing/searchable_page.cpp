@@ -249,60 +249,54 @@ bool WriteDataEntry(const IndexingContext& context, const PageText& page_text,
 bool MakeSearchablePage(const IndexingContext& context, const FoundList& found,
                         const std::string& text_folder, const std::string& output_folder,
                         platform::IoError* error, IndexProgress* progress, IndexGaps* gaps) {
-  const std::string index_path =
-      WithTrailingSeparator(context.path_rules, output_folder) + std::string(kIndexFileName);
-  std::unique_ptr<platform::ReplacementFile> file =
-      context.file_system.StartReplacement(index_path, error);
-  if (!file) return false;
+  return WritePageFile(
+      context, text_folder, output_folder, error,
+      [&](PageWriter& page, const PageText& page_text, const LinkBase& link_base,
+          platform::EntryProbe& probe) {
+        for (std::string_view line : kPageOpening) page.WriteLine(line);
+        WriteCharsetDeclaration(page, context.code_page);
+        page.line() += "<meta http-equiv=\"Content-Security-Policy\" content=\"";
+        page.line() += searchable_page::ContentSecurityPolicy();
+        page.line() += "\">";
+        page.EndLine();
+        for (std::string_view line : kHeadLines) page.WriteLine(line);
+        page.WriteLine("<style>");
+        WriteText(page, searchable_page::kStyle);
+        page.WriteLine("</style>");
+        for (std::string_view line : kBodyOpening) page.WriteLine(line);
 
-  const LinkBase link_base = LinkBaseFor(context, text_folder, output_folder);
-  const PageText page_text(context.variant, context.code_page, context.path_rules);
-  PageWriter page(*file, error);
-  const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
-  for (std::string_view line : kPageOpening) page.WriteLine(line);
-  WriteCharsetDeclaration(page, context.code_page);
-  page.line() += "<meta http-equiv=\"Content-Security-Policy\" content=\"";
-  page.line() += searchable_page::ContentSecurityPolicy();
-  page.line() += "\">";
-  page.EndLine();
-  for (std::string_view line : kHeadLines) page.WriteLine(line);
-  page.WriteLine("<style>");
-  WriteText(page, searchable_page::kStyle);
-  page.WriteLine("</style>");
-  for (std::string_view line : kBodyOpening) page.WriteLine(line);
-
-  const Folders folders(context.path_rules, found);
-  page.line() += std::to_string(folders.paths.size());
-  page.line() += '\t';
-  page.line() += std::to_string(found.size());
-  page.EndLine();
-  // A folder's link is the start of each of its entries' links, as the classic page has them.
-  std::vector<std::string> folder_links;
-  folder_links.reserve(folders.paths.size());
-  std::string text;
-  for (std::string_view folder : folders.paths) {
-    text.clear();
-    page_text.AppendName(text, folder);
-    AppendField(page.line(), text);
-    page.line() += '\t';
-    std::string& link = folder_links.emplace_back();
-    page_text.AppendLink(link, link_base, folder);
-    AppendField(page.line(), link);
-    page.EndLine();
-  }
-  const auto write = [&](const PageText& thread_text, platform::EntryProbe& thread_probe,
-                         std::size_t index, std::string& source_path, auto& out,
-                         platform::IoError& failure) {
-    return WriteDataEntry(context, thread_text, thread_probe, text_folder, link_base, found,
-                          folders, folder_links, index, source_path, out, failure);
-  };
-  WriteEntries(context, found, text_folder, gaps, write, page_text, *probe, page, progress);
-  page.WriteLine("</script>");
-  page.WriteLine("<script>");
-  WriteText(page, searchable_page::kScript);
-  page.WriteLine("</script>");
-  for (std::string_view line : kTailLines) page.WriteLine(line);
-  return page.Finish();
+        const Folders folders(context.path_rules, found);
+        page.line() += std::to_string(folders.paths.size());
+        page.line() += '\t';
+        page.line() += std::to_string(found.size());
+        page.EndLine();
+        // A folder's link starts each of its entries' links, as the classic page has them.
+        std::vector<std::string> folder_links;
+        folder_links.reserve(folders.paths.size());
+        std::string text;
+        for (std::string_view folder : folders.paths) {
+          text.clear();
+          page_text.AppendName(text, folder);
+          AppendField(page.line(), text);
+          page.line() += '\t';
+          std::string& link = folder_links.emplace_back();
+          page_text.AppendLink(link, link_base, folder);
+          AppendField(page.line(), link);
+          page.EndLine();
+        }
+        const auto write = [&](const PageText& thread_text, platform::EntryProbe& thread_probe,
+                               std::size_t index, std::string& source_path, auto& out,
+                               platform::IoError& failure) {
+          return WriteDataEntry(context, thread_text, thread_probe, text_folder, link_base, found,
+                                folders, folder_links, index, source_path, out, failure);
+        };
+        WriteEntries(context, found, text_folder, gaps, write, page_text, probe, page, progress);
+        page.WriteLine("</script>");
+        page.WriteLine("<script>");
+        WriteText(page, searchable_page::kScript);
+        page.WriteLine("</script>");
+        for (std::string_view line : kTailLines) page.WriteLine(line);
+      });
 }
 
 }  // namespace brenfold

@@ -1,6 +1,10 @@
 // The threads of one parallel step of a run, joined before the step ends however it ends.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -21,10 +25,16 @@ class WorkerThreads {
   // Rethrow(), and `stop` is called so that the others end early too. Fewer threads start
   // where the system has no more to give; none at all throws.
   void Start(unsigned count, const std::function<void()>& work, std::function<void()> stop) {
-    stop_ = std::move(stop);
+    {
+      const std::lock_guard lock(mutex_);
+      work_ = work;
+      stop_ = std::move(stop);
+      joining_ = false;
+    }
     for (unsigned i = 0; i < count; ++i) {
       try {
-        threads_.emplace_back([this, work] { Run(work); });
+        const std::lock_guard lock(mutex_);
+        threads_.emplace_back([this] { Run(); });
       } catch (const std::system_error&) {
         if (threads_.empty()) throw;
         break;
@@ -32,10 +42,33 @@ class WorkerThreads {
     }
   }
 
+  // From any thread, also one of these: more threads that run the same `work`, up to
+  // `most` in all; none once Join() has begun or where the system has no more to give.
+  void GrowTo(unsigned most) {
+    const std::lock_guard lock(mutex_);
+    while (!joining_ && threads_.size() < most) {
+      try {
+        threads_.emplace_back([this] { Run(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+  }
+
+  unsigned count() {
+    const std::lock_guard lock(mutex_);
+    return static_cast<unsigned>(threads_.size());
+  }
+
   // Waits for every thread to end.
   void Join() {
-    for (std::thread& thread : threads_) thread.join();
-    threads_.clear();
+    std::vector<std::thread> threads;
+    {
+      const std::lock_guard lock(mutex_);
+      joining_ = true;
+      threads.swap(threads_);
+    }
+    for (std::thread& thread : threads) thread.join();
   }
 
   // After Join(): throws what a thread let out, if one did.
@@ -44,9 +77,9 @@ class WorkerThreads {
   }
 
  private:
-  void Run(const std::function<void()>& work) {
+  void Run() {
     try {
-      work();
+      work_();
     } catch (...) {
       {
         const std::lock_guard lock(mutex_);
@@ -57,9 +90,41 @@ class WorkerThreads {
   }
 
   std::vector<std::thread> threads_;
+  std::function<void()> work_;
   std::function<void()> stop_;
   std::mutex mutex_;
+  bool joining_ = false;
   std::exception_ptr failure_;
+};
+
+// Tells, from how long a thread's requests to the file system take, whether the disk
+// keeps them waiting: a request answered from the cache takes microseconds, one that
+// goes to a cold disk a good part of a millisecond or more. While one request in four
+// waits that long, more threads keep more requests in flight; where the cache answers
+// they would only contend in the kernel. Each thread has its own.
+class DiskWaits {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // After each request that began at `start` and handed over `entries` (a listing's):
+  // true when the disk has kept the last ones waiting, and more threads would serve.
+  bool Slow(Clock::time_point start, std::size_t entries = 0) {
+    if (Clock::now() - start >= kSlowRequest + entries * kPerEntry) ++slow_;
+    if (++requests_ < kWindow) return false;
+    const bool slow = slow_ * 4 >= kWindow;
+    requests_ = 0;
+    slow_ = 0;
+    return slow;
+  }
+
+ private:
+  static constexpr auto kSlowRequest = std::chrono::microseconds(500);
+  // What a listing from the cache takes an entry, at the most: a big folder is no sign of
+  // a slow disk.
+  static constexpr auto kPerEntry = std::chrono::microseconds(1);
+  static constexpr unsigned kWindow = 32;
+  unsigned requests_ = 0;
+  unsigned slow_ = 0;
 };
 
 }  // namespace brenfold

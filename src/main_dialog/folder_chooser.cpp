@@ -30,6 +30,41 @@ bool CreatesAfterClose(const TChooserRequest& request, const WindowVariant& vari
   return true;
 }
 
+bool AsksBeforeClosing(const TChooserRequest& request, platform::ChooserFolders& folders,
+                       const std::string& answer) {
+  return request.ask_before_create && AsksBeforeClosing(request, folders.IsFolder(answer));
+}
+
+std::optional<platform::IoError> CreateAfterClose(const TChooserRequest& request,
+                                                  const WindowVariant& variant,
+                                                  platform::ChooserFolders& folders,
+                                                  const std::string& answer) {
+  if (!CreatesAfterClose(request, variant, answer.empty())) return std::nullopt;
+  platform::IoError error;
+  if (folders.CreateFolders(answer, &error)) return std::nullopt;
+  return error;
+}
+
+std::optional<std::string> OpenChooserFolder(platform::ChooserFolders& folders,
+                                             const std::string& folder) {
+  if (!folders.ChangeDirectory(folder)) return std::nullopt;
+  return folders.CurrentDirectory();
+}
+
+ChooserEntries ListChooserEntries(platform::ChooserFolders& folders, const Collation& collation,
+                                  const std::string& folder) {
+  ChooserEntries entries;
+  std::optional<std::vector<platform::DirEntry>> listing = folders.List(folder);
+  if (!listing) return entries;
+  for (platform::DirEntry& entry : *listing) {
+    (entry.is_folder ? entries.folders : entries.files).push_back(std::move(entry.name));
+  }
+  listing.reset();
+  collation.Sort(entries.folders);
+  collation.Sort(entries.files);
+  return entries;
+}
+
 void AskForHelp(const WindowVariant& variant, int help_context) {
   if (help_context == 0) return;
   if (variant.help_reports_missing) throw std::runtime_error(std::string(kHelpMissingError));

@@ -3,11 +3,14 @@
 // is created afterwards. Each toolkit draws and runs the chooser itself (qt/, win32/).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "indexing/collation.h"
 #include "main_dialog/window_variant.h"
+#include "platform/chooser_roots.h"
 #include "platform/path_rules.h"
 
 namespace brenfold {
@@ -56,6 +59,36 @@ bool AsksBeforeClosing(const TChooserRequest& request, bool answer_is_existing_f
 // the variant's create_folder_error before anything is handed back.
 bool CreatesAfterClose(const TChooserRequest& request, const WindowVariant& variant,
                        bool answer_is_empty);
+
+// The same, asked of the file system: whether OK on `answer` (names as the core holds
+// them) asks first; a relative answer is taken against the current directory, the folder
+// the chooser has open.
+bool AsksBeforeClosing(const TChooserRequest& request, platform::ChooserFolders& folders,
+                       const std::string& answer);
+
+// After a confirmed close, makes the answer and every missing folder above it where the
+// request says so (CreatesAfterClose, which throws for an empty answer). A failure shows
+// nothing; what the system said is handed back for those who look.
+std::optional<platform::IoError> CreateAfterClose(const TChooserRequest& request,
+                                                  const WindowVariant& variant,
+                                                  platform::ChooserFolders& folders,
+                                                  const std::string& answer);
+
+// Opens a folder in the chooser: it becomes the current directory, and the answer is the
+// system's own spelling of it (absolute, links resolved); nothing when it cannot be opened,
+// with the current directory as it was.
+std::optional<std::string> OpenChooserFolder(platform::ChooserFolders& folders,
+                                             const std::string& folder);
+
+// What the chooser lists of its open folder below the path: the subfolders (a link to a
+// folder counts as one) in the folder list, everything else in the greyed file list, each
+// in the order Make Index lists them. Both are empty when the folder cannot be listed.
+struct ChooserEntries {
+  std::vector<std::string> folders;
+  std::vector<std::string> files;
+};
+ChooserEntries ListChooserEntries(platform::ChooserFolders& folders, const Collation& collation,
+                                  const std::string& folder);
 
 // Help and F1 in a chooser ask the help system for the request's topic. None comes with
 // the tool: brenfold throws std::runtime_error(kHelpMissingError) for the default error

@@ -4,7 +4,8 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
-#include <numeric>
+#include <cstdint>
+#include <stdexcept>
 
 #include "indexing/collation.h"
 #include "platform/system_locale.h"
@@ -14,15 +15,20 @@ namespace brenfold {
 struct Collation::Collator {
   std::string locale;  // as asked for, to make the same collation again
   UCollator* handle = nullptr;
+  // The same collation without its last level, for sort keys: the last level doubles a
+  // key's length and tells apart only names that every other level finds equal, which
+  // the comparison then orders (see MakeSortKeys).
+  UCollator* key_handle = nullptr;
   UCaseMap* case_map = nullptr;
   ~Collator() {
     ucol_close(handle);
+    ucol_close(key_handle);
     ucasemap_close(case_map);
   }
   std::string Folded(std::string_view name) const;
   int CompareFolded(std::string_view a, std::string_view b) const;
-  // Appends the sort key of a folded name, its closing 0 byte included; true when the
-  // name held bytes that are not valid UTF-8.
+  // Appends the sort key of a folded name without the last level, its closing 0 byte
+  // included; true when the name held bytes that are not valid UTF-8.
   bool AppendKey(std::string_view folded, std::u16string& utf16, std::string& keys) const;
 };
 
@@ -36,6 +42,17 @@ std::string IcuLocaleName(std::string_view locale) {
   return name;
 }
 
+UCollator* OpenCollator(const std::string& name, UColAttributeValue strength) {
+  UErrorCode status = U_ZERO_ERROR;
+  UCollator* handle = ucol_open(name.c_str(), &status);
+  if (U_FAILURE(status)) {
+    status = U_ZERO_ERROR;
+    handle = ucol_open("", &status);
+  }
+  ucol_setStrength(handle, strength);
+  return handle;
+}
+
 }  // namespace
 
 Collation Collation::FromEnvironment() {
@@ -43,22 +60,16 @@ Collation Collation::FromEnvironment() {
 }
 
 Collation Collation::ForLocale(std::string_view locale) {
-  UErrorCode status = U_ZERO_ERROR;
   const std::string name = IcuLocaleName(locale);
-  UCollator* handle = ucol_open(name.c_str(), &status);
-  if (U_FAILURE(status)) {
-    status = U_ZERO_ERROR;
-    handle = ucol_open("", &status);
-  }
+  auto collator = std::make_unique<Collator>();
+  collator->locale = locale;
   // Case is folded away before comparing; everything else counts. Accents and width are
   // told apart at the third level, but the Japanese collation puts kana type at the fourth
   // and leaves half-width katakana equal to full-width at every level but the last, so
   // compare at all levels.
-  ucol_setStrength(handle, UCOL_IDENTICAL);
-  auto collator = std::make_unique<Collator>();
-  collator->locale = locale;
-  collator->handle = handle;
-  status = U_ZERO_ERROR;
+  collator->handle = OpenCollator(name, UCOL_IDENTICAL);
+  collator->key_handle = OpenCollator(name, UCOL_QUATERNARY);
+  UErrorCode status = U_ZERO_ERROR;
   collator->case_map = ucasemap_open("", U_FOLD_CASE_DEFAULT, &status);
   return Collation(std::move(collator));
 }
@@ -73,6 +84,14 @@ Collation::Collation(Collation&&) noexcept = default;
 Collation& Collation::operator=(Collation&&) noexcept = default;
 
 std::string Collation::Collator::Folded(std::string_view name) const {
+  // Most names are ASCII, whose case folding is A-Z to a-z and nothing else.
+  if (std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; })) {
+    std::string folded(name);
+    for (char& c : folded) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
+  }
   std::string folded(name.size() + 8, '\0');
   for (;;) {
     UErrorCode status = U_ZERO_ERROR;
@@ -117,7 +136,7 @@ bool Collation::Collator::AppendKey(std::string_view folded, std::u16string& utf
   const std::size_t start = keys.size();
   keys.resize(start + folded.size() * 4 + 16);
   for (;;) {
-    const int32_t size = ucol_getSortKey(handle, utf16.data(), length,
+    const int32_t size = ucol_getSortKey(key_handle, utf16.data(), length,
                                          reinterpret_cast<uint8_t*>(keys.data() + start),
                                          static_cast<int32_t>(keys.size() - start));
     if (static_cast<std::size_t>(size) <= keys.size() - start) {
@@ -128,48 +147,21 @@ bool Collation::Collator::AppendKey(std::string_view folded, std::u16string& utf
   }
 }
 
-std::vector<std::uint32_t> Collation::Order(const std::vector<std::string_view>& names) const {
-  std::vector<std::uint32_t> order(names.size());
-  std::iota(order.begin(), order.end(), 0);
-  if (names.size() < 2) return order;
-  std::string keys;
-  std::vector<std::size_t> starts;
-  starts.reserve(names.size());
+// A key without the last level orders names as the whole key does wherever the two
+// differ, since the whole key is the same bytes with the last level after them; where two
+// keys are equal the comparison decides.
+void Collation::MakeSortKeys(const NameAt& name_at, std::size_t begin, std::size_t end,
+                             SortKeys& keys) const {
+  keys.ties_compared = true;
+  keys.ends.reserve(end - begin);
   std::u16string utf16;
-  bool invalid_utf8 = false;
-  for (std::string_view name : names) {
-    starts.push_back(keys.size());
-    invalid_utf8 = collator_->AppendKey(collator_->Folded(name), utf16, keys) || invalid_utf8;
+  for (std::size_t i = begin; i < end; ++i) {
+    // ICU's keys order valid text exactly as it compares; bytes that are not valid UTF-8
+    // are read in one way by the comparison and in another on their way to UTF-16.
+    if (collator_->AppendKey(collator_->Folded(name_at(i)), utf16, keys.bytes)) keys.check = true;
+    if (keys.bytes.size() > UINT32_MAX) throw std::length_error("too many names to sort");
+    keys.ends.push_back(static_cast<std::uint32_t>(keys.bytes.size()));
   }
-  starts.push_back(keys.size());
-  // Equal keys keep their order.
-  const std::string_view all(keys);
-  std::sort(order.begin(), order.end(), [all, &starts](std::uint32_t a, std::uint32_t b) {
-    const int by_key = all.substr(starts[a], starts[a + 1] - starts[a])
-                           .compare(all.substr(starts[b], starts[b + 1] - starts[b]));
-    return by_key != 0 ? by_key < 0 : a < b;
-  });
-  // ICU's keys order valid text exactly as it compares; bytes that are not valid UTF-8 are
-  // read in one way by the comparison and in another on their way to UTF-16, so there
-  // the order is checked, and made by comparisons should it differ.
-  if (invalid_utf8) {
-    std::vector<std::string> folded;
-    folded.reserve(names.size());
-    for (std::string_view name : names) folded.push_back(collator_->Folded(name));
-    const Collator& collator = *collator_;
-    const auto before = [&collator, &folded](std::uint32_t a, std::uint32_t b) {
-      return collator.CompareFolded(folded[a], folded[b]) < 0;
-    };
-    const auto less = [&collator, &folded](std::uint32_t a, std::uint32_t b) {
-      const int by_collation = collator.CompareFolded(folded[a], folded[b]);
-      return by_collation != 0 ? by_collation < 0 : a < b;
-    };
-    if (!std::is_sorted(order.begin(), order.end(), before)) {
-      std::iota(order.begin(), order.end(), 0);
-      std::sort(order.begin(), order.end(), less);
-    }
-  }
-  return order;
 }
 
 }  // namespace brenfold

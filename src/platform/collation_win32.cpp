@@ -2,7 +2,8 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <numeric>
+#include <cstdint>
+#include <stdexcept>
 
 #include "indexing/collation.h"
 #include "platform/system_locale.h"
@@ -68,43 +69,17 @@ int Collation::Compare(std::string_view a, std::string_view b) const {
   return collator_->CompareWide(platform::Utf8ToWide(a), platform::Utf8ToWide(b));
 }
 
-std::vector<std::uint32_t> Collation::Order(const std::vector<std::string_view>& names) const {
-  std::vector<std::uint32_t> order(names.size());
-  std::iota(order.begin(), order.end(), 0);
-  if (names.size() < 2) return order;
-  // Each name is turned into UTF-16 and its sort key once.
-  std::vector<std::wstring> wide;
-  wide.reserve(names.size());
-  std::string keys;
-  std::vector<std::size_t> starts;
-  starts.reserve(names.size() + 1);
-  for (std::string_view name : names) {
-    wide.push_back(platform::Utf8ToWide(name));
-    starts.push_back(keys.size());
-    collator_->AppendKey(wide.back(), keys);
+// Windows documents that its keys order as CompareStringEx compares; other
+// implementations (Wine) need not keep to it, so the order is checked.
+void Collation::MakeSortKeys(const NameAt& name_at, std::size_t begin, std::size_t end,
+                             SortKeys& keys) const {
+  keys.check = true;
+  keys.ends.reserve(end - begin);
+  for (std::size_t i = begin; i < end; ++i) {
+    collator_->AppendKey(platform::Utf8ToWide(name_at(i)), keys.bytes);
+    if (keys.bytes.size() > UINT32_MAX) throw std::length_error("too many names to sort");
+    keys.ends.push_back(static_cast<std::uint32_t>(keys.bytes.size()));
   }
-  starts.push_back(keys.size());
-  const std::string_view all(keys);
-  std::sort(order.begin(), order.end(), [all, &starts](std::uint32_t a, std::uint32_t b) {
-    const int by_key = all.substr(starts[a], starts[a + 1] - starts[a])
-                           .compare(all.substr(starts[b], starts[b + 1] - starts[b]));
-    return by_key != 0 ? by_key < 0 : a < b;
-  });
-  // Windows documents that its keys order as CompareStringEx compares; other
-  // implementations (Wine) need not keep to it, so the order is checked, one comparison a
-  // name, and made by comparisons should it differ.
-  const Collator& collator = *collator_;
-  const auto before = [&collator, &wide](std::uint32_t a, std::uint32_t b) {
-    return collator.CompareWide(wide[a], wide[b]) < 0;
-  };
-  if (!std::is_sorted(order.begin(), order.end(), before)) {
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&collator, &wide](std::uint32_t a, std::uint32_t b) {
-      const int by_collation = collator.CompareWide(wide[a], wide[b]);
-      return by_collation != 0 ? by_collation < 0 : a < b;
-    });
-  }
-  return order;
 }
 
 }  // namespace brenfold

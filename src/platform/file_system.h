@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -133,6 +134,19 @@ class FileSystem {
     std::optional<FolderListing> listing = ListFolder(path, FolderIdSet(), error);
     if (listing && !first_time(listing->id)) listing->entries.clear();
     return listing;
+  }
+
+  // The same again, but each entry goes to `take` as it is read, none kept, for a folder
+  // too big to hold twice; the folder's identity, or nothing when it cannot be listed (a
+  // failure that may pass comes after some entries may have been taken).
+  using TakeEntry = std::function<void(std::string_view name, bool is_folder)>;
+  virtual std::optional<FolderId> ListFolderInto(
+      const std::string& path, const std::function<bool(const FolderId&)>& first_time,
+      const TakeEntry& take, IoError* error = nullptr, const std::atomic<bool>* stop = nullptr) {
+    std::optional<FolderListing> listing = ListFolderOnce(path, first_time, error, stop);
+    if (!listing) return std::nullopt;
+    for (const DirEntry& entry : listing->entries) take(entry.name, entry.is_folder);
+    return listing->id;
   }
 
   // Lookups of entries by path (see EntryProbe).

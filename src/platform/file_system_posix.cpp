@@ -249,6 +249,10 @@ class PosixReplacementFile final : public ReplacementFile {
     }
     if (removed_on_signals_) KeepOnStopSignals();
     committed_ = true;
+    // A stop signal that came during the rename ends the program here, the new page in its
+    // place: the thread that takes signals waits for this lock, and the program could end
+    // before it has its turn, the signal lost.
+    EndOnPendingStopSignal();
     return true;
   }
 
@@ -392,14 +396,23 @@ class PosixFileSystem final : public FileSystem {
 
   std::optional<FolderListing> ListFolder(const std::string& path, const FolderIdSet& listed,
                                           IoError* error) override {
-    return List(
+    return ListKept(
         path, [&listed](const FolderId& id) { return !listed.contains(id); }, error, nullptr);
   }
 
   std::optional<FolderListing> ListFolderOnce(
       const std::string& path, const std::function<bool(const FolderId&)>& first_time,
       IoError* error, const std::atomic<bool>* stop) override {
-    return List(path, first_time, error, stop);
+    return ListKept(path, first_time, error, stop);
+  }
+
+  std::optional<FolderId> ListFolderInto(const std::string& path,
+                                         const std::function<bool(const FolderId&)>& first_time,
+                                         const TakeEntry& take, IoError* error,
+                                         const std::atomic<bool>* stop) override {
+    std::optional<FolderListing> listing = List(path, first_time, take, error, stop);
+    if (!listing) return std::nullopt;
+    return listing->id;
   }
 
   std::unique_ptr<EntryProbe> StartProbe() override;
@@ -457,8 +470,24 @@ class PosixFileSystem final : public FileSystem {
 
  private:
   template <typename FirstTime>
+  static std::optional<FolderListing> ListKept(const std::string& path, const FirstTime& first_time,
+                                               IoError* error, const std::atomic<bool>* stop) {
+    std::vector<DirEntry> entries;
+    std::optional<FolderListing> listing = List(
+        path, first_time,
+        [&entries](std::string_view name, bool is_folder) {
+          entries.push_back({std::string(name), is_folder});
+        },
+        error, stop);
+    if (listing) listing->entries = std::move(entries);
+    return listing;
+  }
+
+  // Hands each entry to `take`; the listing holds the folder's identity only.
+  template <typename FirstTime, typename Take>
   static std::optional<FolderListing> List(const std::string& path, const FirstTime& first_time,
-                                           IoError* error, const std::atomic<bool>* stop) {
+                                           const Take& take, IoError* error,
+                                           const std::atomic<bool>* stop) {
     // getdents64() rather than opendir(), which looks the open folder up once more than the
     // folder's identity needs; a tree of 17,000 folders spares as many system calls.
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -493,7 +522,7 @@ class PosixFileSystem final : public FileSystem {
             return std::nullopt;
           }
         }
-        listing.entries.push_back({name, is_folder});
+        take(std::string_view(name), is_folder);
       }
     }
     if (count < 0 && KindOf(errno) == IoError::Kind::kTransient) {

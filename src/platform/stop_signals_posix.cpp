@@ -9,7 +9,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -55,15 +54,6 @@ char named_page[NAME_MAX + 1] = {};
   }
 }
 
-// A stop signal that came while the page was being renamed is taken once the rename is
-// done, but the program may reach its end first: it ends by the signal then too, as its
-// sender expects. The lock waits for a signal the thread has taken already.
-void EndOnStopSignalLeftAtExit() {
-  PageNamingLock().lock();
-  EndOnPendingStopSignal();
-  PageNamingLock().unlock();
-}
-
 }  // namespace
 
 std::mutex& PageNamingLock() {
@@ -107,9 +97,6 @@ void TakeStopSignals() {
     taken_signals = taken;
     try {
       std::thread(TakeStopSignalsFrom, signal_fd).detach();
-      // The lock is made first, so that it outlives the check at exit.
-      PageNamingLock();
-      std::atexit(EndOnStopSignalLeftAtExit);
       return;
     } catch (...) {
       ::sigemptyset(&taken_signals);

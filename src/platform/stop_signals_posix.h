@@ -12,8 +12,9 @@ namespace brenfold::platform {
 // to remove or the new page and none.
 std::mutex& PageNamingLock();
 
-// With PageNamingLock() held, before the page gets its name or replaces the old one: a stop
-// signal that has come and not been taken yet ends the program here, the old page kept.
+// With PageNamingLock() held: a stop signal that has come and not been taken yet ends the
+// program here. Before the page gets its name or replaces the old one, the old page is
+// kept; once it has replaced it, the new one.
 void EndOnPendingStopSignal();
 
 // With PageNamingLock() held: a stop signal removes `name` in the open folder. False when

@@ -1,5 +1,6 @@
 // brenfold-cli as scripts use it: arguments in, lines, messages and exit status out.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "support/temp_dir.h"
@@ -353,8 +355,37 @@ enum class StopAt { kPageWrite, kNamingThePage, kRenamingThePage };
 struct StoppedRun {
   bool traceable = true;  // false where this machine lets no process be traced
   bool stopped = false;   // the system call was reached
+  bool held = false;      // the thread that takes stop signals was held
   int status = 0;         // as waitpid() gives it
 };
+
+// The thread of `pid` that takes the stop signals: the one waiting in poll() on a signalfd;
+// 0 where none is found.
+pid_t SignalThreadOf(pid_t pid) {
+  const std::string process = "/proc/" + std::to_string(pid);
+  for (const auto& task : std::filesystem::directory_iterator(process + "/task")) {
+    std::ifstream call(task.path() / "syscall");
+    long nr = -1;
+    std::string first_argument;
+    if (!(call >> nr >> first_argument)) continue;
+#ifdef SYS_poll
+    if (nr == SYS_poll) nr = SYS_ppoll;
+#endif
+    if (nr != SYS_ppoll) continue;
+    struct pollfd waited;
+    std::ifstream memory(process + "/mem", std::ios::binary);
+    memory.seekg(static_cast<std::streamoff>(std::stoull(first_argument, nullptr, 16)));
+    if (!memory.read(reinterpret_cast<char*>(&waited), sizeof waited)) continue;
+    char target[64];
+    const std::string link = process + "/fd/" + std::to_string(waited.fd);
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    if (length > 0 &&
+        std::string_view(target, static_cast<std::size_t>(length)) == "anon_inode:[signalfd]") {
+      return static_cast<pid_t>(std::stol(task.path().filename().string()));
+    }
+  }
+  return 0;
+}
 
 bool IsStopPoint(pid_t pid, const struct __ptrace_syscall_info& info, StopAt stop_at,
                  const std::string& output_folder) {
@@ -380,9 +411,10 @@ bool IsStopPoint(pid_t pid, const struct __ptrace_syscall_info& info, StopAt sto
 
 // Runs `program` traced, system call by system call (on its first thread, which writes the
 // page), until it enters the one chosen; there it is sent `signal` and let go, to end as
-// it will.
+// it will. `hold_signal_thread`: the thread that takes stop signals is stopped first and
+// kept so, as a busy machine may keep it from running until the program has ended.
 StoppedRun RunStopped(const char* program, const TempDir& dir, std::vector<std::string> arguments,
-                      StopAt stop_at, int signal) {
+                      StopAt stop_at, int signal, bool hold_signal_thread = false) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
@@ -421,8 +453,22 @@ StoppedRun RunStopped(const char* program, const TempDir& dir, std::vector<std::
     }
     if (info.op == PTRACE_SYSCALL_INFO_ENTRY && IsStopPoint(pid, info, stop_at, dir / "out")) {
       run.stopped = true;
+      pid_t held = hold_signal_thread ? SignalThreadOf(pid) : 0;
+      if (held != 0) {
+        int held_status = 0;
+        if (::ptrace(PTRACE_SEIZE, held, nullptr, nullptr) != 0 ||
+            ::ptrace(PTRACE_INTERRUPT, held, nullptr, nullptr) != 0 ||
+            ::waitpid(held, &held_status, __WALL) != held) {
+          held = 0;
+        }
+      }
+      run.held = held != 0;
       ::kill(pid, signal);
       ::ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+      // The held thread stays stopped until the program ends, which ends it too.
+      for (int held_status = 0; held != 0 && ::waitpid(held, &held_status, __WALL) == held;) {
+        if (WIFEXITED(held_status) || WIFSIGNALED(held_status)) break;
+      }
       break;
     }
   }
@@ -448,19 +494,27 @@ TEST_F(BrenfoldCli, AStopSignalWhileThePageIsWrittenLeavesOneWholePageAndNothing
     StopAt stop_at;
     const char* name;
     bool new_page;  // once the page is being renamed, the signal waits for it to be done
+    bool hold_signal_thread = false;
   } stops[] = {
       {StopAt::kPageWrite, "writing the page", false},
       {StopAt::kNamingThePage, "naming the page", false},
       {StopAt::kRenamingThePage, "renaming the page", true},
+      // The signal that waited for the rename is not lost when the program would end
+      // before the thread that takes signals has its turn.
+      {StopAt::kRenamingThePage, "renaming the page, the signal thread held", true, true},
   };
   for (const auto& program : programs) {
     for (const auto& stop : stops) {
       for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(std::string(program.name) + ", " + stop.name + ", " + strsignal(signal));
         dir.Write("out/mstext.htm", "old page");
-        const StoppedRun run = RunStopped(program.path, dir, {"t", "out"}, stop.stop_at, signal);
+        const StoppedRun run = RunStopped(program.path, dir, {"t", "out"}, stop.stop_at, signal,
+                                          stop.hold_signal_thread);
         if (!run.traceable) GTEST_SKIP() << "this machine lets no process be traced";
         ASSERT_TRUE(run.stopped) << "never reached; status " << run.status;
+        if (stop.hold_signal_thread) {
+          ASSERT_TRUE(run.held) << "the thread that takes stop signals was not found";
+        }
         // The shell sees 128 + the signal.
         ASSERT_TRUE(WIFSIGNALED(run.status)) << "exit status " << WEXITSTATUS(run.status);
         EXPECT_EQ(WTERMSIG(run.status), signal);

@@ -1,7 +1,9 @@
 // Sorting by collation keys orders names exactly as the comparison does.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "indexing/collation.h"
@@ -83,6 +85,42 @@ TEST(CollationOrder, EveryNameComesAfterNoneThatComparesAfterIt) {
         ASSERT_LE(Sign(collation.Compare(names[order[i]], names[order[j]])), 0)
             << locale << ": " << names[order[i]] << " before " << names[order[j]];
       }
+    }
+  }
+}
+
+// Many names, as a huge folder has them, with names that compare equal, names that differ
+// only in letter case and names that are not valid UTF-8: sorted in parts on several
+// threads and merged, they come in the order one thread gives, which is the order of the
+// comparison with equal names in their own order.
+TEST(CollationOrder, ManyNamesOnSeveralThreadsComeInTheOrderOfOne) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; names.size() < 120'000; ++i) {
+    const std::string base = kNames[i % std::size(kNames)];
+    std::string name = std::to_string(i / std::size(kNames) % 389) + base;
+    if (i / std::size(kNames) % 2 == 1) {
+      for (char& c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      }
+    }
+    names.push_back(std::move(name));
+  }
+  const auto name_at = [&names](std::size_t i) { return std::string_view(names[i]); };
+  for (const char* locale : {"en_US.UTF-8", "ja_JP.UTF-8"}) {
+    const Collation collation = Collation::ForLocale(locale);
+    const std::vector<std::uint32_t> one = collation.Order(names.size(), name_at, 1);
+    ASSERT_EQ(one.size(), names.size());
+    for (std::size_t i = 1; i < one.size(); ++i) {
+      const int sign = Sign(collation.Compare(names[one[i - 1]], names[one[i]]));
+      ASSERT_LE(sign, 0) << locale << ": " << names[one[i - 1]] << " before " << names[one[i]];
+      if (sign == 0) {
+        ASSERT_LT(one[i - 1], one[i]) << locale << ": " << names[one[i]];
+      }
+    }
+    // Parts of unequal number, odd and even, and more threads than parts.
+    for (unsigned threads : {2u, 3u, 7u, 64u}) {
+      EXPECT_EQ(collation.Order(names.size(), name_at, threads), one)
+          << locale << ", " << threads << " threads";
     }
   }
 }

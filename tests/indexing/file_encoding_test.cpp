@@ -84,6 +84,8 @@ TEST(ChooseFileEncoding, TheMarkThenUtf8ThenTheDetector) {
       {"UTF-8 mark", kUtf8Mark + "abc", "", "UTF-8", 3, false},
       {"UTF-16LE mark", kUtf16LeMark + "a\0", "", "UTF-16LE", 2, false},
       {"UTF-16BE mark", kUtf16BeMark + "\0a", "", "UTF-16BE", 2, false},
+      // UTF-32LE's mark begins with UTF-16LE's: the detector names it.
+      {"UTF-32LE mark", std::string("\xFF\xFE\0\0a\0\0\0", 8), "", "", 0, true},
       // A mark decides even where the rest does not fit it.
       {"UTF-8 mark, Latin-1 after it", kUtf8Mark + "caf\xE9", "windows-1252", "UTF-8", 3, false},
       {"a mark's beginning only", "\xEF\xBB", "", "", 0, true, true},

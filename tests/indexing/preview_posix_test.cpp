@@ -51,6 +51,19 @@ TEST(GetPreviewText, TheCommonestEncodingsReadRightInEveryCodePage) {
       }
       return out;
     }
+    if (std::string_view(charset).starts_with("UTF-32")) {
+      const bool big_endian = std::string_view(charset) == "UTF-32BE";
+      std::string out =
+          big_endian ? std::string("\0\0\xFE\xFF", 4) : std::string("\xFF\xFE\0\0", 4);
+      for (std::size_t pos = 0; pos < text.size();) {
+        const CodePage::Char c = NextUtf8(text, pos);
+        for (int i = 0; i < 4; ++i) {
+          out += static_cast<char>(c.code_point >> (8 * (big_endian ? 3 - i : i)) & 0xFF);
+        }
+        pos += c.length;
+      }
+      return out;
+    }
     return Utf8ToCodePage(CodePage(charset), text);
   };
   struct Row {
@@ -63,6 +76,9 @@ TEST(GetPreviewText, TheCommonestEncodingsReadRightInEveryCodePage) {
       {"UTF-8 with a mark", "\xEF\xBB\xBF" + lines_in("UTF-8", german), german},
       {"UTF-16LE with a mark", lines_in("UTF-16LE", japanese), japanese},
       {"UTF-16BE with a mark", lines_in("UTF-16BE", german), german},
+      // Its mark begins with UTF-16LE's, but it is no UTF-16 and puts no NUL into the page.
+      {"UTF-32LE with a mark", lines_in("UTF-32LE", german), german},
+      {"UTF-32BE with a mark", lines_in("UTF-32BE", japanese), japanese},
       {"Latin-1", lines_in("ISO-8859-1", german), german},
       {"Shift_JIS", lines_in("Shift_JIS", japanese), japanese},
       {"EUC-JP", lines_in("EUC-JP", japanese), japanese},

@@ -29,9 +29,9 @@ struct Outcome {
 };
 
 Outcome MakeIndexOn(FakeFileSystem& file_system, const Variant& variant, std::string_view charset,
-                    unsigned threads) {
+                    unsigned threads, unsigned while_disk_waits = 0) {
   Core core(variant, file_system, charset, "ja_JP.UTF-8");
-  core.threads(threads);
+  core.threads(threads, while_disk_waits);
   Outcome run;
   FindTextFiles(core, "/t", "", run.found);
   file_system.committed.clear();
@@ -197,6 +197,54 @@ TEST(Threads, PagesAndFoundListsAreTheSameForAnyNumberOfThreads) {
         }
       }
     }
+  }
+}
+
+// A folder too big for one thread to sort alone: its names are sorted in parts and merged,
+// and the page is the one a single thread writes.
+TEST(Threads, OneHugeFolderSortedOnSeveralThreads) {
+  FakeFileSystem file_system;
+  for (int i = 0; i < 70'000; ++i) {
+    const std::string number = std::to_string(i * 7919 % 70'000);
+    // Names that differ in letter case only, in width only, and digits that compare one by
+    // one.
+    const char* kinds[] = {"n", "N", "\xEF\xBD\x8E" /* ｎ */, "note "};
+    std::string name = kinds[i % 4] + number + (i % 3 == 0 ? ".TXT" : ".txt");
+    if (i % 4 == 1 && i % 8 == 1) name = "n" + number.substr(0, number.size() / 2) + ".htm";
+    file_system.AddFile("/t/" + name, i % 50 == 0 ? "preview\r\n" : "");
+  }
+  file_system.AddFile("/t/sub/a.txt", "a");
+  file_system.AddFolder("/out");
+  for (const Variant* variant : {&kBrenfold, &kBrenfoldLegacy}) {
+    const Outcome one = MakeIndexOn(file_system, *variant, "UTF-8", 1);
+    ASSERT_TRUE(one.written);
+    const Outcome many = MakeIndexOn(file_system, *variant, "UTF-8", 8);
+    EXPECT_TRUE(many.written);
+    EXPECT_EQ(many.found, one.found) << variant->program_name;
+    EXPECT_EQ(many.page, one.page) << variant->program_name;
+  }
+}
+
+// While the disk keeps requests waiting, the threads grow in number, and the page and found
+// list stay those of one thread.
+TEST(Threads, MoreThreadsWhileTheDiskKeepsThemWaiting) {
+  for (const Variant* variant : {&kBrenfold, &kBrenfoldLegacy}) {
+    FakeFileSystem file_system;
+    for (int i = 0; i < 400; ++i) {
+      file_system.AddFile("/t/d" + std::to_string(i % 9) + "/f" + std::to_string(i * 37 % 400) +
+                              (i % 5 == 0 ? ".htm" : ".txt"),
+                          Text(i, "\r\n", "UTF-8"));
+    }
+    file_system.AddFolder("/out");
+    const Outcome one = MakeIndexOn(file_system, *variant, "UTF-8", 1);
+    ASSERT_TRUE(one.written);
+    file_system.request_time = std::chrono::microseconds(700);
+    const Outcome grown = MakeIndexOn(file_system, *variant, "UTF-8", 2, 12);
+    EXPECT_TRUE(grown.written);
+    EXPECT_EQ(grown.found, one.found) << variant->program_name;
+    EXPECT_EQ(grown.page, one.page) << variant->program_name;
+    EXPECT_GT(file_system.most_requests_at_once, 2) << variant->program_name;
+    EXPECT_LE(file_system.most_requests_at_once, 12) << variant->program_name;
   }
 }
 

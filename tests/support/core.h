@@ -17,8 +17,8 @@ class Core : public CoreSetUp {
       : CoreSetUp(variant, file_system, charset, locale, rules) {}
 
   // How many threads the scan and the page writer use (1 unless set).
-  Core& threads(unsigned count) {
-    set_threads(count);
+  Core& threads(unsigned count, unsigned while_disk_waits = 0) {
+    set_threads(count, while_disk_waits);
     return *this;
   }
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace brenfold::testing {
 
@@ -250,10 +251,27 @@ std::optional<platform::FolderListing> FakeFileSystem::ListFolder(
       path, [&listed](const platform::FolderId& id) { return !listed.contains(id); }, error);
 }
 
+void FakeFileSystem::TakeRequestTime() {
+  if (request_time.count() == 0) return;
+  {
+    const std::lock_guard lock(counts_mutex);
+    most_requests_at_once = std::max(most_requests_at_once, ++requests_at_once_);
+  }
+  // Some platforms' sleeps round down to whole milliseconds.
+  const auto end = std::chrono::steady_clock::now() + request_time;
+  for (auto now = std::chrono::steady_clock::now(); now < end;
+       now = std::chrono::steady_clock::now()) {
+    std::this_thread::sleep_for(end - now);
+  }
+  const std::lock_guard lock(counts_mutex);
+  --requests_at_once_;
+}
+
 std::optional<platform::FolderListing> FakeFileSystem::ListFolderOnce(
     const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
     platform::IoError* error, const std::atomic<bool>* stop) {
   if (before_listing) before_listing(path);
+  TakeRequestTime();
   if (path.size() > longest_path) {
     Fail(error, kOther, "File name too long");
     return std::nullopt;
@@ -337,6 +355,7 @@ std::optional<platform::ResolvedFolder> FakeFileSystem::ResolveFolder(const std:
 
 std::optional<platform::EntryInfo> FakeFileSystem::Stat(const std::string& path,
                                                         platform::IoError* error) {
+  TakeRequestTime();
   if (path.size() > longest_path) {
     Fail(error, kOther, "File name too long");
     return std::nullopt;
@@ -383,6 +402,73 @@ std::unique_ptr<platform::ReplacementFile> FakeFileSystem::StartReplacement(
     return nullptr;
   }
   return std::make_unique<FakeReplacement>(Normalize(target), *this);
+}
+
+std::string FakeChooserFolders::Absolute(const std::string& path) const {
+  if (path.starts_with(rules_.separator)) return path;
+  std::string absolute = current_directory_;
+  if (!absolute.ends_with(rules_.separator)) absolute += rules_.separator;
+  return absolute + path;
+}
+
+bool FakeChooserFolders::ChangeDirectory(const std::string& folder) {
+  if (folder.empty()) return false;
+  const std::optional<platform::ResolvedFolder> resolved = files_.ResolveFolder(Absolute(folder));
+  if (!resolved) return false;
+  current_directory_ = resolved->path;
+  return true;
+}
+
+bool FakeChooserFolders::IsFolder(const std::string& path) {
+  if (path.empty()) return false;
+  const std::optional<platform::EntryInfo> info = files_.Stat(Absolute(path));
+  return info && info->kind == platform::EntryKind::kFolder;
+}
+
+std::optional<std::vector<platform::DirEntry>> FakeChooserFolders::List(const std::string& folder) {
+  std::optional<platform::FolderListing> listing = files_.ListFolder(Absolute(folder), {});
+  if (!listing) return std::nullopt;
+  return std::move(listing->entries);
+}
+
+bool FakeChooserFolders::CreateFolders(const std::string& path, platform::IoError* error) {
+  const auto fail = [&](platform::IoError::Kind kind, const char* reason) {
+    if (error != nullptr) *error = platform::IoError{kind, reason};
+    return false;
+  };
+  if (path.empty()) return fail(platform::IoError::Kind::kAbsent, "No such file or directory");
+  // "." and ".." are taken by their spelling.
+  std::vector<std::string> names;
+  const std::string absolute = Absolute(path);
+  for (std::size_t start = 1; start <= absolute.size();) {
+    std::size_t end = absolute.find(rules_.separator, start);
+    if (end == std::string::npos) end = absolute.size();
+    const std::string name = absolute.substr(start, end - start);
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != ".") {
+      names.push_back(name);
+    }
+    start = end + 1;
+  }
+  std::string folder;
+  std::string parent(1, rules_.separator);
+  for (const std::string& name : names) {
+    folder += rules_.separator + name;
+    const std::optional<platform::EntryInfo> info = files_.Stat(folder);
+    if (!info) {
+      if (unwritable.contains(parent)) {
+        return fail(platform::IoError::Kind::kOther, "Permission denied");
+      }
+      files_.AddFolder(folder);
+      created.push_back(folder);
+    } else if (info->kind != platform::EntryKind::kFolder) {
+      if (&name == &names.back()) return fail(platform::IoError::Kind::kOther, "File exists");
+      return fail(platform::IoError::Kind::kAbsent, "Not a directory");
+    }
+    parent = folder;
+  }
+  return true;
 }
 
 }  // namespace brenfold::testing

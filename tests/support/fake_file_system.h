@@ -3,13 +3,16 @@
 // several threads may list, look up and read at once.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/chooser_roots.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
 
@@ -64,6 +67,11 @@ class FakeFileSystem final : public platform::FileSystem {
   // Called before each listing, on the listing's thread: a test's way to make a run last or
   // to act while it goes on.
   std::function<void(const std::string& path)> before_listing;
+  // Each listing and lookup takes at least this long, as on a cold disk (0: no wait).
+  std::chrono::microseconds request_time{0};
+  // The most of those slow requests under way at once.
+  int most_requests_at_once = 0;
+
   // Longer paths cannot be listed, looked up or opened, as on a platform's path limit.
   std::size_t longest_path = SIZE_MAX;
   // Reads fail once this many bytes have been read from a file (-1: never).
@@ -95,6 +103,8 @@ class FakeFileSystem final : public platform::FileSystem {
     std::vector<std::string> children;  // names in listing order
     platform::FolderId id;
   };
+  void TakeRequestTime();
+  int requests_at_once_ = 0;  // guarded by counts_mutex
   std::string Normalize(const std::string& path) const;
   std::string ParentOf(const std::string& path) const;
   std::size_t LastSeparator(const std::string& path) const;
@@ -113,6 +123,35 @@ class FakeFileSystem final : public platform::FileSystem {
   bool has_links_ = false;  // spares the walk along a path in trees without links
   bool has_failing_opens_ = false;
   std::unordered_map<std::string, int> opens_;  // by path, while fail_first_opens
+};
+
+// The folder chooser's work on a fake file system, with a current directory of its own
+// (an absolute folder of `files`): relative paths are taken against it.
+class FakeChooserFolders final : public platform::ChooserFolders {
+ public:
+  FakeChooserFolders(FakeFileSystem& files, std::string current_directory,
+                     const platform::PathRules& rules = platform::kPosixPathRules)
+      : files_(files), current_directory_(std::move(current_directory)), rules_(rules) {}
+
+  std::string CurrentDirectory() override { return current_directory_; }
+  bool ChangeDirectory(const std::string& folder) override;
+  bool IsFolder(const std::string& path) override;
+  std::optional<std::vector<platform::DirEntry>> List(const std::string& folder) override;
+  // Makes what is missing one folder after another, "." and ".." taken by their spelling
+  // first (as Windows takes them); a folder in
+  // `unwritable` takes no new one ("Permission denied"); a file on the way is no folder
+  // ("Not a directory"), nor one at its end ("File exists").
+  bool CreateFolders(const std::string& path, platform::IoError* error) override;
+
+  std::set<std::string> unwritable;
+  std::vector<std::string> created;  // folders made, in order
+
+ private:
+  std::string Absolute(const std::string& path) const;
+
+  FakeFileSystem& files_;
+  std::string current_directory_;
+  platform::PathRules rules_;
 };
 
 }  // namespace brenfold::testing

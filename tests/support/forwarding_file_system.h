@@ -47,6 +47,8 @@ class ForwardingFileSystem : public platform::FileSystem {
     if (before_listing) before_listing(path);
     return inner_.ListFolderOnce(path, first_time, error, stop);
   }
+  // ListFolderInto() keeps its own way, through ListFolderOnce(): a test that changes
+  // ListFolderOnce() sees the listings of big folders too.
   std::unique_ptr<platform::EntryProbe> StartProbe() override {
     return std::make_unique<Probe>(*this, inner_.StartProbe());
   }

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   brenfold::TApplication application(qt_argc, argv);
 
   brenfold::CoreSetUp core(kVariant.core);
-  core.set_threads(brenfold::AutomaticThreadCount());
+  core.set_automatic_threads();
 
   brenfold::TForm1 Form1(kVariant, core);
   Form1.setObjectName(QStringLiteral("Form1"));

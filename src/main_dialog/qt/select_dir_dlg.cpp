@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -53,25 +52,9 @@ QString NameOf(const QString& path) {
   return name.isEmpty() ? path : name;
 }
 
-struct FolderEntries {
-  std::vector<std::string> folders;  // UTF-8, each kind in the order Make Index lists them
-  std::vector<std::string> files;    // everything that is not a folder
-};
-
-// One listing of the folder serves both lists; a link to a folder counts as a folder.
-FolderEntries SortedEntries(const QString& folder, const Collation& collation) {
-  FolderEntries entries;
-  const std::unique_ptr<platform::FileSystem> file_system = platform::MakeNativeFileSystem();
-  std::optional<platform::FolderListing> listing =
-      file_system->ListFolder(QFile::encodeName(folder).toStdString(), {});
-  if (!listing) return entries;
-  for (platform::DirEntry& entry : listing->entries) {
-    (entry.is_folder ? entries.folders : entries.files).push_back(std::move(entry.name));
-  }
-  listing.reset();
-  collation.Sort(entries.folders);
-  collation.Sort(entries.files);
-  return entries;
+// Paths reach the system as its own file names are spelt.
+std::string NativeName(const QString& path) {
+  return QFile::encodeName(path).toStdString();
 }
 
 // Not QDir::filePath, which takes a name that begins with ':' for a path of its own.
@@ -88,7 +71,8 @@ TChooserAnswer SelectDirectory(const TChooserRequest& request, const WindowVaria
   answer.confirmed = dialog.exec() == QDialog::Accepted;
   if (!answer.confirmed) return answer;
   answer.folder = dialog.FolderText();
-  if (CreatesAfterClose(request, variant, answer.folder.isEmpty())) QDir().mkpath(answer.folder);
+  CreateAfterClose(request, variant, *platform::MakeNativeChooserFolders(),
+                   NativeName(answer.folder));
   return answer;
 }
 
@@ -116,7 +100,7 @@ TSelectDirDlg::TSelectDirDlg(const TChooserRequest& request, const WindowVariant
   // any other.
   if (request_.initial_folder.empty() ||
       !OpenFolder(QString::fromStdString(request_.initial_folder))) {
-    directory_ = QDir::currentPath();
+    directory_ = QFile::decodeName(folders_->CurrentDirectory().c_str());
     ShowFolder();
   }
   if (edit_box_ != nullptr) {
@@ -218,15 +202,16 @@ QString TSelectDirDlg::FolderText() const {
 }
 
 bool TSelectDirDlg::OpenFolder(const QString& folder) {
-  if (!QDir::setCurrent(folder)) return false;
+  const std::optional<std::string> opened = OpenChooserFolder(*folders_, NativeName(folder));
+  if (!opened) return false;
   // The system's own spelling of the folder: absolute, links resolved, "/" for the root.
-  directory_ = QDir::currentPath();
+  directory_ = QFile::decodeName(opened->c_str());
   ShowFolder();
   return true;
 }
 
 void TSelectDirDlg::accept() {
-  if (AsksBeforeClosing(request_, QFileInfo(FolderText()).isDir()) && !AskToCreate()) return;
+  if (AsksBeforeClosing(request_, *folders_, NativeName(FolderText())) && !AskToCreate()) return;
   QDialog::accept();
 }
 
@@ -247,7 +232,7 @@ void TSelectDirDlg::ShowFolder() {
     edit_box_->setText(directory_);
     edit_box_->selectAll();
   }
-  FolderEntries entries = SortedEntries(directory_, collation_);
+  ChooserEntries entries = ListChooserEntries(*folders_, collation_, NativeName(directory_));
   FillFolderList(entries.folders);
   file_names_->SetNames(entries.files);
   SelectDriveOf(directory_);

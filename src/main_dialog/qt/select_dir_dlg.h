@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ class TSelectDirDlg : public QDialog {
   TChooserRequest request_;
   const WindowVariant& variant_;
   Collation collation_;
+  std::unique_ptr<platform::ChooserFolders> folders_ = platform::MakeNativeChooserFolders();
   QString directory_;
   bool centred_ = false;
 

@@ -21,7 +21,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // Sizes and places are screen pixels under any display setting.
   SetProcessDPIAware();
   brenfold::CoreSetUp core(kVariant.core);
-  core.set_threads(brenfold::AutomaticThreadCount());
+  core.set_automatic_threads();
   brenfold::TForm1 Form1(kVariant, core);
   Form1.Run(instance);
   return 0;

@@ -1,7 +1,5 @@
 #include "main_dialog/win32/select_dir_dlg.h"
 
-#include <shlobj.h>
-
 #include <cstdint>
 #include <string>
 
@@ -12,20 +10,13 @@ namespace brenfold {
 
 namespace {
 
-TString CurrentDirectory() {
-  TString folder(MAX_PATH, TEXT('\0'));
-  DWORD length = GetCurrentDirectory(static_cast<DWORD>(folder.size()), folder.data());
-  if (length >= folder.size()) {
-    folder.resize(length);
-    length = GetCurrentDirectory(static_cast<DWORD>(folder.size()), folder.data());
-  }
-  folder.resize(length);
-  return folder;
-}
-
-bool IsExistingFolder(const TString& text) {
-  const DWORD attributes = GetFileAttributes(text.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+// The names of the system's A or W API, as this front end's strings are.
+std::unique_ptr<platform::ChooserFolders> MakeChooserFolders() {
+#ifdef UNICODE
+  return platform::MakeNativeChooserFolders(platform::NameEncoding::kUtf8);
+#else
+  return platform::MakeNativeChooserFolders(platform::NameEncoding::kCodePage);
+#endif
 }
 
 TString ListText(HWND list, LRESULT index) {
@@ -47,17 +38,8 @@ TChooserAnswer SelectDirectory(const TChooserRequest& request, const WindowVaria
   answer.confirmed = dialog.Run(owner);
   if (!answer.confirmed) return answer;
   answer.folder = dialog.FolderText();
-  if (CreatesAfterClose(request, variant, answer.folder.empty())) {
-    // SHCreateDirectoryEx takes full paths only; a relative text is taken against the
-    // folder the chooser had open. No window: a failure shows no box of its own.
-    TString full(MAX_PATH, TEXT('\0'));
-    const DWORD length = GetFullPathName(answer.folder.c_str(), static_cast<DWORD>(full.size()),
-                                         full.data(), nullptr);
-    if (length > 0 && length < full.size()) {
-      full.resize(length);
-      SHCreateDirectoryEx(nullptr, full.c_str(), nullptr);
-    }
-  }
+  // A relative text is taken against the folder the chooser had open.
+  CreateAfterClose(request, variant, *MakeChooserFolders(), text.ToNames(answer.folder));
   return answer;
 }
 
@@ -67,7 +49,8 @@ TSelectDirDlg::TSelectDirDlg(const TChooserRequest& request, const WindowVariant
       variant_(variant),
       text_(text),
       rules_(rules),
-      collation_(Collation::FromEnvironment()) {}
+      collation_(Collation::FromEnvironment()),
+      folders_(MakeChooserFolders()) {}
 
 bool TSelectDirDlg::Run(HWND owner) {
   return DialogBoxParam(GetModuleHandle(nullptr), TEXT("TSELECTDIRDLG"), owner, DialogProc,
@@ -128,14 +111,14 @@ void TSelectDirDlg::OnInitDialog() {
   TCHAR pattern[MAX_PATH] = TEXT("*.*");
   DlgDirListComboBox(window_, pattern, IDC_DRIVELIST, 0, DDL_DRIVES | DDL_EXCLUSIVE);
   if (!request_.initial_folder.empty()) {
-    SetCurrentDirectory(text_.FromUtf8(request_.initial_folder).c_str());
+    folders_->ChangeDirectory(text_.ToNames(text_.FromUtf8(request_.initial_folder)));
   }
   ShowFolder();
   SetFocus(Control(request_.allow_typing ? IDC_NAMEBOX : IDC_DIRLIST));
 }
 
 void TSelectDirDlg::OpenFolder(const TString& folder) {
-  if (!SetCurrentDirectory(folder.c_str())) {
+  if (!folders_->ChangeDirectory(text_.ToNames(folder))) {
     MessageBeep(MB_OK);
     return;
   }
@@ -143,7 +126,7 @@ void TSelectDirDlg::OpenFolder(const TString& folder) {
 }
 
 void TSelectDirDlg::ShowFolder() {
-  directory_ = CurrentDirectory();
+  directory_ = text_.FromNames(folders_->CurrentDirectory());
   // The open folder's subfolders as "[name]", with the path label (which
   // DlgDirList writes in lower case); its files in the greyed list.
   TCHAR pattern[MAX_PATH] = TEXT("*.*");
@@ -224,7 +207,7 @@ void TSelectDirDlg::OnOk() {
   const TString name_box = request_.allow_typing ? WindowTextOf(Control(IDC_NAMEBOX)) : TString();
   const TString answer = AnswerOnOk(request_, directory_, name_box);
   // A relative text is taken against the current directory: the folder open here.
-  if (AsksBeforeClosing(request_, IsExistingFolder(answer)) &&
+  if (AsksBeforeClosing(request_, *folders_, text_.ToNames(answer)) &&
       !AskYesNo(window_, text_, kCreateFolderQuestion)) {
     return;  // No: the chooser stays open with the text as it was
   }

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "indexing/collation.h"
@@ -53,6 +54,7 @@ class TSelectDirDlg {
   const WindowText& text_;
   const platform::PathRules& rules_;
   Collation collation_;  // the folder list's order
+  std::unique_ptr<platform::ChooserFolders> folders_;
   HWND window_ = nullptr;
   TString directory_;               // the open folder
   std::vector<TString> ancestors_;  // the folder list's first rows: root down to the open folder

@@ -1,0 +1,8 @@
+// The heap on Windows: its large blocks are the system's own allocations already.
+#include "platform/memory.h"
+
+namespace brenfold::platform {
+
+void ReturnLargeBlocksAtOnce() {}
+
+}  // namespace brenfold::platform
