@@ -190,6 +190,31 @@ export class Page {
     await loaded;
   }
 
+  // Waits, after goto(), until the page has settled: it is loaded, every picture and media
+  // element it holds has loaded or failed, and the tasks their load and error events
+  // queued have run. Gives up after `timeoutMs`, leaving what the page holds to the checks.
+  async settle(timeoutMs = 10000) {
+    await this.evaluate((timeout) => new Promise((resolve) => {
+      const deadline = Date.now() + timeout;
+      const pending = () =>
+        document.readyState !== 'complete' ||
+        [...document.images].some((image) => !image.complete) ||
+        [...document.querySelectorAll('audio, video')].some(
+          (media) => media.networkState === HTMLMediaElement.NETWORK_LOADING);
+      const check = () => {
+        let waiting = false;
+        try {
+          waiting = pending();
+        } catch {
+          // a page that took the names away: nothing left to wait for
+        }
+        if (waiting && Date.now() < deadline) setTimeout(check, 10);
+        else setTimeout(() => setTimeout(resolve, 0), 0);
+      };
+      check();
+    }), timeoutMs);
+  }
+
   // Runs `fn` in the page with the JSON-able `arg` and answers its JSON-able result.
   async evaluate(fn, arg) {
     const { result, exceptionDetails } = await this.#browser.send(

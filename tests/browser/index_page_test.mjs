@@ -526,7 +526,7 @@ async function main() {
       const open = async (folder) => {
         await tab.goto(new URL(`file://${path.join(folder, 'mstext.htm')}`).href);
         // Let error and load handlers of anything the page might have made run.
-        await new Promise((resolve) => setTimeout(resolve, 300));
+        await tab.settle();
         return tab.evaluate(readPage);
       };
       const page = await open(root);

@@ -212,11 +212,14 @@ async function main() {
       const tab = await browser.newPage();
       await tab.send('Page.bringToFront');
       const url = new URL(`file://${pagePath}`).href;
-      // Opened, and (for the searchable page) with every entry ready for the search.
+      // Opened, and (for the searchable page) with every entry ready for the search. Opened
+      // with scripts off (ready: false), the page has no handler that could still run: its
+      // load is all there is to wait for.
       const open = async ({ ready = true } = {}) => {
         await tab.goto(url);
-        await new Promise((resolve) => setTimeout(resolve, 300));
-        if (ready) await tab.evaluate(() => new Promise((resolve) => {
+        if (!ready) return;
+        await tab.settle();
+        await tab.evaluate(() => new Promise((resolve) => {
           const wait = () => {
             if (document.documentElement.dataset.searchable === 'ready' || !document.getElementById('entries')) resolve();
             else setTimeout(wait, 10);

@@ -21,6 +21,7 @@
 namespace brenfold {
 namespace {
 
+using testing::NamesIn;
 using testing::ReadFile;
 using testing::TempDir;
 
@@ -524,11 +525,7 @@ TEST_F(BrenfoldCli, AStopSignalWhileThePageIsWrittenLeavesOneWholePageAndNothing
         } else {
           EXPECT_EQ(page, "old page");
         }
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
-          names.push_back(entry.path().filename().string());
-        }
-        EXPECT_EQ(names, std::vector<std::string>{"mstext.htm"});
+        EXPECT_EQ(NamesIn(dir / "out"), std::vector<std::string>{"mstext.htm"});
       }
     }
   }

@@ -14,6 +14,7 @@
 #include "cli/gap_lines.h"
 #include "indexing/code_page.h"
 #include "support/fake_file_system.h"
+#include "support/forwarding_file_system.h"
 #include "support/stream_files.h"
 #include "support/temp_dir.h"
 
@@ -21,60 +22,13 @@ namespace brenfold::cli {
 namespace {
 
 using testing::Drain;
+using testing::ForwardingFileSystem;
+using testing::NamesIn;
 using testing::ReadFile;
 using testing::StreamFiles;
 using testing::TempDir;
 
 enum class Where { kScan, kPageWrite };
-
-// The native file system, with `thrown` thrown from a listing or from the page's first write.
-class ThrowingFileSystem final : public platform::FileSystem {
- public:
-  ThrowingFileSystem(platform::TemporaryFiles way, Where where, std::function<void()> thrown)
-      : native_(platform::MakeNativeFileSystem(way)), where_(where), thrown_(std::move(thrown)) {}
-
-  std::optional<platform::FolderListing> ListFolder(const std::string& path,
-                                                    const platform::FolderIdSet& listed,
-                                                    platform::IoError* error) override {
-    if (where_ == Where::kScan) thrown_();
-    return native_->ListFolder(path, listed, error);
-  }
-  std::unique_ptr<platform::EntryProbe> StartProbe() override { return native_->StartProbe(); }
-  std::optional<platform::ResolvedFolder> ResolveFolder(const std::string& path) override {
-    return native_->ResolveFolder(path);
-  }
-  std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
-                                                              platform::IoError* error) override {
-    auto file = native_->StartReplacement(target, error);
-    if (!file) return nullptr;
-    return std::make_unique<File>(std::move(file), thrown_);
-  }
-
- private:
-  class File final : public platform::ReplacementFile {
-   public:
-    File(std::unique_ptr<platform::ReplacementFile> file, std::function<void()> thrown)
-        : file_(std::move(file)), thrown_(std::move(thrown)) {}
-    bool Write(const char* data, std::size_t size, platform::IoError* error) override {
-      // Part of the page is on the disk when it throws.
-      if (!file_->Write(data, size, error)) return false;
-      thrown_();
-      return true;
-    }
-    bool TruncateTo(std::uint64_t size, platform::IoError* error) override {
-      return file_->TruncateTo(size, error);
-    }
-    bool Commit(platform::IoError* error) override { return file_->Commit(error); }
-
-   private:
-    std::unique_ptr<platform::ReplacementFile> file_;
-    std::function<void()> thrown_;
-  };
-
-  std::unique_ptr<platform::FileSystem> native_;
-  Where where_;
-  std::function<void()> thrown_;
-};
 
 TEST(RunMakeIndex, AnExceptionEndsTheRunWithAMessageStatusTwoAndTheOldPage) {
   const struct {
@@ -100,7 +54,12 @@ TEST(RunMakeIndex, AnExceptionEndsTheRunWithAMessageStatusTwoAndTheOldPage) {
       TempDir dir;
       for (int i = 0; i < 20; ++i) dir.Write("t/f" + std::to_string(i) + ".txt", "text\n");
       dir.Write("out/mstext.htm", "old page");
-      ThrowingFileSystem file_system(way, c.where, c.thrown);
+      // The native file system, with the exception thrown from a listing or from the
+      // page's first write: part of the page is on the disk then.
+      ForwardingFileSystem file_system(platform::MakeNativeFileSystem(way));
+      if (c.where == Where::kScan)
+        file_system.before_listing = [&c](const std::string&) { c.thrown(); };
+      file_system.after_write = [&c](std::size_t) { c.thrown(); };
       CommandLine command;
       command.action = CommandLine::Action::kMakeIndex;
       command.text_folder = dir / "t";
@@ -115,11 +74,7 @@ TEST(RunMakeIndex, AnExceptionEndsTheRunWithAMessageStatusTwoAndTheOldPage) {
       // The found files were printed before the page was begun.
       EXPECT_EQ(std::count(found.begin(), found.end(), '\n'), c.where == Where::kScan ? 0 : 20);
       EXPECT_EQ(ReadFile(dir / "out/mstext.htm"), "old page");
-      std::vector<std::string> names;
-      for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
-        names.push_back(entry.path().filename().string());
-      }
-      EXPECT_EQ(names, std::vector<std::string>{"mstext.htm"});
+      EXPECT_EQ(NamesIn(dir / "out"), std::vector<std::string>{"mstext.htm"});
     }
   }
 }

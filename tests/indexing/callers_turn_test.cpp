@@ -12,24 +12,22 @@
 #include "indexing/index_page.h"
 #include "support/core.h"
 #include "support/fake_file_system.h"
+#include "support/forwarding_file_system.h"
 
 namespace brenfold {
 namespace {
 
 using testing::Core;
 using testing::FakeFileSystem;
+using testing::ForwardingFileSystem;
 
 // A fake tree beneath, with one folder whose listing waits until released, and others
 // that each take a while unless the caller has been heard from.
-class HeldFileSystem final : public platform::FileSystem {
+class HeldFileSystem final : public ForwardingFileSystem {
  public:
-  HeldFileSystem(FakeFileSystem& fake, std::string held) : fake_(fake), held_(std::move(held)) {}
+  HeldFileSystem(FakeFileSystem& fake, std::string held)
+      : ForwardingFileSystem(fake), held_(std::move(held)) {}
 
-  std::optional<platform::FolderListing> ListFolder(const std::string& path,
-                                                    const platform::FolderIdSet& listed,
-                                                    platform::IoError* error) override {
-    return fake_.ListFolder(path, listed, error);
-  }
   std::optional<platform::FolderListing> ListFolderOnce(
       const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
       platform::IoError* error, const std::atomic<bool>* stop) override {
@@ -44,18 +42,10 @@ class HeldFileSystem final : public platform::FileSystem {
     }
     lock.unlock();
     std::optional<platform::FolderListing> listing =
-        fake_.ListFolderOnce(path, first_time, error, stop);
+        ForwardingFileSystem::ListFolderOnce(path, first_time, error, stop);
     lock.lock();
     if (listing && held_reached_ && !released_) ++listed_while_held;
     return listing;
-  }
-  std::unique_ptr<platform::EntryProbe> StartProbe() override { return fake_.StartProbe(); }
-  std::optional<platform::ResolvedFolder> ResolveFolder(const std::string& path) override {
-    return fake_.ResolveFolder(path);
-  }
-  std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
-                                                              platform::IoError* error) override {
-    return fake_.StartReplacement(target, error);
   }
 
   // Called by the caller's progress: the held listing goes on.
@@ -73,7 +63,6 @@ class HeldFileSystem final : public platform::FileSystem {
   int listed_when_heard = -1;
 
  private:
-  FakeFileSystem& fake_;
   std::string held_;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -116,18 +105,15 @@ struct Closed {};
 
 // A folder without end, read an entry at a time as the native listings read theirs: it
 // stops when the scan does.
-class EndlessFileSystem final : public platform::FileSystem {
+class EndlessFileSystem final : public ForwardingFileSystem {
  public:
-  explicit EndlessFileSystem(FakeFileSystem& fake) : fake_(fake) {}
-  std::optional<platform::FolderListing> ListFolder(const std::string& path,
-                                                    const platform::FolderIdSet& listed,
-                                                    platform::IoError* error) override {
-    return fake_.ListFolder(path, listed, error);
-  }
+  explicit EndlessFileSystem(FakeFileSystem& fake) : ForwardingFileSystem(fake) {}
   std::optional<platform::FolderListing> ListFolderOnce(
       const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
       platform::IoError* error, const std::atomic<bool>* stop) override {
-    if (path != "/t/huge/") return fake_.ListFolderOnce(path, first_time, error, stop);
+    if (path != "/t/huge/") {
+      return ForwardingFileSystem::ListFolderOnce(path, first_time, error, stop);
+    }
     platform::FolderListing listing;
     listing.id = {9, 9};
     if (!first_time(listing.id)) return listing;
@@ -141,21 +127,10 @@ class EndlessFileSystem final : public platform::FileSystem {
     }
     return listing;
   }
-  std::unique_ptr<platform::EntryProbe> StartProbe() override { return fake_.StartProbe(); }
-  std::optional<platform::ResolvedFolder> ResolveFolder(const std::string& path) override {
-    return fake_.ResolveFolder(path);
-  }
-  std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
-                                                              platform::IoError* error) override {
-    return fake_.StartReplacement(target, error);
-  }
 
   static constexpr long kMostEntries = 20'000'000;
   std::atomic<bool> listing_started{false};
   std::atomic<bool> stopped_under_way{false};
-
- private:
-  FakeFileSystem& fake_;
 };
 
 class ClosingProgress final : public IndexProgress {
@@ -187,52 +162,23 @@ TEST(CallersTurn, AClosedRunEndsWhileAListingIsUnderWay) {
 
 // The page's wait too: entries looked up while one lookup is held, and a run closed then
 // looks up no more than the entries the threads were at.
-class HeldProbeFileSystem final : public platform::FileSystem {
+class HeldProbeFileSystem final : public ForwardingFileSystem {
  public:
   HeldProbeFileSystem(FakeFileSystem& fake, std::string held)
-      : fake_(fake), held_(std::move(held)) {}
-  std::optional<platform::FolderListing> ListFolder(const std::string& path,
-                                                    const platform::FolderIdSet& listed,
-                                                    platform::IoError* error) override {
-    return fake_.ListFolder(path, listed, error);
-  }
-  std::unique_ptr<platform::EntryProbe> StartProbe() override {
-    class Probe final : public platform::EntryProbe {
-     public:
-      explicit Probe(HeldProbeFileSystem& owner) : owner_(owner) {}
-      std::optional<platform::EntryInfo> Stat(const std::string& path,
-                                              platform::IoError* error) override {
-        std::unique_lock lock(owner_.mutex_);
-        if (path == owner_.held_) {
-          owner_.held_reached_ = true;
-          owner_.changed_.wait(lock, [this] { return owner_.released_; });
-        } else if (owner_.closed_) {
-          ++owner_.looked_up_after_close;
-          // Each lookup takes a while now, so that the run, once stopped, would have to wait
-          // long for threads that finish their chunks.
-          lock.unlock();
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
-          lock.lock();
-        }
+      : ForwardingFileSystem(fake), held_(std::move(held)) {
+    before_lookup = [this](const std::string& path) {
+      std::unique_lock lock(mutex_);
+      if (path == held_) {
+        held_reached_ = true;
+        changed_.wait(lock, [this] { return released_; });
+      } else if (closed_) {
+        ++looked_up_after_close;
+        // Each lookup takes a while now, so that the run, once stopped, would have to wait
+        // long for threads that finish their chunks.
         lock.unlock();
-        return owner_.fake_.Stat(path, error);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
-      std::unique_ptr<platform::ReadableFile> OpenKnownRegularFile(
-          const std::string& path, platform::IoError* error) override {
-        return owner_.fake_.OpenRegularFile(path, error);
-      }
-
-     private:
-      HeldProbeFileSystem& owner_;
     };
-    return std::make_unique<Probe>(*this);
-  }
-  std::optional<platform::ResolvedFolder> ResolveFolder(const std::string& path) override {
-    return fake_.ResolveFolder(path);
-  }
-  std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
-                                                              platform::IoError* error) override {
-    return fake_.StartReplacement(target, error);
   }
 
   // From the page's progress: true once the lookup is held; the run is closed then.
@@ -248,7 +194,6 @@ class HeldProbeFileSystem final : public platform::FileSystem {
   int looked_up_after_close = 0;
 
  private:
-  FakeFileSystem& fake_;
   std::string held_;
   std::mutex mutex_;
   std::condition_variable changed_;

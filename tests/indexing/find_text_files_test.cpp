@@ -8,6 +8,7 @@
 namespace brenfold {
 namespace {
 
+using testing::Core;
 using testing::FakeFileSystem;
 using testing::Found;
 using testing::Scan;
@@ -25,20 +26,23 @@ void AddExampleTree(FakeFileSystem& file_system) {
   file_system.AddFile("/t/old.txt/n.txt");
 }
 
-TEST(FindTextFiles, SubfoldersFirstThenTheFolderSortedAndFoldersWithWantedNamesListed) {
-  FakeFileSystem file_system;
-  AddExampleTree(file_system);
-  EXPECT_EQ(Scan(kBrenfold, file_system, "/t"),
-            (Found{"/z/1.txt", "/z/2.txt", "/y/x.htm", "/old.txt/n.txt", "/A.TXT", "/b.txt",
-                   "/old.txt"}));
-}
-
-TEST(FindTextFiles, LegacyKeepsThePureListingOrder) {
-  FakeFileSystem file_system;
-  AddExampleTree(file_system);
-  EXPECT_EQ(Scan(kBrenfoldLegacy, file_system, "/t"),
-            (Found{"/b.txt", "/z/2.txt", "/z/1.txt", "/A.TXT", "/y/x.htm", "/old.txt/n.txt",
-                   "/old.txt"}));
+// brenfold lists the subfolders first, then the folder sorted, and folders with wanted
+// names; brenfold-legacy keeps the pure listing order.
+TEST(FindTextFiles, EachVariantsOrderOfTheFoundFiles) {
+  const struct {
+    const Variant* variant;
+    Found found;
+  } rows[] = {
+      {&kBrenfold,
+       {"/z/1.txt", "/z/2.txt", "/y/x.htm", "/old.txt/n.txt", "/A.TXT", "/b.txt", "/old.txt"}},
+      {&kBrenfoldLegacy,
+       {"/b.txt", "/z/2.txt", "/z/1.txt", "/A.TXT", "/y/x.htm", "/old.txt/n.txt", "/old.txt"}},
+  };
+  for (const auto& row : rows) {
+    FakeFileSystem file_system;
+    AddExampleTree(file_system);
+    EXPECT_EQ(Scan(*row.variant, file_system, "/t"), row.found) << row.variant->program_name;
+  }
 }
 
 TEST(FindTextFiles, TheTextFolderTakesOneSeparatorAndAnEmptyTextIsTheRoot) {
@@ -131,7 +135,7 @@ TEST(FindTextFiles, AFolderReachedAgainByAnyWayContributesNothing) {
 }
 
 // Levels d0 ... d20, each holding a file and two links to the next level: d0 reaches d20 by
-// 2^20 ways, and each level is listed once all the same.
+// 2^20 ways, and each level is listed once all the same, however many threads look.
 TEST(FindTextFiles, TwoLinksPerLevelListEachLevelOnce) {
   constexpr int kDepth = 20;
   FakeFileSystem file_system;
@@ -142,15 +146,21 @@ TEST(FindTextFiles, TwoLinksPerLevelListEachLevelOnce) {
     file_system.AddFolderLink(folder + "/a", "/t/d" + std::to_string(level + 1));
     file_system.AddFolderLink(folder + "/b", "/t/d" + std::to_string(level + 1));
   }
+  std::string deepest = "/";
+  for (int level = 0; level < kDepth; ++level) deepest += "a/";
+  deepest += "f" + std::to_string(kDepth) + ".txt";
   for (const Variant* variant : {&kBrenfold, &kBrenfoldLegacy}) {
-    file_system.folders_read = 0;
-    const Found found = Scan(*variant, file_system, "/t/d0");
-    ASSERT_EQ(found.size(), kDepth + 1u);
-    EXPECT_EQ(file_system.folders_read, kDepth + 1);
-    std::string deepest = "/";
-    for (int level = 0; level < kDepth; ++level) deepest += "a/";
-    deepest += "f" + std::to_string(kDepth) + ".txt";
-    EXPECT_EQ(variant->sort_folder_entries ? found.front() : found.back(), deepest);
+    for (unsigned threads : {1u, 8u}) {
+      SCOPED_TRACE(std::string(variant->program_name) + ", " + std::to_string(threads));
+      file_system.folders_read = 0;
+      Core core(*variant, file_system);
+      core.threads(threads);
+      Found found;
+      FindTextFiles(core, "/t/d0", "", found);
+      ASSERT_EQ(found.size(), kDepth + 1u);
+      EXPECT_EQ(file_system.folders_read, kDepth + 1);
+      EXPECT_EQ(variant->sort_folder_entries ? found.front() : found.back(), deepest);
+    }
   }
 }
 

@@ -5,12 +5,14 @@
 #include "indexing/make_index.h"
 #include "support/core.h"
 #include "support/fake_file_system.h"
+#include "support/recording_window.h"
 
 namespace brenfold {
 namespace {
 
 using testing::Core;
 using testing::FakeFileSystem;
+using testing::RecordingWindow;
 
 class RecordingGaps final : public IndexGaps {
  public:
@@ -21,15 +23,6 @@ class RecordingGaps final : public IndexGaps {
     lines.push_back("read " + std::string(path) + ": " + std::string(reason));
   }
   std::vector<std::string> lines;
-};
-
-class QuietWindow final : public IndexWindow {
- public:
-  std::string TextFolderText() override { return "/t/"; }
-  std::string OutputFolderText() override { return "/out"; }
-  void ClearFoundFiles() override {}
-  void AddFoundFile(std::string_view) override {}
-  void ShowMessage(std::string_view) override {}
 };
 
 TEST(Gaps, UnlistedFoldersAndUnreadFilesAreNamedInThePagesOrder) {
@@ -57,7 +50,7 @@ TEST(Gaps, UnlistedFoldersAndUnreadFilesAreNamedInThePagesOrder) {
       SCOPED_TRACE(std::string(variant->program_name) + ", " + std::to_string(threads));
       Core core(*variant, fs);
       core.threads(threads);
-      QuietWindow window;
+      RecordingWindow window("/t/", "/out");
       RecordingGaps gaps;
       EXPECT_EQ(MakeIndex(core, window, nullptr, &gaps).result, MakeIndexOutcome::Result::kWritten);
       EXPECT_EQ(gaps.lines, expected);

@@ -4,38 +4,14 @@
 
 #include "support/core.h"
 #include "support/fake_file_system.h"
+#include "support/recording_window.h"
 
 namespace brenfold {
 namespace {
 
 using testing::Core;
 using testing::FakeFileSystem;
-
-// Records every call of the command on its window, in order.
-class RecordingWindow final : public IndexWindow {
- public:
-  std::string text_folder;
-  std::string output_folder;
-  std::vector<std::string> box{"Found files."};
-  std::vector<std::string> calls;
-
-  std::string TextFolderText() override {
-    calls.push_back("read text folder");
-    return text_folder;
-  }
-  std::string OutputFolderText() override {
-    calls.push_back("read output folder");
-    return output_folder;
-  }
-  void ClearFoundFiles() override {
-    calls.push_back("clear");
-    box.clear();
-  }
-  void AddFoundFile(std::string_view entry_path) override { box.emplace_back(entry_path); }
-  void ShowMessage(std::string_view message) override {
-    calls.push_back("message " + std::string(message));
-  }
-};
+using testing::RecordingWindow;
 
 using Calls = std::vector<std::string>;
 using Lines = std::vector<std::string>;

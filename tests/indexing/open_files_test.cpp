@@ -8,23 +8,14 @@
 #include "indexing/make_index.h"
 #include "support/core.h"
 #include "support/fake_file_system.h"
+#include "support/recording_window.h"
 
 namespace brenfold {
 namespace {
 
 using testing::Core;
 using testing::FakeFileSystem;
-
-class PlainWindow final : public IndexWindow {
- public:
-  std::string TextFolderText() override { return "/t"; }
-  std::string OutputFolderText() override { return "/out"; }
-  void ClearFoundFiles() override { found.clear(); }
-  void AddFoundFile(std::string_view entry_path) override { found.emplace_back(entry_path); }
-  void ShowMessage(std::string_view message) override { messages.emplace_back(message); }
-  std::vector<std::string> found{"Found files."};
-  std::vector<std::string> messages;
-};
+using testing::RecordingWindow;
 
 void MakeTree(FakeFileSystem& fs) {
   for (int folder = 0; folder < 8; ++folder) {
@@ -43,7 +34,7 @@ void MakeTree(FakeFileSystem& fs) {
 
 struct Outcome {
   MakeIndexOutcome outcome{MakeIndexOutcome::Result::kNotFound, {}, {}, false};
-  PlainWindow window;
+  RecordingWindow window{"/t", "/out"};
   std::string page;
 };
 
@@ -61,7 +52,7 @@ TEST(OpenFiles, AFailureForWantOfOpenFilesIsTriedAgainOrFailsTheRun) {
   MakeTree(unlimited);
   const Outcome one = MakeIndexOn(unlimited, 1);
   ASSERT_EQ(one.outcome.result, MakeIndexOutcome::Result::kWritten);
-  ASSERT_EQ(one.window.found.size(), 8 * 26 + 1u);
+  ASSERT_EQ(one.window.box.size(), 8 * 26 + 1u);
 
   struct Case {
     const char* name;
@@ -106,7 +97,7 @@ TEST(OpenFiles, AFailureForWantOfOpenFilesIsTriedAgainOrFailsTheRun) {
       const Outcome run = MakeIndexOn(fs, threads);
       if (c.failed_path.empty()) {
         EXPECT_EQ(run.outcome.result, MakeIndexOutcome::Result::kWritten);
-        EXPECT_EQ(run.window.found, one.window.found);
+        EXPECT_EQ(run.window.box, one.window.box);
         EXPECT_TRUE(run.page == one.page);
         EXPECT_TRUE(run.window.messages.empty());
         continue;
@@ -119,7 +110,7 @@ TEST(OpenFiles, AFailureForWantOfOpenFilesIsTriedAgainOrFailsTheRun) {
       EXPECT_EQ(run.page, "the old page");
       // A scan that failed shows nothing of what it found.
       if (c.failed_listing) {
-        EXPECT_EQ(run.window.found, std::vector<std::string>{"Found files."});
+        EXPECT_EQ(run.window.box, std::vector<std::string>{"Found files."});
       }
     }
   }

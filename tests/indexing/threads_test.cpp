@@ -2,6 +2,7 @@
 // fail as it fails.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 #include <thread>
 
@@ -9,12 +10,14 @@
 #include "indexing/index_page.h"
 #include "support/core.h"
 #include "support/fake_file_system.h"
+#include "support/forwarding_file_system.h"
 
 namespace brenfold {
 namespace {
 
 using testing::Core;
 using testing::FakeFileSystem;
+using testing::ForwardingFileSystem;
 
 constexpr unsigned kThreadCounts[] = {1, 2, 8};
 
@@ -245,62 +248,52 @@ TEST(Threads, MoreThreadsWhileTheDiskKeepsThemWaiting) {
   }
 }
 
-// Each folder is still listed once, however many ways lead to it and threads look.
-TEST(Threads, TwoLinksPerLevelListEachLevelOnce) {
-  constexpr int kDepth = 16;
-  FakeFileSystem file_system;
-  for (int level = 0; level <= kDepth; ++level) {
-    const std::string folder = "/t/d" + std::to_string(level);
-    file_system.AddFile(folder + "/f" + std::to_string(level) + ".txt");
-    if (level == kDepth) break;
-    file_system.AddFolderLink(folder + "/a", "/t/d" + std::to_string(level + 1));
-    file_system.AddFolderLink(folder + "/b", "/t/d" + std::to_string(level + 1));
-  }
-  Core core(kBrenfold, file_system);
-  core.threads(8);
-  std::vector<std::string> found;
-  FindTextFiles(core, "/t/d0", "", found);
-  ASSERT_EQ(found.size(), kDepth + 1u);
-  EXPECT_EQ(file_system.folders_read, kDepth + 1);
-  EXPECT_EQ(found.front(), "/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/f16.txt");
-}
-
 // A preview far longer than what a thread holds for the page goes into it a block at a
-// time, among entries made on other threads.
-TEST(Threads, APreviewOfAHugeLineAmongOthers) {
-  FakeFileSystem file_system;
-  file_system.AddFolder("/out");
-  for (int i = 0; i < 40; ++i) {
-    file_system.AddFile("/t/f" + std::to_string(100 + i) + ".txt", Text(i, "\r\n", "UTF-8"));
-    if (i % 13 == 5) {
-      file_system.AddFile("/t/f" + std::to_string(100 + i) + "-long.txt",
-                          std::string(3 << 20, static_cast<char>('a' + i % 26)) + "\r\nL2\r\n");
+// time, among entries made on other threads, as on one thread.
+TEST(Threads, HugeLinesReachThePageAsOnOneThread) {
+  const struct {
+    const char* name;
+    const Variant* variant;
+    std::function<void(FakeFileSystem&)> add_files;
+    std::size_t page_beyond;  // when not 0: the page is longer, every byte of the line kept
+  } cases[] = {
+      {"huge lines among others", &kBrenfold,
+       [](FakeFileSystem& fs) {
+         for (int i = 0; i < 40; ++i) {
+           fs.AddFile("/t/f" + std::to_string(100 + i) + ".txt", Text(i, "\r\n", "UTF-8"));
+           if (i % 13 == 5) {
+             fs.AddFile("/t/f" + std::to_string(100 + i) + "-long.txt",
+                        std::string(3 << 20, static_cast<char>('a' + i % 26)) + "\r\nL2\r\n");
+           }
+         }
+       },
+       0},
+      // In brenfold-legacy a lone LF is text: a file of nothing but LFs is one huge line,
+      // which goes to the page as any huge line does.
+      {"a legacy line of nothing but line feeds", &kBrenfoldLegacy,
+       [](FakeFileSystem& fs) {
+         for (int i = 0; i < 20; ++i) {
+           fs.AddFile("/t/f" + std::to_string(10 + i) + ".txt", Text(i, "\r\n", "UTF-8"));
+         }
+         fs.AddFile("/t/f15-lf.txt", std::string(2 << 20, '\n'));
+       },
+       2u << 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem file_system;
+    file_system.AddFolder("/out");
+    c.add_files(file_system);
+    const Outcome one = MakeIndexOn(file_system, *c.variant, "UTF-8", 1);
+    if (c.page_beyond != 0) {
+      EXPECT_GT(one.page.size(), c.page_beyond);
     }
-  }
-  const Outcome one = MakeIndexOn(file_system, kBrenfold, "UTF-8", 1);
-  for (unsigned threads : {2u, 8u}) {
-    const Outcome run = MakeIndexOn(file_system, kBrenfold, "UTF-8", threads);
-    EXPECT_TRUE(run.written);
-    EXPECT_EQ(run.page.size(), one.page.size()) << threads;
-    EXPECT_TRUE(run.page == one.page) << threads;
-  }
-}
-
-// In brenfold-legacy a lone LF is text: a file of nothing but LFs is one huge line, which
-// goes to the page as any huge line does.
-TEST(Threads, ALegacyLineOfNothingButLineFeeds) {
-  FakeFileSystem file_system;
-  file_system.AddFolder("/out");
-  for (int i = 0; i < 20; ++i) {
-    file_system.AddFile("/t/f" + std::to_string(10 + i) + ".txt", Text(i, "\r\n", "UTF-8"));
-  }
-  file_system.AddFile("/t/f15-lf.txt", std::string(2 << 20, '\n'));
-  const Outcome one = MakeIndexOn(file_system, kBrenfoldLegacy, "UTF-8", 1);
-  EXPECT_GT(one.page.size(), 2u << 20);  // every LF kept in the text
-  for (unsigned threads : {2u, 8u}) {
-    const Outcome run = MakeIndexOn(file_system, kBrenfoldLegacy, "UTF-8", threads);
-    EXPECT_TRUE(run.written);
-    EXPECT_TRUE(run.page == one.page) << threads;
+    for (unsigned threads : {2u, 8u}) {
+      const Outcome run = MakeIndexOn(file_system, *c.variant, "UTF-8", threads);
+      EXPECT_TRUE(run.written) << threads;
+      EXPECT_EQ(run.page.size(), one.page.size()) << threads;
+      EXPECT_TRUE(run.page == one.page) << threads;
+    }
   }
 }
 
@@ -354,61 +347,28 @@ TEST(Threads, AWriteThatFailsPartWayKeepsTheOldPage) {
 
 // What a thread lets out (running out of memory, say) reaches the caller, as it would on
 // one thread, and no page is committed.
-class ThrowingFileSystem final : public platform::FileSystem {
- public:
-  explicit ThrowingFileSystem(FakeFileSystem& fake) : fake_(fake) {}
-  bool throw_on_list = false;
-  std::optional<platform::FolderListing> ListFolder(const std::string& path,
-                                                    const platform::FolderIdSet& listed,
-                                                    platform::IoError* error) override {
-    if (throw_on_list && path.find("d7") != std::string::npos) throw std::bad_alloc();
-    return fake_.ListFolder(path, listed, error);
-  }
-  std::unique_ptr<platform::EntryProbe> StartProbe() override {
-    class Probe final : public platform::EntryProbe {
-     public:
-      explicit Probe(FakeFileSystem& fake) : fake_(fake) {}
-      std::optional<platform::EntryInfo> Stat(const std::string& path,
-                                              platform::IoError* error) override {
-        if (path.find("f77.txt") != std::string::npos) throw std::bad_alloc();
-        return fake_.Stat(path, error);
-      }
-      std::unique_ptr<platform::ReadableFile> OpenKnownRegularFile(
-          const std::string& path, platform::IoError* error) override {
-        return fake_.OpenRegularFile(path, error);
-      }
-
-     private:
-      FakeFileSystem& fake_;
-    };
-    return std::make_unique<Probe>(fake_);
-  }
-  std::optional<platform::ResolvedFolder> ResolveFolder(const std::string& path) override {
-    return fake_.ResolveFolder(path);
-  }
-  std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
-                                                              platform::IoError* error) override {
-    return fake_.StartReplacement(target, error);
-  }
-
- private:
-  FakeFileSystem& fake_;
-};
-
 TEST(Threads, WhatAThreadThrowsReachesTheCaller) {
   FakeFileSystem fake;
   fake.AddFolder("/out");
   for (int i = 0; i < 200; ++i) {
     fake.AddFile("/t/d" + std::to_string(i % 10) + "/f" + std::to_string(i) + ".txt", "x\r\n");
   }
-  ThrowingFileSystem file_system(fake);
+  // Listings of d7 throw while throw_on_list is set; looking up f77.txt always throws.
+  ForwardingFileSystem file_system(fake);
+  bool throw_on_list = false;
+  file_system.before_listing = [&throw_on_list](const std::string& path) {
+    if (throw_on_list && path.find("d7") != std::string::npos) throw std::bad_alloc();
+  };
+  file_system.before_lookup = [](const std::string& path) {
+    if (path.find("f77.txt") != std::string::npos) throw std::bad_alloc();
+  };
   for (unsigned threads : kThreadCounts) {
     Core core(kBrenfold, file_system);
     core.threads(threads);
-    file_system.throw_on_list = true;
+    throw_on_list = true;
     std::vector<std::string> found;
     EXPECT_THROW(FindTextFiles(core, "/t", "", found), std::bad_alloc) << threads;
-    file_system.throw_on_list = false;
+    throw_on_list = false;
     found.clear();
     FindTextFiles(core, "/t", "", found);
     ASSERT_EQ(found.size(), 200u);

@@ -20,6 +20,7 @@
 namespace brenfold::platform {
 namespace {
 
+using testing::NamesIn;
 using testing::ReadFile;
 using testing::TempDir;
 
@@ -28,16 +29,6 @@ constexpr TemporaryFiles kBothWays[] = {TemporaryFiles::kUnnamedWherePossible,
 
 const char* NameOf(TemporaryFiles way) {
   return way == TemporaryFiles::kNamed ? "named" : "unnamed";
-}
-
-// Every name in the folder, so that a stray temporary file shows.
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 class ReplacementFileTest : public ::testing::Test {

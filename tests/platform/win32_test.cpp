@@ -28,6 +28,7 @@ namespace {
 using platform::NameEncoding;
 using platform::Utf8ToWide;
 using testing::Core;
+using testing::NamesIn;
 using testing::ReadFile;
 using testing::TempDir;
 
@@ -122,16 +123,6 @@ class Win32FileSystem : public ::testing::Test {
   std::unique_ptr<platform::FileSystem> wide = platform::MakeNativeFileSystem(NameEncoding::kUtf8);
   std::unique_ptr<platform::FileSystem> narrow =
       platform::MakeNativeFileSystem(NameEncoding::kCodePage);
-
-  // The files the output folder holds, so that a stray temporary file shows.
-  std::vector<std::string> Names(const std::string& folder) const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
 };
 
 TEST_F(Win32FileSystem, EveryFailureLeavesTheOldPageAsItWas) {
@@ -168,7 +159,7 @@ TEST_F(Win32FileSystem, EveryFailureLeavesTheOldPageAsItWas) {
         ::SetFileAttributesA(page.c_str(), FILE_ATTRIBUTE_NORMAL);
         EXPECT_EQ(ReadFile(page), "old page") << c.name;
       }
-      EXPECT_EQ(Names(out), std::vector<std::string>{"mstext.htm"}) << c.name;
+      EXPECT_EQ(NamesIn(out), std::vector<std::string>{"mstext.htm"}) << c.name;
       std::filesystem::remove_all(out);
     }
     EXPECT_FALSE(MakeIndexFile(core, {"\\a.txt"}, dir / "t", dir / "missing"));
@@ -176,11 +167,11 @@ TEST_F(Win32FileSystem, EveryFailureLeavesTheOldPageAsItWas) {
     const bool reaches_long_paths = file_system == wide.get();
     ASSERT_TRUE(std::filesystem::create_directory(long_folder));
     EXPECT_EQ(MakeIndexFile(core, {"\\a.txt"}, dir / "t", long_folder), reaches_long_paths);
-    EXPECT_EQ(Names(long_folder).empty(), !reaches_long_paths);
+    EXPECT_EQ(NamesIn(long_folder).empty(), !reaches_long_paths);
     const std::string shorter = long_folder.substr(0, long_folder.size() - 1);
     std::filesystem::rename(long_folder, shorter);
     EXPECT_TRUE(MakeIndexFile(core, {"\\a.txt"}, dir / "t", shorter));
-    EXPECT_EQ(Names(shorter), std::vector<std::string>{"mstext.htm"});
+    EXPECT_EQ(NamesIn(shorter), std::vector<std::string>{"mstext.htm"});
     std::filesystem::remove_all(shorter);
   }
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brenfold::testing {
 
@@ -28,5 +29,7 @@ class TempDir {
 };
 
 std::string ReadFile(const std::string& path);
+// The names of every entry in a folder, sorted, so that a stray temporary file shows.
+std::vector<std::string> NamesIn(const std::string& folder);
 
 }  // namespace brenfold::testing

@@ -8,6 +8,8 @@
 #include "main_dialog/qt/application_title.h"
 #include "main_dialog/qt/default_error_handling.h"
 #include "main_dialog/qt/message_boxes.h"
+#include "support/fake_file_system.h"
+#include "support/forwarding_file_system.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 
@@ -30,34 +32,16 @@ TEST(ApplicationTitle, FileNameCutAtTheFirstDotRestInLowerCase) {
   EXPECT_EQ(ApplicationTitle(), QStringLiteral("main_dialog_tests"));
 }
 
-// Throws from the first listing only, then lists nothing.
-class FailingOnceFileSystem final : public platform::FileSystem {
- public:
-  std::optional<platform::FolderListing> ListFolder(const std::string&,
-                                                    const platform::FolderIdSet&,
-                                                    platform::IoError*) override {
-    if (!failed_) {
-      failed_ = true;
-      throw std::runtime_error("フォルダを読めません");
-    }
-    return std::nullopt;
-  }
-  // Nothing is ever found, so nothing is ever looked up or written.
-  std::unique_ptr<platform::EntryProbe> StartProbe() override { return nullptr; }
-  std::optional<platform::ResolvedFolder> ResolveFolder(const std::string&) override {
-    return std::nullopt;
-  }
-  std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string&,
-                                                              platform::IoError*) override {
-    return nullptr;
-  }
-
- private:
-  bool failed_ = false;
-};
-
 TEST(DefaultErrorHandling, ExceptionInAHandlerShowsTheErrorBoxAndTheWindowGoesOn) {
-  FailingOnceFileSystem file_system;
+  // A file system that throws from the first listing only, then finds nothing.
+  FakeFileSystem empty;
+  ForwardingFileSystem file_system(empty);
+  bool failed = false;
+  file_system.before_listing = [&](const std::string&) {
+    if (failed) return;
+    failed = true;
+    throw std::runtime_error("フォルダを読めません");
+  };
   WindowUnderTest window(kBrenfoldWindow, file_system);
   window.Show();
   BoxAnswerer answerer;

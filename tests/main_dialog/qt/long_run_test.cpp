@@ -16,6 +16,8 @@
 #include <mutex>
 
 #include "support/fake_file_system.h"
+#include "support/forwarding_file_system.h"
+#include "support/recording_window.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 
@@ -51,25 +53,23 @@ class Gate {
 
 // The native file system, with a gate before listing one folder or looking up one entry,
 // and pages held under a temporary name until committed, so that a leftover would show.
-class GatedFileSystem final : public platform::FileSystem {
+class GatedFileSystem final : public ForwardingFileSystem {
  public:
   GatedFileSystem(std::string gated_path, Gate& gate)
-      : native_(platform::MakeNativeFileSystem(platform::TemporaryFiles::kNamed)),
+      : ForwardingFileSystem(platform::MakeNativeFileSystem(platform::TemporaryFiles::kNamed)),
         gated_path_(std::move(gated_path)),
-        gate_(gate) {}
-
-  std::optional<platform::FolderListing> ListFolder(const std::string& path,
-                                                    const platform::FolderIdSet& ids,
-                                                    platform::IoError* error) override {
-    Count(path);
-    return native_->ListFolder(path, ids, error);
+        gate_(gate) {
+    before_listing = [this](const std::string& path) { Count(path); };
+    before_lookup = [this](const std::string& path) {
+      if (path == gated_path_) gate_.Pass();
+    };
   }
+
   std::optional<platform::FolderListing> ListFolderOnce(
       const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
       platform::IoError* error, const std::atomic<bool>* stop) override {
-    Count(path);
     std::optional<platform::FolderListing> listing =
-        native_->ListFolderOnce(path, first_time, error, stop);
+        ForwardingFileSystem::ListFolderOnce(path, first_time, error, stop);
     if (listing && pace_others) {
       // The held folder first, so that the walk waits for it while the others come.
       std::stable_partition(listing->entries.begin(), listing->entries.end(),
@@ -79,16 +79,6 @@ class GatedFileSystem final : public platform::FileSystem {
     }
     return listing;
   }
-  std::unique_ptr<platform::EntryProbe> StartProbe() override {
-    return std::make_unique<Probe>(*this, native_->StartProbe());
-  }
-  std::optional<platform::ResolvedFolder> ResolveFolder(const std::string& path) override {
-    return native_->ResolveFolder(path);
-  }
-  std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
-                                                              platform::IoError* error) override {
-    return native_->StartReplacement(target, error);
-  }
 
   int Listings(const std::string& path) {
     const std::lock_guard lock(mutex_);
@@ -96,25 +86,6 @@ class GatedFileSystem final : public platform::FileSystem {
   }
 
  private:
-  class Probe final : public platform::EntryProbe {
-   public:
-    Probe(GatedFileSystem& owner, std::unique_ptr<platform::EntryProbe> native)
-        : owner_(owner), native_(std::move(native)) {}
-    std::optional<platform::EntryInfo> Stat(const std::string& path,
-                                            platform::IoError* error) override {
-      if (path == owner_.gated_path_) owner_.gate_.Pass();
-      return native_->Stat(path, error);
-    }
-    std::unique_ptr<platform::ReadableFile> OpenKnownRegularFile(
-        const std::string& path, platform::IoError* error) override {
-      return native_->OpenKnownRegularFile(path, error);
-    }
-
-   private:
-    GatedFileSystem& owner_;
-    std::unique_ptr<platform::EntryProbe> native_;
-  };
-
   void Count(const std::string& path) {
     {
       std::unique_lock lock(mutex_);
@@ -145,7 +116,6 @@ class GatedFileSystem final : public platform::FileSystem {
   bool heard_ = false;
   int others_before_heard_ = 0;
 
-  std::unique_ptr<platform::FileSystem> native_;
   std::string gated_path_;
   Gate& gate_;
   std::mutex mutex_;
@@ -205,15 +175,6 @@ class Poller {
   std::function<bool()> step_;
   QTimer timer_;
 };
-
-std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class LongRun : public ::testing::Test {
  protected:
@@ -325,29 +286,9 @@ TEST_F(LongRun, TheCloseBoxEndsTheRunKeepingTheOldPageAndLeavingNothing) {
     EXPECT_FALSE(window.form().isVisible());
     EXPECT_TRUE(answerer.boxes.empty());
     EXPECT_EQ(ReadFile(temp / "out/mstext.htm"), "the old page");
-    EXPECT_EQ(FilesIn(temp / "out"), std::vector<std::string>{"mstext.htm"});
+    EXPECT_EQ(NamesIn(temp / "out"), std::vector<std::string>{"mstext.htm"});
   }
 }
-
-// Answers the window operations for a run of the core alone.
-class PlainWindow final : public IndexWindow {
- public:
-  PlainWindow(std::string text_folder, std::string output_folder)
-      : text_folder_(std::move(text_folder)), output_folder_(std::move(output_folder)) {}
-  std::string TextFolderText() override { return text_folder_; }
-  std::string OutputFolderText() override { return output_folder_; }
-  void ClearFoundFiles() override { lines.clear(); }
-  void AddFoundFile(std::string_view entry_path) override {
-    if (!lines.empty()) lines += '\n';
-    lines += entry_path;
-  }
-  void ShowMessage(std::string_view) override {}
-  std::string lines;
-
- private:
-  std::string text_folder_;
-  std::string output_folder_;
-};
 
 TEST_F(LongRun, ThePageAndTheBoxAreTheOneThreadRunsByteForByte) {
   for (int folder = 0; folder < 30; ++folder) {
@@ -368,10 +309,12 @@ TEST_F(LongRun, ThePageAndTheBoxAreTheOneThreadRunsByteForByte) {
 
   std::unique_ptr<platform::FileSystem> native = platform::MakeNativeFileSystem();
   Core one_thread(kBrenfoldWindow.core, *native);
-  PlainWindow plain(temp / "text", temp / "one-thread");
+  RecordingWindow plain(temp / "text", temp / "one-thread");
   ASSERT_EQ(MakeIndex(one_thread, plain).result, MakeIndexOutcome::Result::kWritten);
   EXPECT_EQ(ReadFile(temp / "out/mstext.htm"), ReadFile(temp / "one-thread/mstext.htm"));
-  EXPECT_EQ(window.Memo1()->toPlainText().toStdString(), plain.lines);
+  std::string lines;
+  for (const std::string& line : plain.box) lines += (lines.empty() ? "" : "\n") + line;
+  EXPECT_EQ(window.Memo1()->toPlainText().toStdString(), lines);
 }
 
 TEST(FoundFilesBox, TheScrollBarMapsToLines) {

@@ -10,6 +10,7 @@
 
 #include "main_dialog/qt/application_title.h"
 #include "support/fake_file_system.h"
+#include "support/forwarding_file_system.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 
@@ -142,31 +143,6 @@ TEST_F(MakeIndexThroughWindow, BrenfoldTakesBoxTextsAsUtf8) {
 }
 
 // Notes the paths Make Index hands the file system, which answers from a fake tree.
-class RecordingFileSystem final : public platform::FileSystem {
- public:
-  explicit RecordingFileSystem(FakeFileSystem& fake) : fake_(fake) {}
-  std::optional<platform::FolderListing> ListFolder(const std::string& path,
-                                                    const platform::FolderIdSet& ids,
-                                                    platform::IoError* error) override {
-    listed.push_back(path);
-    return fake_.ListFolder(path, ids, error);
-  }
-  std::unique_ptr<platform::EntryProbe> StartProbe() override { return fake_.StartProbe(); }
-  std::optional<platform::ResolvedFolder> ResolveFolder(const std::string& path) override {
-    return fake_.ResolveFolder(path);
-  }
-  std::unique_ptr<platform::ReplacementFile> StartReplacement(const std::string& target,
-                                                              platform::IoError* error) override {
-    replaced.push_back(target);
-    return fake_.StartReplacement(target, error);
-  }
-  std::vector<std::string> listed;
-  std::vector<std::string> replaced;
-
- private:
-  FakeFileSystem& fake_;
-};
-
 TEST(MakeIndexThroughWindowBoxes, APastedFolderTextOfAnyLengthReachesTheCommandWhole) {
   // Far beyond the toolkit's default limit of 32,767 characters; the runs of slashes
   // still name /t/in and /t/out, so the command can go all the way to the page.
@@ -176,7 +152,12 @@ TEST(MakeIndexThroughWindowBoxes, APastedFolderTextOfAnyLengthReachesTheCommandW
   FakeFileSystem fake;
   fake.AddFile("/t/in/a.txt", "line\n");
   fake.AddFolder("/t/out");
-  RecordingFileSystem file_system(fake);
+  // What the run lists and replaces.
+  ForwardingFileSystem file_system(fake);
+  std::vector<std::string> listed;
+  std::vector<std::string> replaced;
+  file_system.before_listing = [&](const std::string& path) { listed.push_back(path); };
+  file_system.before_replacement = [&](const std::string& target) { replaced.push_back(target); };
   WindowUnderTest window(kBrenfoldWindow, file_system);
   window.Show();
   for (auto [box, text] : {std::pair{window.InputFolderEdit(), text_folder},
@@ -191,10 +172,10 @@ TEST(MakeIndexThroughWindowBoxes, APastedFolderTextOfAnyLengthReachesTheCommandW
   QTest::mouseClick(window.Button1(), Qt::LeftButton);
   EXPECT_TRUE(answerer.boxes.empty());
   EXPECT_EQ(window.Memo1()->toPlainText(), QStringLiteral("/a.txt"));
-  ASSERT_FALSE(file_system.listed.empty());
-  EXPECT_TRUE(file_system.listed[0].starts_with(text_folder.toStdString()));
-  ASSERT_EQ(file_system.replaced.size(), 1u);
-  EXPECT_TRUE(file_system.replaced[0].starts_with(output_folder.toStdString()));
+  ASSERT_FALSE(listed.empty());
+  EXPECT_TRUE(listed[0].starts_with(text_folder.toStdString()));
+  ASSERT_EQ(replaced.size(), 1u);
+  EXPECT_TRUE(replaced[0].starts_with(output_folder.toStdString()));
   EXPECT_EQ(fake.committed.size(), 1u);  // the page was written
 }
 

@@ -28,6 +28,7 @@
 #include "main_dialog/qt/support/box_answerer.h"
 #include "main_dialog/qt/support/qt_print.h"
 #include "support/core.h"
+#include "support/recording_window.h"
 #include "support/temp_dir.h"
 
 namespace brenfold {
@@ -468,19 +469,6 @@ TEST_F(SelectDirDlgTest, CancelIsUnconfirmedCreatesNothingButKeepsOpenedDirector
   }
 }
 
-// The two folder texts as the main window would hold them, and what Make Index shows.
-struct FolderTexts final : IndexWindow {
-  std::string text_folder;
-  std::string output_folder;
-  std::vector<std::string> found;
-  std::vector<std::string> messages;
-  std::string TextFolderText() override { return text_folder; }
-  std::string OutputFolderText() override { return output_folder; }
-  void ClearFoundFiles() override { found.clear(); }
-  void AddFoundFile(std::string_view entry_path) override { found.emplace_back(entry_path); }
-  void ShowMessage(std::string_view message) override { messages.emplace_back(message); }
-};
-
 TEST_F(SelectDirDlgTest, MakeIndexTakesRelativeTextsAgainstFolderOpenedInCancelledChooser) {
   BoxAnswerer answerer(On<TSelectDirDlg>([&](TSelectDirDlg* dialog) {
     DoubleClick(Child<QTreeWidget>(dialog, "DirList"), QStringLiteral("A"));
@@ -490,11 +478,12 @@ TEST_F(SelectDirDlgTest, MakeIndexTakesRelativeTextsAgainstFolderOpenedInCancell
 
   const std::unique_ptr<platform::FileSystem> file_system = platform::MakeNativeFileSystem();
   const testing::Core core(kBrenfold, *file_system);
-  FolderTexts window;
+  // The two folder texts as the main window would hold them.
+  testing::RecordingWindow window;
   window.text_folder = ".";
   window.output_folder = "inner";
   EXPECT_EQ(MakeIndex(core, window).result, MakeIndexOutcome::Result::kWritten);
-  EXPECT_EQ(window.found, std::vector<std::string>{"/a.txt"});
+  EXPECT_EQ(window.box, std::vector<std::string>{"/a.txt"});
   EXPECT_TRUE(window.messages.empty());
   EXPECT_TRUE(QFileInfo::exists(Path("A/inner/mstext.htm")));
 }

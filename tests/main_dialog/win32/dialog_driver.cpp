@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -168,6 +169,34 @@ HWND Program::Focus() {
   info.cbSize = sizeof info;
   GetGUIThreadInfo(process_.dwThreadId, &info);
   return info.hwndFocus;
+}
+
+namespace {
+
+BOOL CALLBACK StopAtUnpainted(HWND child, LPARAM painted) {
+  if (!GetUpdateRect(child, nullptr, FALSE)) return TRUE;
+  *reinterpret_cast<bool*>(painted) = false;
+  return FALSE;
+}
+
+// Whether the window and every window in it have nothing left to paint.
+bool Painted(HWND window) {
+  if (GetUpdateRect(window, nullptr, FALSE)) return false;
+  bool painted = true;
+  EnumChildWindows(window, StopAtUnpainted, reinterpret_cast<LPARAM>(&painted));
+  return painted;
+}
+
+}  // namespace
+
+bool Program::WaitUntilPainted(HWND window, std::chrono::milliseconds within) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  Settle(window);
+  if (!WaitFor([window] { return Painted(window); }, within)) return false;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return WaitForInputIdle(process_.hProcess,
+                          static_cast<DWORD>(std::max<long long>(left.count(), 0))) == 0;
 }
 
 bool Program::WaitForExit(std::chrono::milliseconds within) {

@@ -34,6 +34,9 @@ class Program {
                      std::chrono::milliseconds within = std::chrono::seconds(15));
   // The program's thread's keyboard focus.
   HWND Focus();
+  // Whether the window of the program and every control in it have painted all there was
+  // to paint within the time, and the program then waits for input.
+  bool WaitUntilPainted(HWND window, std::chrono::milliseconds within = std::chrono::seconds(10));
   // Whether the program ended within the time, and its exit status.
   bool WaitForExit(std::chrono::milliseconds within);
   DWORD ExitCode();

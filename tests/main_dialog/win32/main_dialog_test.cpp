@@ -488,7 +488,7 @@ TEST_F(Win32Dialogs, Screenshots) {
     Program program(row.executable, Folder());
     HWND window = program.MainWindow();
     ASSERT_NE(window, nullptr);
-    std::this_thread::sleep_for(300ms);  // painted
+    EXPECT_TRUE(program.WaitUntilPainted(window));
     EXPECT_TRUE(SaveScreenshot((shots / ("wine-" + Name(row) + ".png")).wstring(), Frame(window)));
     if (row.legacy) continue;
     const std::pair<int, const char*> choosers[] = {
@@ -498,7 +498,7 @@ TEST_F(Win32Dialogs, Screenshots) {
       Click(Item(window, button));
       HWND chooser = program.WaitForDialog({window});
       ASSERT_NE(chooser, nullptr);
-      std::this_thread::sleep_for(300ms);
+      EXPECT_TRUE(program.WaitUntilPainted(chooser));
       EXPECT_TRUE(SaveScreenshot((shots / name).wstring(), Frame(chooser)));
       Click(Item(chooser, IDCANCEL));
       ASSERT_TRUE(WaitUntilGone(chooser));
