@@ -68,10 +68,8 @@ bool WriteEntry(const IndexingContext& context, const PageText& page_text,
   if (HasTextExtension(context.path_rules, entry)) {
     out.WriteLine("<p class=\"prev\">");
     typename PreviewFor<Out>::Type preview(out);
-    platform::IoError preview_failure;
-    if (!AppendPreviewOf(context, page_text, probe, source_path, info, preview, &preview_failure) &&
-        preview_failure.kind != platform::IoError::Kind::kAbsent) {
-      failure = std::move(preview_failure);
+    if (!AppendPreviewNotingFailure(context, page_text, probe, source_path, info, preview,
+                                    failure)) {
       read = false;
     }
     out.EndLine();

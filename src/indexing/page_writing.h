@@ -162,6 +162,21 @@ inline std::int32_t PrintedSize(const std::optional<platform::EntryInfo>& info) 
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(info->size));
 }
 
+// Appends the preview of the entry at `path`, which `info` describes; false, with `failure`
+// filled, when it could not be read for another reason than its absence.
+inline bool AppendPreviewNotingFailure(const IndexingContext& context, const PageText& page_text,
+                                       platform::EntryProbe& probe, const std::string& path,
+                                       const std::optional<platform::EntryInfo>& info,
+                                       PreviewSink& sink, platform::IoError& failure) {
+  platform::IoError preview_failure;
+  if (AppendPreviewOf(context, page_text, probe, path, info, sink, &preview_failure) ||
+      preview_failure.kind == platform::IoError::Kind::kAbsent) {
+    return true;
+  }
+  failure = std::move(preview_failure);
+  return false;
+}
+
 // The line that declares the page's character set, so that browsers read the page as
 // written instead of guessing from its text.
 inline void WriteCharsetDeclaration(PageWriter& page, const CodePage& code_page) {

@@ -231,10 +231,8 @@ bool WriteDataEntry(const IndexingContext& context, const PageText& page_text,
   line += '\t';
   if (HasTextExtension(context.path_rules, entry)) {
     FieldPreview<Out> preview(out, preview_text);
-    platform::IoError preview_failure;
-    if (!AppendPreviewOf(context, page_text, probe, source_path, info, preview, &preview_failure) &&
-        preview_failure.kind != platform::IoError::Kind::kAbsent) {
-      failure = std::move(preview_failure);
+    if (!AppendPreviewNotingFailure(context, page_text, probe, source_path, info, preview,
+                                    failure)) {
       read = false;
     }
   }
