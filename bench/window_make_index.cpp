@@ -19,8 +19,11 @@
 #include "indexing/core_setup.h"
 #include "main_dialog/qt/application.h"
 #include "main_dialog/qt/main_dialog.h"
+#include "platform/stop_signals.h"
 
 int main(int argc, char** argv) {
+  // As the window's own main: before Qt starts a thread of its own.
+  brenfold::platform::TakeStopSignals();
   if (argc != 3) {
     std::fprintf(stderr, "usage: bench-window TEXT_FOLDER OUTPUT_FOLDER\n");
     return 64;
@@ -31,7 +34,7 @@ int main(int argc, char** argv) {
   brenfold::TApplication application(qt_argc, argv);
 
   brenfold::CoreSetUp core(brenfold::kBrenfold);
-  core.set_threads(brenfold::AutomaticThreadCount());
+  core.set_automatic_threads();
   brenfold::TForm1 form(brenfold::kBrenfoldWindow, core);
   form.show();
   form.findChild<QLineEdit*>(QStringLiteral("InputFolderEdit"))

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   brenfold::TApplication application(qt_argc, argv);
   brenfold::CoreSetUp core(brenfold::kBrenfoldWindow.core);
-  core.set_threads(brenfold::AutomaticThreadCount());
+  core.set_automatic_threads();
   brenfold::TForm1 form(brenfold::kBrenfoldWindow, core);
   form.show();
   form.findChild<QLineEdit*>(QStringLiteral("InputFolderEdit"))
