@@ -7,6 +7,30 @@ import os from 'node:os';
 import path from 'node:path';
 
 // Debian's chromium: BRENFOLD_CHROMIUM when set, else the first of these names on PATH.
+// How a test run ends besides a failed check: skipped (SKIP, which CTest reads as
+// skipped) or failed, with its message; thrown, so that the clean-ups on the way out run.
+export const SKIP = 77;
+export class Outcome extends Error {
+  constructor(code, message) {
+    super(message);
+    this.code = code;
+  }
+}
+
+// Runs a test's main: an Outcome ends the run with its code and message, anything else
+// thrown fails it.
+export function runTest(main) {
+  main().catch((error) => {
+    if (error instanceof Outcome) {
+      (error.code === SKIP ? console.log : console.error)(error.message);
+      process.exitCode = error.code;
+    } else {
+      console.error(`FAILED: ${error.stack ?? error}`);
+      process.exitCode = 1;
+    }
+  });
+}
+
 export function findChromium() {
   const named = process.env.BRENFOLD_CHROMIUM;
   if (named) return fs.existsSync(named) ? named : null;

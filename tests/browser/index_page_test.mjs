@@ -13,9 +13,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { Browser, findChromium } from './chromium.mjs';
+import { Browser, Outcome, SKIP, findChromium, runTest } from './chromium.mjs';
 
-const SKIP = 77;
 
 // locale: what LC_ALL names; charset: the page's, as iconv and localedef name it and as the
 // page declares it; charmap: what `locale charmap` says, when not the charset; decoded: the
@@ -119,14 +118,6 @@ let checking = ''; // the page being checked, before each failure
 function check(ok, what) {
   if (!ok) failures.push(`${checking}${what}`);
   return ok;
-}
-
-// Ends the run, through the clean-ups on the way out (the browser, the scratch folder).
-export class Outcome extends Error {
-  constructor(code, message) {
-    super(message);
-    this.code = code;
-  }
 }
 
 function fail(message) {
@@ -558,14 +549,4 @@ async function main() {
 }
 
 // The searchable page's test builds on this one's fixture and reading of the page.
-if (path.resolve(process.argv[1] ?? '') === fileURLToPath(import.meta.url)) {
-  main().catch((error) => {
-    if (error instanceof Outcome) {
-      (error.code === SKIP ? console.log : console.error)(error.message);
-      process.exitCode = error.code;
-    } else {
-      console.error(`FAILED: ${error.stack ?? error}`);
-      process.exitCode = 1;
-    }
-  });
-}
+if (path.resolve(process.argv[1] ?? '') === fileURLToPath(import.meta.url)) runTest(main);

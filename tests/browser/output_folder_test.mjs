@@ -12,9 +12,8 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { Browser, findChromium } from './chromium.mjs';
+import { Browser, Outcome, SKIP, findChromium, runTest } from './chromium.mjs';
 
-const SKIP = 77;
 
 // The files of a text folder: a path below it, and the text its page shows.
 const FILES = [
@@ -47,13 +46,6 @@ const VARIANTS = [
   { title: 'brenfold', args: [] },
   { title: 'brenfold-legacy', args: ['--legacy'] },
 ];
-
-class Outcome extends Error {
-  constructor(code, message) {
-    super(message);
-    this.code = code;
-  }
-}
 
 function makeTree(scratch) {
   for (const folder of ['docs', 'Text Folder 100% #1 ?x & é']) {
@@ -156,12 +148,4 @@ async function main() {
   console.log('passed');
 }
 
-main().catch((error) => {
-  if (error instanceof Outcome) {
-    (error.code === SKIP ? console.log : console.error)(error.message);
-    process.exitCode = error.code;
-  } else {
-    console.error(`FAILED: ${error.stack ?? error}`);
-    process.exitCode = 1;
-  }
-});
+runTest(main);

@@ -15,10 +15,9 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { Browser, findChromium } from './chromium.mjs';
+import { Browser, Outcome, SKIP, findChromium, runTest } from './chromium.mjs';
 import {
   LOCALES,
-  Outcome,
   asHtmlReads,
   localeEnvironment,
   makeFixture,
@@ -26,7 +25,6 @@ import {
   readPage,
 } from './index_page_test.mjs';
 
-const SKIP = 77;
 const failures = [];
 function check(ok, what) {
   if (!ok) failures.push(what);
@@ -369,12 +367,4 @@ async function main() {
   console.log('passed');
 }
 
-main().catch((error) => {
-  if (error instanceof Outcome) {
-    (error.code === SKIP ? console.log : console.error)(error.message);
-    process.exitCode = error.code;
-  } else {
-    console.error(`FAILED: ${error.stack ?? error}`);
-    process.exitCode = 1;
-  }
-});
+runTest(main);
