@@ -2,6 +2,8 @@
 #include <uchardet/uchardet.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <array>
 
@@ -11,22 +13,11 @@ namespace brenfold::platform {
 
 namespace {
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+void AppendUtf8(std::string& out, UChar32 c) {
+  char bytes[U8_MAX_LENGTH];
+  int32_t length = 0;
+  U8_APPEND_UNSAFE(bytes, length, c);
+  out.append(bytes, static_cast<std::size_t>(length));
 }
 
 // ICU's own substitute for a single-byte code page is U+001A, which would end the text
@@ -65,24 +56,24 @@ class IcuDecoder final : public TextDecoder {
   // ICU hands out UTF-16; a pair may be split between two calls.
   void AppendUnit(UChar unit, std::string& out) {
     if (high_surrogate_ != 0) {
-      const char32_t high = high_surrogate_;
+      const UChar high = high_surrogate_;
       high_surrogate_ = 0;
-      if (unit >= 0xDC00 && unit < 0xE000) {
-        AppendUtf8(out, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+      if (U16_IS_TRAIL(unit)) {
+        AppendUtf8(out, U16_GET_SUPPLEMENTARY(high, unit));
         return;
       }
       AppendUtf8(out, 0xFFFD);
     }
-    if (unit >= 0xD800 && unit < 0xDC00) {
+    if (U16_IS_LEAD(unit)) {
       high_surrogate_ = unit;
     } else {
-      AppendUtf8(out, unit >= 0xDC00 && unit < 0xE000 ? 0xFFFD : unit);
+      AppendUtf8(out, U16_IS_TRAIL(unit) ? 0xFFFD : unit);
     }
   }
 
   UConverter* handle_;
   std::array<UChar, 4096> units_;
-  char32_t high_surrogate_ = 0;
+  UChar high_surrogate_ = 0;  // 0: none waits for its pair
 };
 
 }  // namespace
