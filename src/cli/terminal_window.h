@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "cli/progress_line.h"
-#include "indexing/code_page.h"
 #include "indexing/make_index.h"
 #include "indexing/variant.h"
+#include "platform/code_page.h"
 
 namespace brenfold::cli {
 

@@ -1,5 +1,5 @@
-// What collation does the same way on every platform; the comparison and the sort keys
-// are the platform's (platform/collation_*.cpp).
+// The order of names, made the same way on every platform from the comparison and the
+// sort keys of the platform's collator.
 #include "indexing/collation.h"
 
 #include <algorithm>
@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include "platform/system_locale.h"
 
 namespace brenfold {
 
@@ -53,6 +55,14 @@ void RunTasks(std::size_t tasks, std::size_t threads, const Task& task) {
 
 }  // namespace
 
+Collation Collation::FromEnvironment() {
+  return ForLocale(platform::ReadSystemLocale().collation_locale);
+}
+
+Collation Collation::ForLocale(std::string_view locale) {
+  return Collation(platform::Collator(locale));
+}
+
 std::vector<std::uint32_t> Collation::Order(const std::vector<std::string_view>& names) const {
   return Order(
       names.size(), [&names](std::size_t i) { return names[i]; }, 1);
@@ -69,7 +79,7 @@ std::vector<std::uint32_t> Collation::Order(std::size_t count, const NameAt& nam
   const std::size_t parts =
       std::clamp<std::size_t>(count / kNamesPerThread, 1, std::max(threads, 1u));
   const std::size_t part_size = (count + parts - 1) / parts;
-  std::vector<SortKeys> keys(parts);
+  std::vector<platform::SortKeys> keys(parts);
   // One collation a part, for the part's own thread and later for one task at a time.
   std::vector<std::optional<Collation>> clones(parts);
   const auto collation_for = [&](std::size_t task) -> const Collation& {
@@ -77,7 +87,7 @@ std::vector<std::uint32_t> Collation::Order(std::size_t count, const NameAt& nam
   };
 
   const auto key_of = [&keys, part_size](std::uint32_t i) {
-    const SortKeys& part = keys[i / part_size];
+    const platform::SortKeys& part = keys[i / part_size];
     const std::size_t j = i % part_size;
     const std::uint32_t begin = j == 0 ? 0 : part.ends[j - 1];
     return std::string_view(part.bytes).substr(begin, part.ends[j] - begin);
@@ -99,7 +109,7 @@ std::vector<std::uint32_t> Collation::Order(std::size_t count, const NameAt& nam
     const Collation& collation = collation_for(part);
     const std::size_t begin = part * part_size;
     const std::size_t end = std::min(count, begin + part_size);
-    collation.MakeSortKeys(name_at, begin, end, keys[part]);
+    collation.collator_.MakeSortKeys(name_at, begin, end, keys[part]);
     std::sort(order.begin() + begin, order.begin() + end, less_for(collation));
   });
 
@@ -155,8 +165,8 @@ std::vector<std::uint32_t> Collation::Order(std::size_t count, const NameAt& nam
   }
 
   bool check = false;
-  for (const SortKeys& part : keys) check = check || part.check;
-  std::vector<SortKeys>().swap(keys);
+  for (const platform::SortKeys& part : keys) check = check || part.check;
+  std::vector<platform::SortKeys>().swap(keys);
   // Where the keys may not order as the comparison does, the order is checked, one
   // comparison a name, and made by comparisons should it differ.
   if (check) {

@@ -54,16 +54,6 @@ class Utf16Decoder final : public platform::TextDecoder {
   char32_t high_ = 0;  // the first of a surrogate pair
 };
 
-// Names compared as character set names are: case, hyphens and underscores aside.
-std::string Folded(std::string_view name) {
-  std::string folded;
-  for (char c : name) {
-    if (c == '-' || c == '_') continue;
-    folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  return folded;
-}
-
 }  // namespace
 
 bool IsUtf8Start(std::string_view bytes, bool whole) {
@@ -135,9 +125,9 @@ FileEncoding ChooseFileEncoding(std::string_view first_block, std::size_t shown_
     encoding.charset = "UTF-8";
   } else {
     const std::string detected = detect(first_block);
-    const std::string name = Folded(detected);
-    if (name.empty() || name == "ascii" || name == "usascii" || name == Folded(page.charset()) ||
-        name == Folded(page.iana_name())) {
+    const std::string name = FoldedCharsetName(detected);
+    if (name.empty() || name == "ascii" || name == "usascii" ||
+        name == FoldedCharsetName(page.charset()) || name == FoldedCharsetName(page.iana_name())) {
       return encoding;  // no answer, or the page's own code page
     }
     if (name == "utf8") {

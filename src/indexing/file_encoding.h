@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "indexing/code_page.h"
+#include "platform/code_page.h"
 #include "platform/text_encoding.h"
 
 namespace brenfold {

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "indexing/code_page.h"
 #include "indexing/collation.h"
 #include "indexing/variant.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
 #include "platform/text_encoding.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "indexing/code_page.h"
 #include "indexing/link_base.h"
 #include "indexing/variant.h"
+#include "platform/code_page.h"
 #include "platform/path_rules.h"
 
 namespace brenfold {

@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "indexing/code_page.h"
 #include "indexing/found_list.h"
 #include "indexing/indexing_context.h"
 #include "indexing/link_base.h"
@@ -26,6 +25,7 @@
 #include "indexing/scarce_files.h"
 #include "indexing/text_rules.h"
 #include "indexing/worker_threads.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 
 namespace brenfold::page_writing {

@@ -1,20 +1,6 @@
 #include "indexing/text_rules.h"
 
-#include "indexing/code_page.h"
-
 namespace brenfold {
-
-namespace platform {
-
-PathRules WithLeadBytes(PathRules rules, const CodePage& code_page) {
-  for (int byte = 0x80; byte < 0x100; ++byte) {
-    rules.lead_bytes[byte] = code_page.IsLeadByte(static_cast<unsigned char>(byte));
-    rules.has_lead_bytes = rules.has_lead_bytes || rules.lead_bytes[byte];
-  }
-  return rules;
-}
-
-}  // namespace platform
 
 namespace {
 

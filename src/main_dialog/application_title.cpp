@@ -1,6 +1,6 @@
 #include "main_dialog/application_title.h"
 
-#include "indexing/code_page.h"
+#include "platform/code_page.h"
 
 namespace brenfold {
 

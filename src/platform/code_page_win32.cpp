@@ -5,25 +5,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/code_page.h"
 #include "platform/code_page_converter.h"
 #include "platform/win32_text.h"
 
 namespace brenfold::platform {
 
-namespace {
+namespace {}  // namespace
 
-std::string Folded(std::string_view name) {
-  std::string folded;
-  for (char c : name) {
-    if (c == '-' || c == '_') continue;
-    folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  return folded;
-}
-
-// The name browsers know a Windows code page by; the given name where there is none.
-std::string IanaNameOf(UINT code_page, const std::string& charset) {
+std::string CharsetNameOf(UINT code_page) {
   switch (code_page) {
+    case CP_UTF8: return "UTF-8";
     case 932: return "Shift_JIS";
     case 936: return "GBK";
     case 949: return "EUC-KR";
@@ -40,20 +32,34 @@ std::string IanaNameOf(UINT code_page, const std::string& charset) {
   if (code_page >= 28591 && code_page <= 28605) {
     return "ISO-8859-" + std::to_string(code_page - 28590);
   }
-  return charset;
+  return {};
+}
+
+std::array<bool, 256> LeadBytesOf(UINT code_page) {
+  std::array<bool, 256> lead{};
+  CPINFO info{};
+  if (::GetCPInfo(code_page, &info) && info.MaxCharSize == 2) {
+    for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
+      for (int byte = info.LeadByte[i]; byte <= info.LeadByte[i + 1]; ++byte) lead[byte] = true;
+    }
+  }
+  return lead;
+}
+
+namespace {
+
+// The name browsers know a Windows code page by; the given name where there is none.
+std::string IanaNameOf(UINT code_page, const std::string& charset) {
+  std::string name = CharsetNameOf(code_page);
+  return name.empty() ? charset : name;
 }
 
 class Win32Converter final : public CodePageConverter {
  public:
   Win32Converter(UINT code_page, const std::string& charset)
-      : code_page_(code_page), iana_name_(IanaNameOf(code_page, charset)) {
-    CPINFO info{};
-    if (::GetCPInfo(code_page_, &info) && info.MaxCharSize == 2) {
-      for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
-        for (int byte = info.LeadByte[i]; byte <= info.LeadByte[i + 1]; ++byte) lead_[byte] = true;
-      }
-    }
-  }
+      : code_page_(code_page),
+        iana_name_(IanaNameOf(code_page, charset)),
+        lead_(LeadBytesOf(code_page)) {}
 
   int Decode(std::string_view text, std::size_t pos, std::size_t* length) const override {
     *length = lead_[static_cast<unsigned char>(text[pos])] && pos + 1 < text.size() ? 2 : 1;
@@ -93,13 +99,13 @@ class Win32Converter final : public CodePageConverter {
  private:
   UINT code_page_;
   std::string iana_name_;
-  std::array<bool, 256> lead_{};
+  std::array<bool, 256> lead_;
 };
 
 }  // namespace
 
 UINT CodePageNumber(std::string_view charset) {
-  const std::string name = Folded(charset);
+  const std::string name = FoldedCharsetName(charset);
   static constexpr struct {
     const char* name;
     UINT number;
@@ -127,11 +133,7 @@ UINT CodePageNumber(std::string_view charset) {
 }
 
 bool NamesUtf8(const std::string& charset) {
-  std::string folded;
-  for (char c : charset) {
-    if (c != '-' && c != '_') folded += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  }
-  return folded == "UTF8";
+  return FoldedCharsetName(charset) == "utf8";
 }
 
 std::unique_ptr<CodePageConverter> OpenCodePage(const std::string& charset) {

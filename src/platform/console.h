@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "indexing/code_page.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 
 namespace brenfold::platform {

@@ -16,14 +16,7 @@ namespace {
 
 class Win32Decoder final : public TextDecoder {
  public:
-  explicit Win32Decoder(UINT code_page) : code_page_(code_page) {
-    CPINFO info{};
-    if (::GetCPInfo(code_page_, &info) && info.MaxCharSize == 2) {
-      for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
-        for (int byte = info.LeadByte[i]; byte <= info.LeadByte[i + 1]; ++byte) lead_[byte] = true;
-      }
-    }
-  }
+  explicit Win32Decoder(UINT code_page) : code_page_(code_page), lead_(LeadBytesOf(code_page)) {}
 
   void Decode(std::string_view bytes, bool last, std::string& out) override {
     carry_.append(bytes);
@@ -54,7 +47,7 @@ class Win32Decoder final : public TextDecoder {
  private:
   static constexpr std::size_t kPieceBytes = 4096;
   UINT code_page_;
-  std::array<bool, 256> lead_{};
+  std::array<bool, 256> lead_;
   std::array<wchar_t, kPieceBytes + 2> units_;
   std::string carry_;
 };

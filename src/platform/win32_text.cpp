@@ -1,6 +1,6 @@
 #include "platform/win32_text.h"
 
-#include "indexing/code_page.h"
+#include "platform/code_page.h"
 
 namespace brenfold::platform {
 

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,11 @@ std::string WideToUtf8(std::wstring_view wide);
 // The Windows code page a character set's name stands for ("Shift_JIS", "windows-1252",
 // "cp1251", "ISO-8859-5"); 0 for none.
 UINT CodePageNumber(std::string_view charset);
+// The name browsers and CodePage know a Windows code page by ("UTF-8", "Shift_JIS",
+// "windows-1252", "ISO-8859-5"); empty for one without such a name.
+std::string CharsetNameOf(UINT code_page);
+// The bytes that begin a two-byte character of a double-byte code page; none in others.
+std::array<bool, 256> LeadBytesOf(UINT code_page);
 // The system's text for an error code (FormatMessageW), in UTF-8, without its line end.
 std::string SystemErrorText(DWORD code);
 

@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include "cli/gap_lines.h"
-#include "indexing/code_page.h"
+#include "platform/code_page.h"
 #include "support/fake_file_system.h"
 #include "support/forwarding_file_system.h"
 #include "support/stream_files.h"

@@ -2,7 +2,7 @@
 // number (platform tests).
 #include <gtest/gtest.h>
 
-#include "indexing/code_page.h"
+#include "platform/code_page.h"
 
 namespace brenfold {
 namespace {

@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "indexing/code_page.h"
 #include "main_dialog/application_title.h"
 #include "main_dialog/error_text.h"
 #include "main_dialog/folder_chooser.h"
+#include "platform/code_page.h"
 
 namespace brenfold {
 namespace {

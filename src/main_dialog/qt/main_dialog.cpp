@@ -14,11 +14,11 @@
 #include <malloc.h>
 #endif
 
-#include "indexing/code_page.h"
 #include "main_dialog/qt/default_error_handling.h"
 #include "main_dialog/qt/message_boxes.h"
 #include "main_dialog/qt/pictures.h"
 #include "main_dialog/qt/select_dir_dlg.h"
+#include "platform/code_page.h"
 #include "ui_main_dialog.h"
 
 namespace brenfold {

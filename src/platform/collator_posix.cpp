@@ -7,12 +7,11 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "indexing/collation.h"
-#include "platform/system_locale.h"
+#include "platform/collator.h"
 
-namespace brenfold {
+namespace brenfold::platform {
 
-struct Collation::Collator {
+struct Collator::State {
   std::string locale;  // as asked for, to make the same collation again
   UCollator* handle = nullptr;
   // The same collation without its last level, for sort keys: the last level doubles a
@@ -20,7 +19,7 @@ struct Collation::Collator {
   // the comparison then orders (see MakeSortKeys).
   UCollator* key_handle = nullptr;
   UCaseMap* case_map = nullptr;
-  ~Collator() {
+  ~State() {
     ucol_close(handle);
     ucol_close(key_handle);
     ucasemap_close(case_map);
@@ -33,14 +32,6 @@ struct Collation::Collator {
 };
 
 namespace {
-
-// "ja_JP.UTF-8@x" -> "ja_JP", "ja-JP" -> "ja_JP"; ICU takes the language and region part.
-std::string IcuLocaleName(std::string_view locale) {
-  std::string name(locale.substr(0, locale.find_first_of(".@")));
-  if (name == "C" || name == "POSIX") return "";
-  std::replace(name.begin(), name.end(), '-', '_');
-  return name;
-}
 
 UCollator* OpenCollator(const std::string& name, UColAttributeValue strength) {
   UErrorCode status = U_ZERO_ERROR;
@@ -55,35 +46,28 @@ UCollator* OpenCollator(const std::string& name, UColAttributeValue strength) {
 
 }  // namespace
 
-Collation Collation::FromEnvironment() {
-  return ForLocale(platform::ReadSystemLocale().collation_locale);
-}
-
-Collation Collation::ForLocale(std::string_view locale) {
-  const std::string name = IcuLocaleName(locale);
-  auto collator = std::make_unique<Collator>();
-  collator->locale = locale;
+Collator::Collator(std::string_view locale) : state_(std::make_unique<State>()) {
+  const std::string name = LanguageAndRegion(locale, '_');  // as ICU takes it
+  state_->locale = locale;
   // Case is folded away before comparing; everything else counts. Accents and width are
   // told apart at the third level, but the Japanese collation puts kana type at the fourth
   // and leaves half-width katakana equal to full-width at every level but the last, so
   // compare at all levels.
-  collator->handle = OpenCollator(name, UCOL_IDENTICAL);
-  collator->key_handle = OpenCollator(name, UCOL_QUATERNARY);
+  state_->handle = OpenCollator(name, UCOL_IDENTICAL);
+  state_->key_handle = OpenCollator(name, UCOL_QUATERNARY);
   UErrorCode status = U_ZERO_ERROR;
-  collator->case_map = ucasemap_open("", U_FOLD_CASE_DEFAULT, &status);
-  return Collation(std::move(collator));
+  state_->case_map = ucasemap_open("", U_FOLD_CASE_DEFAULT, &status);
 }
 
-Collation Collation::Clone() const {
-  return ForLocale(collator_->locale);
+Collator Collator::Clone() const {
+  return Collator(state_->locale);
 }
 
-Collation::Collation(std::unique_ptr<Collator> collator) : collator_(std::move(collator)) {}
-Collation::~Collation() = default;
-Collation::Collation(Collation&&) noexcept = default;
-Collation& Collation::operator=(Collation&&) noexcept = default;
+Collator::~Collator() = default;
+Collator::Collator(Collator&&) noexcept = default;
+Collator& Collator::operator=(Collator&&) noexcept = default;
 
-std::string Collation::Collator::Folded(std::string_view name) const {
+std::string Collator::State::Folded(std::string_view name) const {
   // Most names are ASCII, whose case folding is A-Z to a-z and nothing else.
   if (std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; })) {
     std::string folded(name);
@@ -108,19 +92,19 @@ std::string Collation::Collator::Folded(std::string_view name) const {
   }
 }
 
-int Collation::Collator::CompareFolded(std::string_view a, std::string_view b) const {
+int Collator::State::CompareFolded(std::string_view a, std::string_view b) const {
   UErrorCode status = U_ZERO_ERROR;
   // Bytes that are not valid UTF-8 compare as U+FFFD.
   return ucol_strcollUTF8(handle, a.data(), static_cast<int32_t>(a.size()), b.data(),
                           static_cast<int32_t>(b.size()), &status);
 }
 
-int Collation::Compare(std::string_view a, std::string_view b) const {
-  return collator_->CompareFolded(collator_->Folded(a), collator_->Folded(b));
+int Collator::Compare(std::string_view a, std::string_view b) const {
+  return state_->CompareFolded(state_->Folded(a), state_->Folded(b));
 }
 
-bool Collation::Collator::AppendKey(std::string_view folded, std::u16string& utf16,
-                                    std::string& keys) const {
+bool Collator::State::AppendKey(std::string_view folded, std::u16string& utf16,
+                                std::string& keys) const {
   UErrorCode status = U_ZERO_ERROR;
   int32_t length = 0;
   int32_t substitutions = 0;
@@ -150,18 +134,18 @@ bool Collation::Collator::AppendKey(std::string_view folded, std::u16string& utf
 // A key without the last level orders names as the whole key does wherever the two
 // differ, since the whole key is the same bytes with the last level after them; where two
 // keys are equal the comparison decides.
-void Collation::MakeSortKeys(const NameAt& name_at, std::size_t begin, std::size_t end,
-                             SortKeys& keys) const {
+void Collator::MakeSortKeys(const NameAt& name_at, std::size_t begin, std::size_t end,
+                            SortKeys& keys) const {
   keys.ties_compared = true;
   keys.ends.reserve(end - begin);
   std::u16string utf16;
   for (std::size_t i = begin; i < end; ++i) {
     // ICU's keys order valid text exactly as it compares; bytes that are not valid UTF-8
     // are read in one way by the comparison and in another on their way to UTF-16.
-    if (collator_->AppendKey(collator_->Folded(name_at(i)), utf16, keys.bytes)) keys.check = true;
+    if (state_->AppendKey(state_->Folded(name_at(i)), utf16, keys.bytes)) keys.check = true;
     if (keys.bytes.size() > UINT32_MAX) throw std::length_error("too many names to sort");
     keys.ends.push_back(static_cast<std::uint32_t>(keys.bytes.size()));
   }
 }
 
-}  // namespace brenfold
+}  // namespace brenfold::platform

@@ -1,4 +1,4 @@
-#include "indexing/code_page.h"
+#include "platform/code_page.h"
 
 #include "platform/code_page_converter.h"
 #include "platform/system_locale.h"
@@ -20,6 +20,15 @@ CodePage::CodePage(std::string_view charset) : charset_(charset) {
     return;
   }
   iana_name_ = converter_->IanaName();
+}
+
+std::string FoldedCharsetName(std::string_view name) {
+  std::string folded;
+  for (char c : name) {
+    if (c == '-' || c == '_') continue;
+    folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  return folded;
 }
 
 CodePage::~CodePage() = default;

@@ -55,6 +55,10 @@ class CodePage {
   std::unique_ptr<platform::CodePageConverter> converter_;  // none for UTF-8
 };
 
+// A character set's name as names of character sets are compared: letter case, hyphens
+// and underscores aside ("Shift_JIS" and "shift-jis" give "shiftjis").
+std::string FoldedCharsetName(std::string_view name);
+
 // One character of UTF-8, as CodePage::Next gives it.
 CodePage::Char NextUtf8(std::string_view text, std::size_t pos);
 void AppendUtf8(std::string& out, char32_t code_point);

@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "indexing/collation.h"
-#include "platform/system_locale.h"
+#include "platform/collator.h"
 #include "platform/win32_text.h"
 
-namespace brenfold {
+namespace brenfold::platform {
 
-struct Collation::Collator {
+struct Collator::State {
   std::string asked;    // the locale as asked for, to make the same collation again
   std::wstring locale;  // empty: the invariant locale
   // NORM_IGNORECASE and nothing else: accents, width and kana type count. Never
@@ -38,48 +37,38 @@ struct Collation::Collator {
   }
 };
 
-Collation Collation::FromEnvironment() {
-  return ForLocale(platform::ReadSystemLocale().collation_locale);
-}
-
-Collation Collation::ForLocale(std::string_view locale) {
-  // "ja_JP.UTF-8" -> "ja-JP"
-  std::string name(locale.substr(0, locale.find_first_of(".@")));
-  if (name == "C" || name == "POSIX") name.clear();
-  std::replace(name.begin(), name.end(), '_', '-');
-  auto collator = std::make_unique<Collator>();
-  collator->asked = locale;
-  collator->locale.assign(name.begin(), name.end());
-  if (!collator->locale.empty() && !::IsValidLocaleName(collator->locale.c_str())) {
-    collator->locale.clear();
+Collator::Collator(std::string_view locale) : state_(std::make_unique<State>()) {
+  const std::string name = LanguageAndRegion(locale, '-');  // "ja_JP.UTF-8" -> "ja-JP"
+  state_->asked = locale;
+  state_->locale.assign(name.begin(), name.end());
+  if (!state_->locale.empty() && !::IsValidLocaleName(state_->locale.c_str())) {
+    state_->locale.clear();
   }
-  return Collation(std::move(collator));
 }
 
-Collation Collation::Clone() const {
-  return ForLocale(collator_->asked);
+Collator Collator::Clone() const {
+  return Collator(state_->asked);
 }
 
-Collation::Collation(std::unique_ptr<Collator> collator) : collator_(std::move(collator)) {}
-Collation::~Collation() = default;
-Collation::Collation(Collation&&) noexcept = default;
-Collation& Collation::operator=(Collation&&) noexcept = default;
+Collator::~Collator() = default;
+Collator::Collator(Collator&&) noexcept = default;
+Collator& Collator::operator=(Collator&&) noexcept = default;
 
-int Collation::Compare(std::string_view a, std::string_view b) const {
-  return collator_->CompareWide(platform::Utf8ToWide(a), platform::Utf8ToWide(b));
+int Collator::Compare(std::string_view a, std::string_view b) const {
+  return state_->CompareWide(Utf8ToWide(a), Utf8ToWide(b));
 }
 
 // Windows documents that its keys order as CompareStringEx compares; other
 // implementations (Wine) need not keep to it, so the order is checked.
-void Collation::MakeSortKeys(const NameAt& name_at, std::size_t begin, std::size_t end,
-                             SortKeys& keys) const {
+void Collator::MakeSortKeys(const NameAt& name_at, std::size_t begin, std::size_t end,
+                            SortKeys& keys) const {
   keys.check = true;
   keys.ends.reserve(end - begin);
   for (std::size_t i = begin; i < end; ++i) {
-    collator_->AppendKey(platform::Utf8ToWide(name_at(i)), keys.bytes);
+    state_->AppendKey(Utf8ToWide(name_at(i)), keys.bytes);
     if (keys.bytes.size() > UINT32_MAX) throw std::length_error("too many names to sort");
     keys.ends.push_back(static_cast<std::uint32_t>(keys.bytes.size()));
   }
 }
 
-}  // namespace brenfold
+}  // namespace brenfold::platform
