@@ -146,6 +146,16 @@ export class Browser {
     });
   }
 
+  // Calls `listener` with the parameters of every event of that name (and session) until
+  // the function it answers is called.
+  listen(method, sessionId, listener) {
+    const forward = (message) => {
+      if (message.method === method && message.sessionId === sessionId) listener(message.params);
+    };
+    this.#listeners.add(forward);
+    return () => this.#listeners.delete(forward);
+  }
+
   // Resolves with the first event of that name (and session) that `accept` takes.
   waitFor(method, sessionId, accept = () => true, timeoutMs = 60000) {
     return new Promise((resolve, reject) => {
@@ -169,6 +179,7 @@ export class Browser {
     const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
     await this.send('Page.enable', {}, sessionId);
+    await this.send('Page.setLifecycleEventsEnabled', { enabled: true }, sessionId);
     await this.send('Runtime.enable', {}, sessionId);
     return new Page(this, sessionId);
   }
@@ -204,14 +215,33 @@ export class Page {
     return this.#browser.waitFor(method, this.#sessionId, accept, timeoutMs);
   }
 
-  async goto(url) {
-    const loaded = this.#browser.waitFor('Page.loadEventFired', this.#sessionId);
-    const { errorText } = await this.#browser.send('Page.navigate', { url }, this.#sessionId);
-    if (errorText) {
-      loaded.catch(() => {}); // no page comes to wait for
-      throw new Error(`loading ${url}: ${errorText}`);
+  // Navigates to `url` and waits for the load of the document it brought. The load of the
+  // document before it (a link that a test has just followed) may come in after the
+  // navigation has begun, even in the same read as its answer: loads are told apart by
+  // their loader.
+  async goto(url, timeoutMs = 60000) {
+    const loaded = new Set();
+    let wake = () => {};
+    const stop = this.#browser.listen('Page.lifecycleEvent', this.#sessionId, (params) => {
+      if (params.name !== 'load') return;
+      loaded.add(params.loaderId);
+      wake();
+    });
+    try {
+      const { errorText, loaderId } = await this.send('Page.navigate', { url });
+      if (errorText) throw new Error(`loading ${url}: ${errorText}`);
+      await new Promise((resolve, reject) => {
+        const timer = setTimeout(() => reject(new Error(`${url} did not load in ${timeoutMs} ms`)), timeoutMs);
+        wake = () => {
+          if (!loaded.has(loaderId)) return;
+          clearTimeout(timer);
+          resolve();
+        };
+        wake();
+      });
+    } finally {
+      stop();
     }
-    await loaded;
   }
 
   // Waits, after goto(), until the page has settled: it is loaded, every picture and media
