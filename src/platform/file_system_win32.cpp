@@ -428,34 +428,34 @@ class Win32FileSystem final : public FileSystem {
     }
     // The listing is opened before the folder is claimed: a folder whose attributes can be read
     // but not its entries must stay unclaimed, for another way to it to list it.
-    if (pattern.narrow()) {
-      WIN32_FIND_DATAA data;
-      const FindHandle find{::FindFirstFileExA(pattern.a(), FindExInfoBasic, &data,
-                                               FindExSearchNameMatch, nullptr,
-                                               FIND_FIRST_EX_LARGE_FETCH)};
+    const auto read = [&](HANDLE first, auto& data, auto find_next, auto name_of) {
+      const FindHandle find{first};
       if (find.handle == INVALID_HANDLE_VALUE) {
         Fail(::GetLastError(), error);
-        return std::nullopt;
+        return false;
       }
-      if (!first_time(listing.id)) return listing;  // reached again: not read twice
+      if (!first_time(listing.id)) return true;  // reached again: not read twice
       // An error part way ends the listing like its end does; what was read so far stays.
       do {
-        Add(listing, data.cFileName, data.dwFileAttributes);
-      } while (!stopped() && ::FindNextFileA(find.handle, &data));
+        Add(listing, name_of(data.cFileName), data.dwFileAttributes);
+      } while (!stopped() && find_next(find.handle, &data));
+      return true;
+    };
+    constexpr auto kInfo = FindExInfoBasic;
+    constexpr auto kSearch = FindExSearchNameMatch;
+    bool opened = false;
+    if (pattern.narrow()) {
+      WIN32_FIND_DATAA data;
+      opened = read(::FindFirstFileExA(pattern.a(), kInfo, &data, kSearch, nullptr,
+                                       FIND_FIRST_EX_LARGE_FETCH),
+                    data, ::FindNextFileA, [](const char* name) { return std::string(name); });
     } else {
       WIN32_FIND_DATAW data;
-      const FindHandle find{::FindFirstFileExW(pattern.w(), FindExInfoBasic, &data,
-                                               FindExSearchNameMatch, nullptr,
-                                               FIND_FIRST_EX_LARGE_FETCH)};
-      if (find.handle == INVALID_HANDLE_VALUE) {
-        Fail(::GetLastError(), error);
-        return std::nullopt;
-      }
-      if (!first_time(listing.id)) return listing;
-      do {
-        Add(listing, WideToUtf8(data.cFileName), data.dwFileAttributes);
-      } while (!stopped() && ::FindNextFileW(find.handle, &data));
+      opened = read(::FindFirstFileExW(pattern.w(), kInfo, &data, kSearch, nullptr,
+                                       FIND_FIRST_EX_LARGE_FETCH),
+                    data, ::FindNextFileW, [](const wchar_t* name) { return WideToUtf8(name); });
     }
+    if (!opened) return std::nullopt;
     return listing;
   }
 
