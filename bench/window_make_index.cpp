@@ -9,9 +9,6 @@
 //   bench-window: peak resident memory KIB KiB
 #include <sys/resource.h>
 
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +16,7 @@
 #include "indexing/core_setup.h"
 #include "main_dialog/qt/application.h"
 #include "main_dialog/qt/main_dialog.h"
+#include "main_dialog/qt/support/make_index_once.h"
 #include "platform/stop_signals.h"
 
 int main(int argc, char** argv) {
@@ -36,27 +34,8 @@ int main(int argc, char** argv) {
   brenfold::CoreSetUp core(brenfold::kBrenfold);
   core.set_automatic_threads();
   brenfold::TForm1 form(brenfold::kBrenfoldWindow, core);
-  form.show();
-  form.findChild<QLineEdit*>(QStringLiteral("InputFolderEdit"))
-      ->setText(QString::fromLocal8Bit(argv[1]));
-  form.findChild<QLineEdit*>(QStringLiteral("OutputFolderEdit"))
-      ->setText(QString::fromLocal8Bit(argv[2]));
-
-  int status = 0;
-  QTimer answer_boxes;
-  QObject::connect(&answer_boxes, &QTimer::timeout, [&status] {
-    if (QWidget* box = QApplication::activeModalWidget()) {
-      status = 1;
-      box->close();
-    }
-  });
-  answer_boxes.start(10);
-  QTimer::singleShot(0, [&] {
-    form.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
-    form.repaint();
-    application.quit();
-  });
-  application.exec();
+  const int status = brenfold::testing::MakeIndexOnce(application, form, argv[1], argv[2],
+                                                      [&form] { form.repaint(); });
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::fprintf(stderr, "bench-window: peak resident memory %ld KiB\n", usage.ru_maxrss);

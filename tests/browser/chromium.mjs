@@ -17,6 +17,33 @@ export class Outcome extends Error {
   }
 }
 
+// A test's own ends: fail and skip, thrown as Outcomes.
+export function fail(message) {
+  throw new Outcome(1, `FAILED: ${message}`);
+}
+export function skip(reason) {
+  throw new Outcome(SKIP, `SKIPPED: ${reason}`);
+}
+
+// The end of a test's scratch folder: removed, but kept (and named) where a check failed and
+// BRENFOLD_KEEP is set, to be looked into.
+export function removeScratch(scratch, failures) {
+  if (failures.length === 0 || !process.env.BRENFOLD_KEEP) fs.rmSync(scratch, { recursive: true, force: true });
+  else console.error(`kept ${scratch}`);
+}
+
+// The end of a test's run: its failed checks (the first `most` of them) and exit status 1,
+// else "passed".
+export function reportFailures(failures, most = Infinity) {
+  if (failures.length > 0) {
+    for (const failure of failures.slice(0, most)) console.error(`FAILED: ${failure}`);
+    if (failures.length > most) console.error(`... and ${failures.length - most} more`);
+    process.exitCode = 1;
+    return;
+  }
+  console.log('passed');
+}
+
 // Runs a test's main: an Outcome ends the run with its code and message, anything else
 // thrown fails it.
 export function runTest(main) {

@@ -13,7 +13,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { Browser, Outcome, SKIP, findChromium, runTest } from './chromium.mjs';
+import { Browser, fail, findChromium, removeScratch, reportFailures, runTest, skip } from './chromium.mjs';
 
 
 // locale: what LC_ALL names; charset: the page's, as iconv and localedef name it and as the
@@ -118,14 +118,6 @@ let checking = ''; // the page being checked, before each failure
 function check(ok, what) {
   if (!ok) failures.push(`${checking}${what}`);
   return ok;
-}
-
-function fail(message) {
-  throw new Outcome(1, `FAILED: ${message}`);
-}
-
-function skip(reason) {
-  throw new Outcome(SKIP, `SKIPPED: ${reason}`);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -536,16 +528,10 @@ async function main() {
       await browser.close();
     }
   } finally {
-    if (failures.length === 0 || !process.env.BRENFOLD_KEEP) fs.rmSync(scratch, { recursive: true, force: true });
-    else console.error(`kept ${scratch}`);
+    removeScratch(scratch, failures);
   }
 
-  if (failures.length > 0) {
-    for (const failure of failures) console.error(`FAILED: ${failure}`);
-    process.exitCode = 1;
-    return;
-  }
-  console.log('passed');
+  reportFailures(failures);
 }
 
 // The searchable page's test builds on this one's fixture and reading of the page.

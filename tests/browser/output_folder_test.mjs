@@ -12,7 +12,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { Browser, Outcome, SKIP, findChromium, runTest } from './chromium.mjs';
+import { Browser, fail, findChromium, removeScratch, reportFailures, runTest, skip } from './chromium.mjs';
 
 
 // The files of a text folder: a path below it, and the text its page shows.
@@ -74,16 +74,16 @@ function run(cli, args, cwd) {
   const env = { ...process.env, LC_ALL: 'C.UTF-8' };
   const result = spawnSync(cli, args, { cwd, env, encoding: 'utf8' });
   if (result.status !== 0) {
-    throw new Outcome(1, `FAILED: brenfold-cli ${args.join(' ')}: exit ${result.status ?? result.signal}: ${result.stderr}`);
+    fail(`brenfold-cli ${args.join(' ')}: exit ${result.status ?? result.signal}: ${result.stderr}`);
   }
 }
 
 async function main() {
   const cli = process.argv[2] && path.resolve(process.argv[2]);
-  if (!cli) throw new Outcome(1, 'FAILED: usage: node output_folder_test.mjs BRENFOLD_CLI');
+  if (!cli) fail('usage: node output_folder_test.mjs BRENFOLD_CLI');
   const report = process.env.BRENFOLD_REPORT === '1';
   const chromium = findChromium();
-  if (!chromium) throw new Outcome(SKIP, 'SKIPPED: no chromium on PATH (./test.sh installs Debian\'s chromium package)');
+  if (!chromium) skip('no chromium on PATH (./test.sh installs Debian\'s chromium package)');
 
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'brenfold-output-folder-'));
   const failures = [];
@@ -93,7 +93,7 @@ async function main() {
     try {
       browser = await Browser.launch(chromium);
     } catch (error) {
-      throw new Outcome(SKIP, `SKIPPED: chromium (${chromium}) cannot start: ${error.message}`);
+      skip(`chromium (${chromium}) cannot start: ${error.message}`);
     }
     const tab = await browser.newPage();
     let broken = 0;
@@ -137,15 +137,9 @@ async function main() {
     console.log(`${followed - broken} of ${followed} links opened their files`);
   } finally {
     if (browser) await browser.close();
-    if (failures.length === 0 || !process.env.BRENFOLD_KEEP) fs.rmSync(scratch, { recursive: true, force: true });
-    else console.error(`kept ${scratch}`);
+    removeScratch(scratch, failures);
   }
-  if (failures.length > 0 && !report) {
-    for (const failure of failures) console.error(`FAILED: ${failure}`);
-    process.exitCode = 1;
-    return;
-  }
-  console.log('passed');
+  reportFailures(report ? [] : failures);  // a report lists the broken links and passes
 }
 
 runTest(main);

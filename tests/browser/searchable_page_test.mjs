@@ -15,7 +15,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { Browser, Outcome, SKIP, findChromium, runTest } from './chromium.mjs';
+import { Browser, fail, findChromium, removeScratch, reportFailures, runTest, skip } from './chromium.mjs';
 import {
   LOCALES,
   asHtmlReads,
@@ -29,12 +29,6 @@ const failures = [];
 function check(ok, what) {
   if (!ok) failures.push(what);
   return ok;
-}
-function fail(message) {
-  throw new Outcome(1, `FAILED: ${message}`);
-}
-function skip(reason) {
-  throw new Outcome(SKIP, `SKIPPED: ${reason}`);
 }
 
 // As the page folds text for its search: lower case, decomposed, no combining marks.
@@ -355,16 +349,9 @@ async function main() {
       await browser.close();
     }
   } finally {
-    if (failures.length === 0 || !process.env.BRENFOLD_KEEP) fs.rmSync(scratch, { recursive: true, force: true });
-    else console.error(`kept ${scratch}`);
+    removeScratch(scratch, failures);
   }
-  if (failures.length > 0) {
-    for (const failure of failures.slice(0, 60)) console.error(`FAILED: ${failure}`);
-    if (failures.length > 60) console.error(`... and ${failures.length - 60} more`);
-    process.exitCode = 1;
-    return;
-  }
-  console.log('passed');
+  reportFailures(failures, 60);
 }
 
 runTest(main);

@@ -7,45 +7,34 @@ namespace {
 
 using Action = CommandLine::Action;
 
-TEST(CommandLine, TakesTwoFoldersExactlyAsGiven) {
-  const CommandLine command = ParseCommandLine({"", " out "});
-  EXPECT_EQ(command.action, Action::kMakeIndex);
-  EXPECT_FALSE(command.legacy);
-  EXPECT_EQ(command.text_folder, "");
-  EXPECT_EQ(command.output_folder, " out ");
-}
-
-TEST(CommandLine, LegacyOptionAndDoubleDash) {
-  CommandLine command = ParseCommandLine({"--legacy", "in", "out"});
-  EXPECT_EQ(command.action, Action::kMakeIndex);
-  EXPECT_TRUE(command.legacy);
-  command = ParseCommandLine({"--", "-in", "--legacy"});
-  EXPECT_EQ(command.action, Action::kMakeIndex);
-  EXPECT_FALSE(command.legacy);
-  EXPECT_EQ(command.text_folder, "-in");
-  EXPECT_EQ(command.output_folder, "--legacy");
-}
-
-TEST(CommandLine, SearchablePage) {
-  CommandLine command = ParseCommandLine({"in", "--searchable", "out"});
-  EXPECT_EQ(command.action, Action::kMakeIndex);
-  EXPECT_TRUE(command.searchable);
-  EXPECT_EQ(command.output_folder, "out");
-  EXPECT_FALSE(ParseCommandLine({"in", "out"}).searchable);
-  command = ParseCommandLine({"--", "--searchable", "out"});
-  EXPECT_FALSE(command.searchable);
-  EXPECT_EQ(command.text_folder, "--searchable");
-}
-
-TEST(CommandLine, NullEndedLines) {
-  for (const char* option : {"-0", "--null"}) {
-    const CommandLine command = ParseCommandLine({"in", option, "out"});
+// The folders are taken exactly as given, and "--" ends the options.
+TEST(CommandLine, OptionsAndFolders) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool legacy, searchable, null_ended;
+    const char* text_folder;
+    const char* output_folder;
+  } cases[] = {
+      {{"", " out "}, false, false, false, "", " out "},
+      {{"in", "out"}, false, false, false, "in", "out"},
+      {{"--legacy", "in", "out"}, true, false, false, "in", "out"},
+      {{"--", "-in", "--legacy"}, false, false, false, "-in", "--legacy"},
+      {{"in", "--searchable", "out"}, false, true, false, "in", "out"},
+      {{"--", "--searchable", "out"}, false, false, false, "--searchable", "out"},
+      {{"in", "-0", "out"}, false, false, true, "in", "out"},
+      {{"in", "--null", "out"}, false, false, true, "in", "out"},
+      {{"--", "-0", "out"}, false, false, false, "-0", "out"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(::testing::PrintToString(row.arguments));
+    const CommandLine command = ParseCommandLine(row.arguments);
     EXPECT_EQ(command.action, Action::kMakeIndex);
-    EXPECT_TRUE(command.null_ended);
-    EXPECT_EQ(command.output_folder, "out");
+    EXPECT_EQ(command.legacy, row.legacy);
+    EXPECT_EQ(command.searchable, row.searchable);
+    EXPECT_EQ(command.null_ended, row.null_ended);
+    EXPECT_EQ(command.text_folder, row.text_folder);
+    EXPECT_EQ(command.output_folder, row.output_folder);
   }
-  EXPECT_FALSE(ParseCommandLine({"in", "out"}).null_ended);
-  EXPECT_EQ(ParseCommandLine({"--", "-0", "out"}).text_folder, "-0");
 }
 
 TEST(CommandLine, BaseTakesTheAddressAsGiven) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "support/stream_files.h"
@@ -12,6 +14,23 @@ namespace {
 
 using testing::Drain;
 using testing::StreamFiles;
+
+// What a window of `variant` in `charset` prints of the found `entries`: standard output
+// and standard error.
+struct Printed {
+  std::string out;
+  std::string err;
+};
+Printed PrintFound(const Variant& variant, const char* charset,
+                   const std::vector<std::string>& entries, FoundLines found_lines = {}) {
+  StreamFiles streams;
+  if (!streams.ok()) return {"(no stream files)", "(no stream files)"};
+  const CodePage code_page(charset);
+  TerminalWindow window("in", "out", variant, code_page, streams.out, streams.err, found_lines);
+  for (const std::string& entry : entries) window.AddFoundFile(entry);
+  EXPECT_EQ(window.FinishOutput(), 0);
+  return {Drain(streams.out), Drain(streams.err)};
+}
 
 struct LineCase {
   const Variant* variant;
@@ -28,16 +47,9 @@ TEST(TerminalWindow, PrintsFoundLinesInTheLocalesCharacterSet) {
       {&kBrenfoldLegacy, "ISO-8859-1", "/caf\xE9.txt", "/caf\xE9.txt\n"},  // already bytes of it
   };
   for (const LineCase& c : cases) {
-    StreamFiles streams;
-    std::FILE* out = streams.out;
-    std::FILE* err = streams.err;
-    if (!streams.ok()) return;
-    const CodePage code_page(c.charset);
-    TerminalWindow window("in", "out", *c.variant, code_page, out, err);
-    window.AddFoundFile(c.entry);
-    EXPECT_EQ(window.FinishOutput(), 0);
-    EXPECT_EQ(Drain(out), c.printed) << c.charset << " " << c.entry;
-    EXPECT_EQ(Drain(err), "");
+    const Printed printed = PrintFound(*c.variant, c.charset, {c.entry});
+    EXPECT_EQ(printed.out, c.printed) << c.charset << " " << c.entry;
+    EXPECT_EQ(printed.err, "");
   }
 }
 
@@ -98,17 +110,9 @@ TEST(TerminalWindow, OnATerminalControlCharactersShowAsQuestionMarksAndNullEnded
                                           : std::string("/caf\xE9.txt\0", 10)},
   };
   for (const auto& c : cases) {
-    StreamFiles streams;
-    std::FILE* out = streams.out;
-    std::FILE* err = streams.err;
-    if (!streams.ok()) return;
-    const CodePage code_page(c.charset);
-    TerminalWindow window("in", "out", *c.variant, code_page, out, err, c.found_lines);
-    window.AddFoundFile(c.entry);
-    window.AddFoundFile("/z.txt");
-    EXPECT_EQ(window.FinishOutput(), 0);
+    const Printed printed = PrintFound(*c.variant, c.charset, {c.entry, "/z.txt"}, c.found_lines);
     const std::string end = c.found_lines.null_ended ? std::string(1, '\0') : "\n";
-    EXPECT_EQ(Drain(out), c.printed + "/z.txt" + end) << c.charset << " " << c.entry;
+    EXPECT_EQ(printed.out, c.printed + "/z.txt" + end) << c.charset << " " << c.entry;
   }
 }
 

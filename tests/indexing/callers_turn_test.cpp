@@ -21,6 +21,35 @@ using testing::Core;
 using testing::FakeFileSystem;
 using testing::ForwardingFileSystem;
 
+// One path whose call waits until released, and the lock over it and over the state of
+// the file system that holds it.
+class HeldPath {
+ public:
+  explicit HeldPath(std::string path) : path_(std::move(path)) {}
+  // Under `lock`: when `path` is the held one, waits until released; whether it was.
+  bool WaitIfHeld(std::unique_lock<std::mutex>& lock, const std::string& path) {
+    if (path != path_) return false;
+    reached_ = true;
+    changed.wait(lock, [this] { return released_; });
+    return true;
+  }
+  // Under the lock.
+  bool reached() const { return reached_; }
+  bool released() const { return released_; }
+  void Release() {
+    released_ = true;
+    changed.notify_all();
+  }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+
+ private:
+  std::string path_;
+  bool reached_ = false;
+  bool released_ = false;
+};
+
 // A fake tree beneath, with one folder whose listing waits until released, and others
 // that each take a while unless the caller has been heard from.
 class HeldFileSystem final : public ForwardingFileSystem {
@@ -31,31 +60,27 @@ class HeldFileSystem final : public ForwardingFileSystem {
   std::optional<platform::FolderListing> ListFolderOnce(
       const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
       platform::IoError* error, const std::atomic<bool>* stop) override {
-    std::unique_lock lock(mutex_);
-    if (path == held_) {
-      held_reached_ = true;
-      changed_.wait(lock, [this] { return released_; });
-    } else if (held_reached_) {
+    std::unique_lock lock(held_.mutex);
+    if (!held_.WaitIfHeld(lock, path) && held_.reached()) {
       // Slow enough that other folders are done more often than the caller's turn comes,
       // until the caller has been heard from.
-      changed_.wait_for(lock, std::chrono::milliseconds(20), [this] { return heard_; });
+      held_.changed.wait_for(lock, std::chrono::milliseconds(20), [this] { return heard_; });
     }
     lock.unlock();
     std::optional<platform::FolderListing> listing =
         ForwardingFileSystem::ListFolderOnce(path, first_time, error, stop);
     lock.lock();
-    if (listing && held_reached_ && !released_) ++listed_while_held;
+    if (listing && held_.reached() && !held_.released()) ++listed_while_held;
     return listing;
   }
 
   // Called by the caller's progress: the held listing goes on.
   bool HeardWhileHeld() {
-    const std::lock_guard lock(mutex_);
-    if (!held_reached_ || released_) return false;
+    const std::lock_guard lock(held_.mutex);
+    if (!held_.reached() || held_.released()) return false;
     heard_ = true;
-    released_ = true;
     listed_when_heard = listed_while_held;
-    changed_.notify_all();
+    held_.Release();
     return true;
   }
 
@@ -63,11 +88,7 @@ class HeldFileSystem final : public ForwardingFileSystem {
   int listed_when_heard = -1;
 
  private:
-  std::string held_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool held_reached_ = false;
-  bool released_ = false;
+  HeldPath held_;
   bool heard_ = false;
 };
 
@@ -167,11 +188,8 @@ class HeldProbeFileSystem final : public ForwardingFileSystem {
   HeldProbeFileSystem(FakeFileSystem& fake, std::string held)
       : ForwardingFileSystem(fake), held_(std::move(held)) {
     before_lookup = [this](const std::string& path) {
-      std::unique_lock lock(mutex_);
-      if (path == held_) {
-        held_reached_ = true;
-        changed_.wait(lock, [this] { return released_; });
-      } else if (closed_) {
+      std::unique_lock lock(held_.mutex);
+      if (!held_.WaitIfHeld(lock, path) && closed_) {
         ++looked_up_after_close;
         // Each lookup takes a while now, so that the run, once stopped, would have to wait
         // long for threads that finish their chunks.
@@ -183,22 +201,17 @@ class HeldProbeFileSystem final : public ForwardingFileSystem {
 
   // From the page's progress: true once the lookup is held; the run is closed then.
   bool CloseWhileHeld() {
-    const std::lock_guard lock(mutex_);
-    if (!held_reached_) return false;
+    const std::lock_guard lock(held_.mutex);
+    if (!held_.reached()) return false;
     closed_ = true;
-    released_ = true;
-    changed_.notify_all();
+    held_.Release();
     return true;
   }
 
   int looked_up_after_close = 0;
 
  private:
-  std::string held_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool held_reached_ = false;
-  bool released_ = false;
+  HeldPath held_;
   bool closed_ = false;
 };
 

@@ -40,9 +40,7 @@ TEST(MakeIndex, RefillsTheBoxThenWritesThePageAndSaysNothing) {
   file_system.AddFile("/t/s/a.htm");
   file_system.AddFolder("/out");
   const Core core(kBrenfold, file_system);
-  RecordingWindow window;
-  window.text_folder = "/t";
-  window.output_folder = "/out";
+  RecordingWindow window("/t", "/out");
   for (int press = 0; press < 2; ++press) {  // a second press does not list twice
     window.calls.clear();
     EXPECT_EQ(MakeIndex(core, window).result, MakeIndexOutcome::Result::kWritten);
@@ -74,9 +72,7 @@ TEST(MakeIndex, ReportsHowFarTheScanAndThePageHaveCome) {
   file_system.AddFile("/t/3.mht");
   file_system.AddFolder("/out");
   const Core core(kBrenfold, file_system);
-  RecordingWindow window;
-  window.text_folder = "/t";
-  window.output_folder = "/out";
+  RecordingWindow window("/t", "/out");
   LastProgress progress;
   EXPECT_EQ(MakeIndex(core, window, &progress).result, MakeIndexOutcome::Result::kWritten);
   EXPECT_EQ(progress.folders, 3u);
@@ -89,9 +85,7 @@ TEST(MakeIndex, AnOutputErrorComesAfterTheBoxWasRefilled) {
   FakeFileSystem file_system;
   file_system.AddFile("/t/a.htm");
   const Core core(kBrenfoldLegacy, file_system);
-  RecordingWindow window;
-  window.text_folder = "/t";
-  window.output_folder = "/missing";
+  RecordingWindow window("/t", "/missing");
   const MakeIndexOutcome outcome = MakeIndex(core, window);
   EXPECT_EQ(outcome.result, MakeIndexOutcome::Result::kOutputError);
   EXPECT_FALSE(outcome.reason.empty());

@@ -30,6 +30,7 @@ class StandInWindow final : public IndexWindow, public RunHost {
   std::vector<std::string> box{"Found files."};
   bool dropping_input = false;
   int events_handled = 0;
+  std::size_t fewest_lines_during_run = SIZE_MAX;  // in the box, while the events were handled
   bool closed = false;
   // What the user does while the window handles its events during a run.
   std::function<void()> during_run;
@@ -51,6 +52,7 @@ class StandInWindow final : public IndexWindow, public RunHost {
   void StopDroppingInput() override { dropping_input = false; }
   void HandlePendingEvents() override {
     ++events_handled;
+    fewest_lines_during_run = std::min(fewest_lines_during_run, box.size());
     EXPECT_TRUE(dropping_input);
     if (during_run) during_run();
   }
@@ -91,21 +93,30 @@ bool StartsWith(const std::string& text, std::string_view start) {
   return text.compare(0, start.size(), start) == 0;
 }
 
-TEST(MakeIndexRun, ALongRunShowsItsProgressInTheCaptionAndTheLinesAtTheEnd) {
+// Make Index clicked over a slow tree of four folders, with one thread and then with four:
+// `user` acts while the window handles its events, and `after` looks at what the run left.
+// A fatal failure ends the test there.
+void ClickOverASlowTree(const std::function<void(StandInWindow&)>& user,
+                        const std::function<void(StandInWindow&, SlowTree&)>& after) {
   for (unsigned threads : {1u, 4u}) {
     SCOPED_TRACE(threads);
     SlowTree tree(4);
     Core core(kBrenfold, tree.file_system);
     StandInWindow window(core.threads(threads), "/t");
-    std::size_t lines_during_run = SIZE_MAX;
-    window.during_run = [&] {
-      lines_during_run = std::min(lines_during_run, window.box.size());
-      window.run.Button1Click();  // a click that reached the button anyway starts nothing
-    };
+    window.during_run = [&] { user(window); };
     window.run.Button1Click();
+    after(window, tree);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
 
+TEST(MakeIndexRun, ALongRunShowsItsProgressInTheCaptionAndTheLinesAtTheEnd) {
+  const auto click = [](StandInWindow& window) {
+    window.run.Button1Click();  // a click that reached the button anyway starts nothing
+  };
+  ClickOverASlowTree(click, [](StandInWindow& window, SlowTree& tree) {
     ASSERT_GT(window.events_handled, 0);
-    EXPECT_EQ(lines_during_run, 1u);  // the box keeps its old line until the end
+    EXPECT_EQ(window.fewest_lines_during_run, 1u);  // the box keeps its old line until the end
     ASSERT_GE(window.captions.size(), 2u);
     EXPECT_TRUE(StartsWith(window.captions.front(), "Leafwick Ver1.3 - "));
     EXPECT_NE(window.captions.front().find(" folders scanned, "), std::string::npos);
@@ -117,18 +128,12 @@ TEST(MakeIndexRun, ALongRunShowsItsProgressInTheCaptionAndTheLinesAtTheEnd) {
     EXPECT_EQ(tree.file_system.committed.count("/out/mstext.htm"), 1u);
     EXPECT_FALSE(window.closed);
     EXPECT_TRUE(window.run.CloseAsked());  // after the run, the window closes at once
-  }
+  });
 }
 
 TEST(MakeIndexRun, TheCloseBoxEndsTheRunWithoutAPageAndThenTheWindow) {
-  for (unsigned threads : {1u, 4u}) {
-    SCOPED_TRACE(threads);
-    SlowTree tree(4);
-    Core core(kBrenfold, tree.file_system);
-    StandInWindow window(core.threads(threads), "/t");
-    window.during_run = [&] { EXPECT_FALSE(window.run.CloseAsked()); };
-    window.run.Button1Click();
-
+  const auto close = [](StandInWindow& window) { EXPECT_FALSE(window.run.CloseAsked()); };
+  ClickOverASlowTree(close, [](StandInWindow& window, SlowTree& tree) {
     EXPECT_EQ(window.events_handled, 1);  // the run ended at the report after the close
     EXPECT_TRUE(window.closed);
     EXPECT_TRUE(tree.file_system.committed.empty());
@@ -136,7 +141,7 @@ TEST(MakeIndexRun, TheCloseBoxEndsTheRunWithoutAPageAndThenTheWindow) {
     EXPECT_EQ(window.captions.back(), "Leafwick Ver1.3");
     EXPECT_FALSE(window.dropping_input);
     EXPECT_FALSE(window.run.running());
-  }
+  });
 }
 
 TEST(MakeIndexRun, AMessageAndAFailureComeAfterTheRunHasEnded) {

@@ -67,18 +67,22 @@ TEST(ApplicationTitle, CutAtTheLastNameEndAndTheFirstDotFirstCharacterKept) {
 }
 
 TEST(FolderChooser, EachButtonsRequest) {
-  const TChooserRequest text = TextFolderRequest();
-  EXPECT_EQ(text.initial_folder, "");
-  EXPECT_FALSE(text.allow_typing);
-  EXPECT_FALSE(text.ask_before_create);
-  EXPECT_FALSE(text.create_after_close);
-  EXPECT_EQ(text.help_context, 1000);
-  const TChooserRequest output = OutputFolderRequest();
-  EXPECT_EQ(output.initial_folder, "");
-  EXPECT_TRUE(output.allow_typing);
-  EXPECT_TRUE(output.ask_before_create);
-  EXPECT_TRUE(output.create_after_close);
-  EXPECT_EQ(output.help_context, 1000);
+  const struct {
+    const char* button;
+    TChooserRequest request;
+    bool typing_and_creating;  // allow_typing, ask_before_create, create_after_close
+  } rows[] = {
+      {"text folder", TextFolderRequest(), false},
+      {"output folder", OutputFolderRequest(), true},
+  };
+  for (const auto& [button, request, typing_and_creating] : rows) {
+    SCOPED_TRACE(button);
+    EXPECT_EQ(request.initial_folder, "");
+    EXPECT_EQ(request.allow_typing, typing_and_creating);
+    EXPECT_EQ(request.ask_before_create, typing_and_creating);
+    EXPECT_EQ(request.create_after_close, typing_and_creating);
+    EXPECT_EQ(request.help_context, 1000);
+  }
 }
 
 TEST(FolderChooser, OkAnswersTheNameBoxAsTypedOrElseTheOpenFolder) {

@@ -123,6 +123,17 @@ class Win32FileSystem : public ::testing::Test {
   std::unique_ptr<platform::FileSystem> wide = platform::MakeNativeFileSystem(NameEncoding::kUtf8);
   std::unique_ptr<platform::FileSystem> narrow =
       platform::MakeNativeFileSystem(NameEncoding::kCodePage);
+
+  // Scans the text folder t with `core`, which finds `found`, and writes its page into out,
+  // which holds `entry`.
+  void ExpectIndexed(const Core& core, const std::vector<std::string>& found,
+                     const std::string& entry) {
+    std::vector<std::string> scanned;
+    FindTextFiles(core, dir / "t", "", scanned);
+    ASSERT_EQ(scanned, found);
+    ASSERT_TRUE(MakeIndexFile(core, scanned, dir / "t", dir / "out"));
+    EXPECT_NE(ReadFile(dir / "out\\mstext.htm").find(entry), std::string::npos);
+  }
 };
 
 TEST_F(Win32FileSystem, EveryFailureLeavesTheOldPageAsItWas) {
@@ -355,25 +366,16 @@ TEST_F(Win32FileSystem, NamesTheCodePageCannotHold) {
   // brenfold: the name as a numeric reference, the link to the file's UTF-8 name.
   const Core brenfold(kBrenfold, *wide, code_page.charset(), "en_US.UTF-8",
                       platform::kWindowsPathRules);
-  std::vector<std::string> found;
-  FindTextFiles(brenfold, dir / "t", "", found);
-  ASSERT_EQ(found, std::vector<std::string>{"\\한.txt"});
-  ASSERT_TRUE(MakeIndexFile(brenfold, found, dir / "t", dir / "out"));
-  EXPECT_NE(ReadFile(dir / "out\\mstext.htm")
-                .find("<a href=\"..\\t\\%ED%95%9C.txt\"> &#54620;.txt </a> -- size = 3Byte\r\n"
-                      "<p class=\"prev\">\r\nk<br>\r\n"),
-            std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectIndexed(brenfold, {"\\한.txt"},
+                    "<a href=\"..\\t\\%ED%95%9C.txt\"> &#54620;.txt </a> -- size = 3Byte\r\n"
+                    "<p class=\"prev\">\r\nk<br>\r\n"));
   // brenfold-legacy: the listing gives a question mark, and the entry leads nowhere.
   const Core legacy(kBrenfoldLegacy, *narrow, code_page.charset(), "en_US.UTF-8",
                     platform::kWindowsPathRules);
-  found.clear();
-  FindTextFiles(legacy, dir / "t", "", found);
-  ASSERT_EQ(found, std::vector<std::string>{"\\?.txt"});
-  ASSERT_TRUE(MakeIndexFile(legacy, found, dir / "t", dir / "out"));
-  EXPECT_NE(ReadFile(dir / "out\\mstext.htm")
-                .find("<a href=\"..\\t\\%3F.txt\"> ?.txt </a> -- size = 0Byte\r\n"
-                      "<p class=\"prev\">\r\n\r\n</p>\r\n"),
-            std::string::npos);
+  ExpectIndexed(legacy, {"\\?.txt"},
+                "<a href=\"..\\t\\%3F.txt\"> ?.txt </a> -- size = 0Byte\r\n"
+                "<p class=\"prev\">\r\n\r\n</p>\r\n");
 }
 
 // ソ is 0x83 0x5C and 表 0x95 0x5C in code page 932.
@@ -386,16 +388,10 @@ TEST_F(Win32FileSystem, LegacyNamesWhoseSecondByteIsABackslash) {
   const CodePage code_page = CodePage::FromLocale();
   const Core legacy(kBrenfoldLegacy, *narrow, code_page.charset(), "ja-JP",
                     platform::kWindowsPathRules);
-  std::vector<std::string> found;
-  FindTextFiles(legacy, dir / "t", "", found);
-  ASSERT_EQ(found, std::vector<std::string>{"\\\x83\x5C\\\x95\x5C.txt"});
-  ASSERT_TRUE(MakeIndexFile(legacy, found, dir / "t", dir / "out"));
   // Each character's UTF-8 is escaped, as a browser reads an escape.
-  EXPECT_NE(
-      ReadFile(dir / "out\\mstext.htm")
-          .find("<a href=\"..\\t\\%E3%82%BD\\%E8%A1%A8.txt\"> \x95\x5C.txt </a> -- size = 4Byte\r\n"
-                "<p class=\"prev\">\r\n\x95\x5C<br>\r\n</p>\r\n"),
-      std::string::npos);
+  ExpectIndexed(legacy, {"\\\x83\x5C\\\x95\x5C.txt"},
+                "<a href=\"..\\t\\%E3%82%BD\\%E8%A1%A8.txt\"> \x95\x5C.txt </a> -- size = 4Byte\r\n"
+                "<p class=\"prev\">\r\n\x95\x5C<br>\r\n</p>\r\n");
 }
 
 // The page's link for an entry \a.txt of the text folder `text` written into `output`.

@@ -245,6 +245,14 @@ constexpr auto kOther = platform::IoError::Kind::kOther;
 
 }  // namespace
 
+bool FakeFileSystem::FailsBeforeLookup(const std::string& path, platform::IoError* error) {
+  if (path.size() > longest_path) {
+    Fail(error, kOther, "File name too long");
+    return true;
+  }
+  return OutOfOpenFiles(path, error);
+}
+
 std::optional<platform::FolderListing> FakeFileSystem::ListFolder(
     const std::string& path, const platform::FolderIdSet& listed, platform::IoError* error) {
   return ListFolderOnce(
@@ -272,11 +280,7 @@ std::optional<platform::FolderListing> FakeFileSystem::ListFolderOnce(
     platform::IoError* error, const std::atomic<bool>* stop) {
   if (before_listing) before_listing(path);
   TakeRequestTime();
-  if (path.size() > longest_path) {
-    Fail(error, kOther, "File name too long");
-    return std::nullopt;
-  }
-  if (OutOfOpenFiles(path, error)) return std::nullopt;
+  if (FailsBeforeLookup(path, error)) return std::nullopt;
   Node* node = Find(path);
   if (node == nullptr || !node->is_folder) {
     Fail(error, kAbsent, node == nullptr ? "No such file or directory" : "Not a directory");
@@ -356,11 +360,7 @@ std::optional<platform::ResolvedFolder> FakeFileSystem::ResolveFolder(const std:
 std::optional<platform::EntryInfo> FakeFileSystem::Stat(const std::string& path,
                                                         platform::IoError* error) {
   TakeRequestTime();
-  if (path.size() > longest_path) {
-    Fail(error, kOther, "File name too long");
-    return std::nullopt;
-  }
-  if (OutOfOpenFiles(path, error)) return std::nullopt;
+  if (FailsBeforeLookup(path, error)) return std::nullopt;
   Node* node = Find(path);
   if (node == nullptr) {
     Fail(error, kAbsent, "No such file or directory");
@@ -372,11 +372,7 @@ std::optional<platform::EntryInfo> FakeFileSystem::Stat(const std::string& path,
 
 std::unique_ptr<platform::ReadableFile> FakeFileSystem::OpenRegularFile(const std::string& path,
                                                                         platform::IoError* error) {
-  if (path.size() > longest_path) {
-    Fail(error, kOther, "File name too long");
-    return nullptr;
-  }
-  if (OutOfOpenFiles(path, error)) return nullptr;
+  if (FailsBeforeLookup(path, error)) return nullptr;
   Node* node = Find(path);
   if (node == nullptr || node->is_folder) {
     Fail(error, kAbsent, "No such file or directory");

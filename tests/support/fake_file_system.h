@@ -115,6 +115,9 @@ class FakeFileSystem final : public platform::FileSystem {
   Node* Find(const std::string& path);
   // Whether this open fails for want of open files; fills `error` when it does.
   bool OutOfOpenFiles(const std::string& path, platform::IoError* error);
+  // Whether a request for `path` fails before its node is looked up, its name too long or
+  // for want of open files; fills `error` when it does.
+  bool FailsBeforeLookup(const std::string& path, platform::IoError* error);
   Node& Ensure(const std::string& path, bool is_folder);
 
   platform::PathRules rules_;

@@ -4,9 +4,6 @@
 // so that a test can stop the very process shape of the window (its toolkit's threads and
 // the core's) at a chosen moment. Exit status 0 when the page was written; a message box
 // is answered at once and makes it 1.
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
 #include <clocale>
 #include <cstdio>
 
@@ -15,6 +12,7 @@
 #include "main_dialog/qt/main_dialog.h"
 #include "main_dialog/window_variant.h"
 #include "platform/stop_signals.h"
+#include "support/make_index_once.h"
 
 int main(int argc, char** argv) {
   brenfold::platform::TakeStopSignals();
@@ -28,24 +26,5 @@ int main(int argc, char** argv) {
   brenfold::CoreSetUp core(brenfold::kBrenfoldWindow.core);
   core.set_automatic_threads();
   brenfold::TForm1 form(brenfold::kBrenfoldWindow, core);
-  form.show();
-  form.findChild<QLineEdit*>(QStringLiteral("InputFolderEdit"))
-      ->setText(QString::fromLocal8Bit(argv[1]));
-  form.findChild<QLineEdit*>(QStringLiteral("OutputFolderEdit"))
-      ->setText(QString::fromLocal8Bit(argv[2]));
-  int status = 0;
-  QTimer answer_boxes;
-  QObject::connect(&answer_boxes, &QTimer::timeout, [&status] {
-    if (QWidget* box = QApplication::activeModalWidget()) {
-      status = 1;
-      box->close();
-    }
-  });
-  answer_boxes.start(10);
-  QTimer::singleShot(0, [&] {
-    form.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
-    application.quit();
-  });
-  application.exec();
-  return status;
+  return brenfold::testing::MakeIndexOnce(application, form, argv[1], argv[2]);
 }

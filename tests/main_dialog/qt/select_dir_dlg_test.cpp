@@ -479,9 +479,7 @@ TEST_F(SelectDirDlgTest, MakeIndexTakesRelativeTextsAgainstFolderOpenedInCancell
   const std::unique_ptr<platform::FileSystem> file_system = platform::MakeNativeFileSystem();
   const testing::Core core(kBrenfold, *file_system);
   // The two folder texts as the main window would hold them.
-  testing::RecordingWindow window;
-  window.text_folder = ".";
-  window.output_folder = "inner";
+  testing::RecordingWindow window(".", "inner");
   EXPECT_EQ(MakeIndex(core, window).result, MakeIndexOutcome::Result::kWritten);
   EXPECT_EQ(window.box, std::vector<std::string>{"/a.txt"});
   EXPECT_TRUE(window.messages.empty());

@@ -55,6 +55,24 @@ class Win32Dialogs : public ::testing::Test {
   }
   std::wstring Folder() const { return folder_.wstring(); }
 
+  // Runs `steps` for each program, started in `directory` (the test's folder unless named)
+  // with its window up. A fatal failure ends the test there, as in a loop of the test's own.
+  template <typename Steps>
+  void ForEachProgram(const std::wstring& directory, Steps steps) {
+    for (const ProgramRow& row : kBoth) {
+      SCOPED_TRACE(Name(row));
+      Program program(row.executable, directory);
+      HWND window = program.MainWindow();
+      ASSERT_NE(window, nullptr);
+      steps(row, program, window);
+      if (HasFatalFailure()) return;
+    }
+  }
+  template <typename Steps>
+  void ForEachProgram(Steps steps) {
+    ForEachProgram(Folder(), steps);
+  }
+
   fs::path folder_;
 };
 
@@ -67,6 +85,23 @@ Box NextBox(Program& program, const std::vector<HWND>& open) {
   HWND window = program.WaitForDialog(open);
   EXPECT_NE(window, nullptr) << "no box came up";
   return window != nullptr ? ReadBox(window) : Box{};
+}
+
+// Clicks the button beside a folder box: its chooser, or nullptr when none comes up.
+HWND OpenChooser(Program& program, HWND window, int button) {
+  Click(Item(window, button));
+  return program.WaitForDialog({window});
+}
+
+// Opens the folder of the folder list's row `index` as a double click does.
+void OpenRow(HWND chooser, LRESULT index) {
+  SendMessageW(Item(chooser, IDC_DIRLIST), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(IDC_DIRLIST, LBN_DBLCLK), 0);
+}
+
+// Opens the folder above the open one, its row above.
+void OpenFolderAbove(HWND chooser) {
+  OpenRow(chooser, SendMessageW(Item(chooser, IDC_DIRLIST), LB_GETCURSEL, 0, 0) - 1);
 }
 
 TEST_F(Win32Dialogs, FirstStartIsTheStoredFormWithFocusInTheTextFolder) {
@@ -84,11 +119,7 @@ TEST_F(Win32Dialogs, FirstStartIsTheStoredFormWithFocusInTheTextFolder) {
       {IDC_MEMO1, {16, 120, 441, 281}, L"Found files."},
       {IDC_BUTTON1, {352, 80, 443, 105}, L"Make Index"},
   };
-  for (const ProgramRow& row : kBoth) {
-    SCOPED_TRACE(Name(row));
-    Program program(row.executable, Folder());
-    HWND window = program.MainWindow();
-    ASSERT_NE(window, nullptr);
+  ForEachProgram([&](const ProgramRow& row, Program& program, HWND window) {
     EXPECT_EQ(Text(window), row.caption);
     const SIZE client = ClientSize(window);
     EXPECT_EQ(client.cx, 454);
@@ -120,15 +151,11 @@ TEST_F(Win32Dialogs, FirstStartIsTheStoredFormWithFocusInTheTextFolder) {
     const LONG memo = GetWindowLongW(Item(window, IDC_MEMO1), GWL_STYLE);
     EXPECT_TRUE((memo & ES_MULTILINE) && (memo & WS_VSCROLL));
     EXPECT_FALSE(memo & (WS_HSCROLL | ES_AUTOHSCROLL));  // long lines wrap
-  }
+  });
 }
 
 TEST_F(Win32Dialogs, NotFoundIsAPlainMessageCaptionedWithTheApplicationTitle) {
-  for (const ProgramRow& row : kBoth) {
-    SCOPED_TRACE(Name(row));
-    Program program(row.executable, Folder());
-    HWND window = program.MainWindow();
-    ASSERT_NE(window, nullptr);
+  ForEachProgram([&](const ProgramRow& row, Program& program, HWND window) {
     SetText(Item(window, IDC_INPUTFOLDEREDIT), Folder());
     SetText(Item(window, IDC_OUTPUTFOLDEREDIT), Folder());
     Click(Item(window, IDC_BUTTON1));
@@ -140,18 +167,14 @@ TEST_F(Win32Dialogs, NotFoundIsAPlainMessageCaptionedWithTheApplicationTitle) {
     Answer(box, L"OK");
     EXPECT_TRUE(WaitUntilGone(box.window));
     EXPECT_EQ(Text(Item(window, IDC_MEMO1)), L"Found files.");
-  }
+  });
 }
 
 TEST_F(Win32Dialogs, MakeIndexFillsTheFoundFilesAndWritesThePage) {
   Write("tree/a.txt", "first line\r\n");
   Write("tree/sub/b.htm", "<p>b</p>");
-  for (const ProgramRow& row : kBoth) {
-    SCOPED_TRACE(Name(row));
+  ForEachProgram([&](const ProgramRow& row, Program& program, HWND window) {
     fs::remove(folder_ / "mstext.htm");
-    Program program(row.executable, Folder());
-    HWND window = program.MainWindow();
-    ASSERT_NE(window, nullptr);
     SetText(Item(window, IDC_INPUTFOLDEREDIT), (folder_ / "tree").wstring());
     SetText(Item(window, IDC_OUTPUTFOLDEREDIT), L".");  // the program's current directory
     Click(Item(window, IDC_BUTTON1));
@@ -171,15 +194,11 @@ TEST_F(Win32Dialogs, MakeIndexFillsTheFoundFilesAndWritesThePage) {
     const std::string html((std::istreambuf_iterator<char>(page)), {});
     EXPECT_NE(html.find("<a href=\".\\tree\\sub\\b.htm\">"), std::string::npos);
     EXPECT_NE(html.find("first line<br>"), std::string::npos);
-  }
+  });
 }
 
 TEST_F(Win32Dialogs, EnterEscAndF1RunNothingAndCloseNothing) {
-  for (const ProgramRow& row : kBoth) {
-    SCOPED_TRACE(Name(row));
-    Program program(row.executable, Folder());
-    HWND window = program.MainWindow();
-    ASSERT_NE(window, nullptr);
+  ForEachProgram([&](const ProgramRow&, Program& program, HWND window) {
     for (const int id : {IDC_INPUTFOLDEREDIT, IDC_OUTPUTFOLDEREDIT, IDC_BUTTON1}) {
       for (const UINT key : {VK_RETURN, VK_ESCAPE, VK_F1}) PressKey(Item(window, id), key);
     }
@@ -188,19 +207,15 @@ TEST_F(Win32Dialogs, EnterEscAndF1RunNothingAndCloseNothing) {
     EXPECT_FALSE(program.WaitForExit(0ms));
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_EQ(Text(Item(window, IDC_MEMO1)), L"Found files.");
-  }
+  });
 }
 
 TEST_F(Win32Dialogs, TheCloseBoxEndsTheProgram) {
-  for (const ProgramRow& row : kBoth) {
-    SCOPED_TRACE(Name(row));
-    Program program(row.executable, Folder());
-    HWND window = program.MainWindow();
-    ASSERT_NE(window, nullptr);
+  ForEachProgram([&](const ProgramRow&, Program& program, HWND window) {
     PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     ASSERT_TRUE(program.WaitForExit(10s));
     EXPECT_EQ(program.ExitCode(), 0u);
-  }
+  });
 }
 
 // The taskbar gives an entry to a visible window that has no owner (and is no tool
@@ -208,11 +223,7 @@ TEST_F(Win32Dialogs, TheCloseBoxEndsTheProgram) {
 // its application window's, with the application title (its icons: application_test.cpp,
 // since Wine answers WM_GETICON to no other process).
 TEST_F(Win32Dialogs, TheTaskbarEntryIsTheApplicationWindowsWithTheApplicationTitle) {
-  for (const ProgramRow& row : kBoth) {
-    SCOPED_TRACE(Name(row));
-    Program program(row.executable, Folder());
-    HWND window = program.MainWindow();
-    ASSERT_NE(window, nullptr);
+  ForEachProgram([&](const ProgramRow& row, Program& program, HWND window) {
     const LONG window_ex_style = GetWindowLongW(window, GWL_EXSTYLE);
     EXPECT_FALSE(window_ex_style & WS_EX_APPWINDOW);
     EXPECT_TRUE(window_ex_style & WS_EX_DLGMODALFRAME);
@@ -228,8 +239,7 @@ TEST_F(Win32Dialogs, TheTaskbarEntryIsTheApplicationWindowsWithTheApplicationTit
     EXPECT_EQ(frame.right - frame.left, 0);
     EXPECT_EQ(frame.bottom - frame.top, 0);
 
-    Click(Item(window, IDC_SPEEDBUTTON1));
-    HWND chooser = program.WaitForDialog({window});
+    HWND chooser = OpenChooser(program, window, IDC_SPEEDBUTTON1);
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(GetWindow(chooser, GW_OWNER), window);
     // Close on the taskbar entry closes what is in front: the chooser, then the window.
@@ -239,7 +249,7 @@ TEST_F(Win32Dialogs, TheTaskbarEntryIsTheApplicationWindowsWithTheApplicationTit
     PostMessageW(application, WM_SYSCOMMAND, SC_CLOSE, 0);
     ASSERT_TRUE(program.WaitForExit(10s));
     EXPECT_EQ(program.ExitCode(), 0u);
-  }
+  });
 }
 
 std::wstring Row(HWND list, LRESULT index) {
@@ -277,15 +287,10 @@ void OpenListed(HWND chooser, const std::wstring& name) {
 
 TEST_F(Win32Dialogs, AFolderOpenedInAChooserIsTheCurrentDirectoryAfterwards) {
   Write("docs/old/a.txt", "moved here\r\n");
-  for (const ProgramRow& row : kBoth) {
-    SCOPED_TRACE(Name(row));
+  ForEachProgram([&](const ProgramRow&, Program& program, HWND window) {
     fs::remove(folder_ / "docs/mstext.htm");
-    Program program(row.executable, Folder());
-    HWND window = program.MainWindow();
-    ASSERT_NE(window, nullptr);
     // OK answers the open folder as the system reports the current directory.
-    Click(Item(window, IDC_SPEEDBUTTON1));
-    HWND chooser = program.WaitForDialog({window});
+    HWND chooser = OpenChooser(program, window, IDC_SPEEDBUTTON1);
     ASSERT_NE(chooser, nullptr);
     OpenListed(chooser, L"docs");
     OpenListed(chooser, L"old");
@@ -293,14 +298,11 @@ TEST_F(Win32Dialogs, AFolderOpenedInAChooserIsTheCurrentDirectoryAfterwards) {
     ASSERT_TRUE(WaitUntilGone(chooser));
     EXPECT_EQ(Text(Item(window, IDC_INPUTFOLDEREDIT)), (folder_ / "docs" / "old").wstring());
     // Cancel changes no box, but the folder opened stays the current directory.
-    Click(Item(window, IDC_SPEEDBUTTON2));
-    chooser = program.WaitForDialog({window});
+    chooser = OpenChooser(program, window, IDC_SPEEDBUTTON2);
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(Text(Item(chooser, IDC_NAMEBOX)), (folder_ / "docs" / "old").wstring());
     // The folder list shows the path down to the open folder, "old", with "docs" above it.
-    const LRESULT open = SendMessageW(Item(chooser, IDC_DIRLIST), LB_GETCURSEL, 0, 0);
-    SendMessageW(Item(chooser, IDC_DIRLIST), LB_SETCURSEL, static_cast<WPARAM>(open - 1), 0);
-    PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(IDC_DIRLIST, LBN_DBLCLK), 0);
+    OpenFolderAbove(chooser);
     HWND name_box = Item(chooser, IDC_NAMEBOX);
     EXPECT_TRUE(WaitFor([&] { return Text(name_box) == (folder_ / "docs").wstring(); }));
     Click(Item(chooser, IDCANCEL));
@@ -310,7 +312,7 @@ TEST_F(Win32Dialogs, AFolderOpenedInAChooserIsTheCurrentDirectoryAfterwards) {
     SetText(Item(window, IDC_OUTPUTFOLDEREDIT), L".");
     Click(Item(window, IDC_BUTTON1));
     EXPECT_TRUE(WaitFor([&] { return fs::exists(folder_ / "docs" / "mstext.htm"); }));
-  }
+  });
 }
 
 // In code page 932, 表 is 0x95 0x5C and ソ 0x83 0x5C: brenfold-legacy's names hold a byte
@@ -322,56 +324,44 @@ TEST_F(Win32Dialogs, TheChooserNamesItsFoldersWholeAndSortsThemByName) {
        {L"表示", L"ソ", L"sub", L"sub 2", L"Program Files", L"Program Files (x86)"}) {
     fs::create_directories(folder_ / name);
   }
-  for (const ProgramRow& row : kBoth) {
-    SCOPED_TRACE(Name(row));
-    Program program(row.executable, (folder_ / L"表示").wstring());
-    HWND window = program.MainWindow();
-    ASSERT_NE(window, nullptr);
-    Click(Item(window, IDC_SPEEDBUTTON2));
-    HWND chooser = program.WaitForDialog({window});
-    ASSERT_NE(chooser, nullptr);
-    EXPECT_EQ(OpenFolderRow(chooser), L"表示");
-    // Up to the test's folder, the row above.
-    HWND list = Item(chooser, IDC_DIRLIST);
-    const LRESULT open = SendMessageW(list, LB_GETCURSEL, 0, 0);
-    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(open - 1), 0);
-    PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(IDC_DIRLIST, LBN_DBLCLK), 0);
-    HWND name_box = Item(chooser, IDC_NAMEBOX);
-    ASSERT_TRUE(WaitFor([&] { return Text(name_box) == Folder(); }));
-    std::vector<std::wstring> subfolders;
-    const LRESULT first = SendMessageW(list, LB_GETCURSEL, 0, 0) + 1;
-    for (LRESULT index = first, count = SendMessageW(list, LB_GETCOUNT, 0, 0); index < count;
-         ++index) {
-      subfolders.push_back(Row(list, index));
-    }
-    const auto at = [&](const wchar_t* folder_row) {
-      return std::find(subfolders.begin(), subfolders.end(), folder_row) - subfolders.begin();
-    };
-    ASSERT_EQ(subfolders.size(), 6u);
-    EXPECT_LT(at(L"[sub]"), at(L"[sub 2]"));
-    EXPECT_LT(at(L"[Program Files]"), at(L"[Program Files (x86)]"));
-    EXPECT_LT(at(L"[Program Files (x86)]"), at(L"[sub]"));
-    EXPECT_LT(at(L"[ソ]"), 6);
-    // Into ソ: its row names it, and OK answers it.
-    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(first + at(L"[ソ]")), 0);
-    PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(IDC_DIRLIST, LBN_DBLCLK), 0);
-    ASSERT_TRUE(WaitFor([&] { return Text(name_box) == (folder_ / L"ソ").wstring(); }));
-    EXPECT_EQ(OpenFolderRow(chooser), L"ソ");
-    Click(Item(chooser, IDOK));
-    ASSERT_TRUE(WaitUntilGone(chooser));
-    EXPECT_EQ(Text(Item(window, IDC_OUTPUTFOLDEREDIT)), (folder_ / L"ソ").wstring());
-  }
+  ForEachProgram(
+      (folder_ / L"表示").wstring(), [&](const ProgramRow&, Program& program, HWND window) {
+        HWND chooser = OpenChooser(program, window, IDC_SPEEDBUTTON2);
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(OpenFolderRow(chooser), L"表示");
+        // Up to the test's folder, the row above.
+        OpenFolderAbove(chooser);
+        HWND list = Item(chooser, IDC_DIRLIST);
+        HWND name_box = Item(chooser, IDC_NAMEBOX);
+        ASSERT_TRUE(WaitFor([&] { return Text(name_box) == Folder(); }));
+        std::vector<std::wstring> subfolders;
+        const LRESULT first = SendMessageW(list, LB_GETCURSEL, 0, 0) + 1;
+        for (LRESULT index = first, count = SendMessageW(list, LB_GETCOUNT, 0, 0); index < count;
+             ++index) {
+          subfolders.push_back(Row(list, index));
+        }
+        const auto at = [&](const wchar_t* folder_row) {
+          return std::find(subfolders.begin(), subfolders.end(), folder_row) - subfolders.begin();
+        };
+        ASSERT_EQ(subfolders.size(), 6u);
+        EXPECT_LT(at(L"[sub]"), at(L"[sub 2]"));
+        EXPECT_LT(at(L"[Program Files]"), at(L"[Program Files (x86)]"));
+        EXPECT_LT(at(L"[Program Files (x86)]"), at(L"[sub]"));
+        EXPECT_LT(at(L"[ソ]"), 6);
+        // Into ソ: its row names it, and OK answers it.
+        OpenRow(chooser, first + at(L"[ソ]"));
+        ASSERT_TRUE(WaitFor([&] { return Text(name_box) == (folder_ / L"ソ").wstring(); }));
+        EXPECT_EQ(OpenFolderRow(chooser), L"ソ");
+        Click(Item(chooser, IDOK));
+        ASSERT_TRUE(WaitUntilGone(chooser));
+        EXPECT_EQ(Text(Item(window, IDC_OUTPUTFOLDEREDIT)), (folder_ / L"ソ").wstring());
+      });
 }
 
 TEST_F(Win32Dialogs, ATypedRelativeNameIsCreatedAfterYesAndGoesInAsTyped) {
-  for (const ProgramRow& row : kBoth) {
-    SCOPED_TRACE(Name(row));
+  ForEachProgram([&](const ProgramRow& row, Program& program, HWND window) {
     fs::remove_all(folder_ / "out");
-    Program program(row.executable, Folder());
-    HWND window = program.MainWindow();
-    ASSERT_NE(window, nullptr);
-    Click(Item(window, IDC_SPEEDBUTTON2));
-    HWND chooser = program.WaitForDialog({window});
+    HWND chooser = OpenChooser(program, window, IDC_SPEEDBUTTON2);
     ASSERT_NE(chooser, nullptr);
     SetText(Item(chooser, IDC_NAMEBOX), L"out\\deeper");
     Click(Item(chooser, IDOK));
@@ -387,22 +377,17 @@ TEST_F(Win32Dialogs, ATypedRelativeNameIsCreatedAfterYesAndGoesInAsTyped) {
     Settle(window);
     EXPECT_EQ(Text(Item(window, IDC_OUTPUTFOLDEREDIT)), L"out\\deeper");
     EXPECT_TRUE(fs::is_directory(folder_ / "out" / "deeper"));
-  }
+  });
 }
 
 TEST_F(Win32Dialogs, AnEmptyNameConfirmedIsTheVariantsErrorWithItsFullStop) {
-  const std::pair<ProgramRow, const wchar_t*> rows[] = {
-      {kBrenfoldExe, L"ディレクトリを作成できません."},
-      {kLegacyExe, L"ディレクトリを作成することができません."},
+  const auto error = [](const ProgramRow& row) {
+    return row.legacy ? L"ディレクトリを作成することができません."
+                      : L"ディレクトリを作成できません.";
   };
-  for (const auto& [row, error] : rows) {
-    SCOPED_TRACE(Name(row));
-    Program program(row.executable, Folder());
-    HWND window = program.MainWindow();
-    ASSERT_NE(window, nullptr);
+  ForEachProgram([&](const ProgramRow& row, Program& program, HWND window) {
     SetText(Item(window, IDC_OUTPUTFOLDEREDIT), L"kept");
-    Click(Item(window, IDC_SPEEDBUTTON2));
-    HWND chooser = program.WaitForDialog({window});
+    HWND chooser = OpenChooser(program, window, IDC_SPEEDBUTTON2);
     ASSERT_NE(chooser, nullptr);
     SetText(Item(chooser, IDC_NAMEBOX), L"");
     Click(Item(chooser, IDOK));
@@ -410,24 +395,19 @@ TEST_F(Win32Dialogs, AnEmptyNameConfirmedIsTheVariantsErrorWithItsFullStop) {
     ASSERT_FALSE(question.buttons.empty());
     Answer(question, question.buttons[0]);
     const Box box = NextBox(program, {window, chooser, question.window});
-    EXPECT_EQ(box.text, error);
+    EXPECT_EQ(box.text, error(row));
     EXPECT_EQ(box.caption, row.title);
     EXPECT_TRUE(box.has_icon);
     Answer(box, L"OK");
     ASSERT_TRUE(WaitUntilGone(box.window));
     EXPECT_FALSE(IsWindowVisible(chooser));  // the chooser closed before the creation failed
     EXPECT_EQ(Text(Item(window, IDC_OUTPUTFOLDEREDIT)), L"kept");
-  }
+  });
 }
 
 TEST_F(Win32Dialogs, HelpReportsTheMissingHelpInBrenfoldOnlyAndTheChooserStaysOpen) {
-  for (const ProgramRow& row : kBoth) {
-    SCOPED_TRACE(Name(row));
-    Program program(row.executable, Folder());
-    HWND window = program.MainWindow();
-    ASSERT_NE(window, nullptr);
-    Click(Item(window, IDC_SPEEDBUTTON1));
-    HWND chooser = program.WaitForDialog({window});
+  ForEachProgram([&](const ProgramRow& row, Program& program, HWND window) {
+    HWND chooser = OpenChooser(program, window, IDC_SPEEDBUTTON1);
     ASSERT_NE(chooser, nullptr);
     ASSERT_TRUE(IsWindowVisible(Item(chooser, IDHELP)));
     for (int press = 0; press < 2; ++press) {
@@ -448,7 +428,7 @@ TEST_F(Win32Dialogs, HelpReportsTheMissingHelpInBrenfoldOnlyAndTheChooserStaysOp
       EXPECT_TRUE(IsWindowVisible(chooser));
     }
     Click(Item(chooser, IDCANCEL));
-  }
+  });
 }
 
 std::wstring VersionString(const std::vector<char>& block, const wchar_t* name) {
@@ -484,26 +464,22 @@ TEST_F(Win32Dialogs, Screenshots) {
   const fs::path shots = BRENFOLD_SCREENSHOT_DIR;
   Write("notes/a.txt", "");
   Write("readme.txt", "");
-  for (const ProgramRow& row : kBoth) {
-    Program program(row.executable, Folder());
-    HWND window = program.MainWindow();
-    ASSERT_NE(window, nullptr);
+  ForEachProgram([&](const ProgramRow& row, Program& program, HWND window) {
     EXPECT_TRUE(program.WaitUntilPainted(window));
     EXPECT_TRUE(SaveScreenshot((shots / ("wine-" + Name(row) + ".png")).wstring(), Frame(window)));
-    if (row.legacy) continue;
+    if (row.legacy) return;
     const std::pair<int, const char*> choosers[] = {
         {IDC_SPEEDBUTTON1, "wine-select-dir-text.png"},
         {IDC_SPEEDBUTTON2, "wine-select-dir-output.png"}};
     for (const auto& [button, name] : choosers) {
-      Click(Item(window, button));
-      HWND chooser = program.WaitForDialog({window});
+      HWND chooser = OpenChooser(program, window, button);
       ASSERT_NE(chooser, nullptr);
       EXPECT_TRUE(program.WaitUntilPainted(chooser));
       EXPECT_TRUE(SaveScreenshot((shots / name).wstring(), Frame(chooser)));
       Click(Item(chooser, IDCANCEL));
       ASSERT_TRUE(WaitUntilGone(chooser));
     }
-  }
+  });
 }
 
 }  // namespace
