@@ -67,7 +67,7 @@ bool WriteEntry(const IndexingContext& context, const PageText& page_text,
   out.EndLine();
   if (HasTextExtension(context.path_rules, entry)) {
     out.WriteLine("<p class=\"prev\">");
-    typename PreviewFor<Out>::Type preview(out);
+    OutPreview<Out> preview(out);
     if (!AppendPreviewNotingFailure(context, page_text, probe, source_path, info, preview,
                                     failure)) {
       read = false;

@@ -30,22 +30,33 @@
 
 namespace brenfold::page_writing {
 
+// The lines of page text, each ended by CR LF, as both outputs of page text write them:
+// `Out` holds the text (line()) and hands it on when it has enough (Spill()).
+template <typename Out>
+class PageLines {
+ public:
+  void EndLine() {
+    Text() += "\r\n";
+    Self().Spill();
+  }
+  void WriteLine(std::string_view text) {
+    Text() += text;
+    EndLine();
+  }
+
+ private:
+  Out& Self() { return static_cast<Out&>(*this); }
+  std::string& Text() { return Self().line(); }
+};
+
 // Collects lines and hands them to the file in large blocks; after the first failure,
 // which fills `error` when given, it writes nothing more.
-class PageWriter {
+class PageWriter : public PageLines<PageWriter> {
  public:
   PageWriter(platform::ReplacementFile& file, platform::IoError* error)
       : file_(file), error_(error) {}
 
   std::string& line() { return line_; }
-  void EndLine() {
-    line_ += "\r\n";
-    Spill();
-  }
-  void WriteLine(std::string_view text) {
-    line_ += text;
-    EndLine();
-  }
   // Text made elsewhere, whole lines.
   void Append(std::string_view text) {
     line_ += text;
@@ -69,6 +80,8 @@ class PageWriter {
   }
   // False once a write has failed: the page is lost, and nothing more is worth working out.
   bool ok() const { return ok_; }
+  // The page takes a line of any length, a block at a time.
+  bool stopped() const { return false; }
   bool Finish() {
     Flush();
     return ok_ && file_.Commit(error_);
@@ -89,36 +102,15 @@ class PageWriter {
   bool ok_ = true;
 };
 
-// A preview on its way into the page.
-class PagePreview final : public PreviewSink {
- public:
-  explicit PagePreview(PageWriter& page) : page_(page), start_(page.offset()) {}
-  std::string& text() override { return page_.line(); }
-  void Spill() override { page_.Spill(); }
-  void Discard() override { page_.RewindTo(start_); }
-
- private:
-  PageWriter& page_;
-  std::uint64_t start_;
-};
-
 // The page text of a run of entries, made on a worker thread while the page is written.
 // It holds a limited amount: an entry that would take it past the limit (the preview of a
 // file with a huge line) stops and is left to the thread that writes the page, which hands
 // a line of any length on a block at a time.
-class ChunkText {
+class ChunkText : public PageLines<ChunkText> {
  public:
   explicit ChunkText(std::string& text) : text_(text) {}
 
   std::string& line() { return text_; }
-  void EndLine() {
-    text_ += "\r\n";
-    Spill();
-  }
-  void WriteLine(std::string_view text) {
-    text_ += text;
-    EndLine();
-  }
   void Spill() {
     if (text_.size() > kLimit) stopped_ = true;
   }
@@ -133,28 +125,20 @@ class ChunkText {
   bool stopped_ = false;
 };
 
-class ChunkPreview final : public PreviewSink {
+// A preview on its way into `Out`, a PageWriter or a ChunkText: a discarded one is taken
+// back to where it began.
+template <typename Out>
+class OutPreview final : public PreviewSink {
  public:
-  explicit ChunkPreview(ChunkText& chunk) : chunk_(chunk), start_(chunk.offset()) {}
-  std::string& text() override { return chunk_.line(); }
-  void Spill() override { chunk_.Spill(); }
-  void Discard() override { chunk_.RewindTo(start_); }
-  bool Stopped() const override { return chunk_.stopped(); }
+  explicit OutPreview(Out& out) : out_(out), start_(out.offset()) {}
+  std::string& text() override { return out_.line(); }
+  void Spill() override { out_.Spill(); }
+  void Discard() override { out_.RewindTo(start_); }
+  bool Stopped() const override { return out_.stopped(); }
 
  private:
-  ChunkText& chunk_;
+  Out& out_;
   std::uint64_t start_;
-};
-
-template <typename Out>
-struct PreviewFor;
-template <>
-struct PreviewFor<PageWriter> {
-  using Type = PagePreview;
-};
-template <>
-struct PreviewFor<ChunkText> {
-  using Type = ChunkPreview;
 };
 
 inline std::int32_t PrintedSize(const std::optional<platform::EntryInfo>& info) {

@@ -166,7 +166,7 @@ class FieldPreview final : public PreviewSink {
   bool Stopped() const override { return inner_.Stopped(); }
 
  private:
-  typename PreviewFor<Out>::Type inner_;
+  OutPreview<Out> inner_;
   std::string& text_;
 };
 
