@@ -1,6 +1,6 @@
 // What the page writers share: the page's file, written in large blocks; the page text of
-// a run of entries made on worker threads while the page is written; and the size an entry
-// prints. Each page form writes its own entries with these.
+// a run of entries made on worker threads while the page is written; each entry looked up;
+// and the size an entry prints. A page form gives only its own lines (WritePageForm).
 #pragma once
 
 #include <algorithm>
@@ -146,14 +146,29 @@ inline std::int32_t PrintedSize(const std::optional<platform::EntryInfo>& info) 
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(info->size));
 }
 
-// Appends the preview of the entry at `path`, which `info` describes; false, with `failure`
-// filled, when it could not be read for another reason than its absence.
-inline bool AppendPreviewNotingFailure(const IndexingContext& context, const PageText& page_text,
-                                       platform::EntryProbe& probe, const std::string& path,
-                                       const std::optional<platform::EntryInfo>& info,
+// One entry of the found list, looked up, as a page form writes it.
+struct PageEntry {
+  std::size_t index;                               // in the found list
+  std::string_view path;                           // its entry path
+  const std::string& source_path;                  // the text folder's path with it
+  const std::optional<platform::EntryInfo>& info;  // none when it could not be looked up
+};
+
+// What every line of a page is made from, on whichever thread makes it.
+struct PageRun {
+  const IndexingContext& context;
+  const FoundList& found;
+  const LinkBase& link_base;
+};
+
+// Appends the preview of `entry`; false, with `failure` filled, when it could not be read for
+// another reason than its absence.
+inline bool AppendPreviewNotingFailure(const PageRun& run, const PageText& page_text,
+                                       platform::EntryProbe& probe, const PageEntry& entry,
                                        PreviewSink& sink, platform::IoError& failure) {
   platform::IoError preview_failure;
-  if (AppendPreviewOf(context, page_text, probe, path, info, sink, &preview_failure) ||
+  if (AppendPreviewOf(run.context, page_text, probe, entry.source_path, entry.info, sink,
+                      &preview_failure) ||
       preview_failure.kind == platform::IoError::Kind::kAbsent) {
     return true;
   }
@@ -423,13 +438,18 @@ void WriteEntries(const IndexingContext& context, const FoundList& found,
   }
 }
 
-// Writes a page form into `output_folder`/mstext.htm: `write_page(page, page_text, link_base,
-// probe)` writes its lines. The new page takes the place of the old one only once it is
-// whole; false when any file operation failed (`error` tells why).
-template <typename WritePage>
-bool WritePageFile(const IndexingContext& context, const std::string& text_folder,
-                   const std::string& output_folder, platform::IoError* error,
-                   const WritePage& write_page) {
+// Writes a page form into `output_folder`/mstext.htm: the form's opening lines
+// (Form::kOpening), the line that declares the character set, its head
+// (form.WriteHead(run, page_text, page)), every entry of `found` looked up and written by
+// form.WriteEntry(run, page_text, probe, entry, out, failure), on the context's threads, and
+// its tail (form.WriteTail(page)). WriteEntry answers false, with `failure` filled, when the
+// entry's preview could not be read for another reason than its absence; such an entry, and
+// one that could not be looked up, is told to `gaps`. The new page takes the place of the
+// old one only once it is whole; false when any file operation failed (`error` tells why).
+template <typename Form>
+bool WritePageForm(const IndexingContext& context, const FoundList& found,
+                   const std::string& text_folder, const std::string& output_folder,
+                   platform::IoError* error, IndexProgress* progress, IndexGaps* gaps, Form& form) {
   const std::string index_path =
       WithTrailingSeparator(context.path_rules, output_folder) + std::string(kIndexFileName);
   std::unique_ptr<platform::ReplacementFile> file =
@@ -439,7 +459,26 @@ bool WritePageFile(const IndexingContext& context, const std::string& text_folde
   const PageText page_text(context.variant, context.code_page, context.path_rules);
   PageWriter page(*file, error);
   const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
-  write_page(page, page_text, link_base, *probe);
+  const PageRun run{context, found, link_base};
+
+  for (std::string_view line : Form::kOpening) page.WriteLine(line);
+  WriteCharsetDeclaration(page, context.code_page);
+  form.WriteHead(run, page_text, page);
+  const auto write = [&](const PageText& thread_text, platform::EntryProbe& thread_probe,
+                         std::size_t index, std::string& source_path, auto& out,
+                         platform::IoError& failure) {
+    const std::string_view path = found[index];
+    source_path.assign(text_folder).append(path);
+    failure = {};
+    const std::optional<platform::EntryInfo> info = thread_probe.Stat(source_path, &failure);
+    const bool looked_up = info || failure.kind == platform::IoError::Kind::kAbsent;
+    // Written all the same when it could not be looked up: it shows as if it were not there.
+    const bool previewed = std::as_const(form).WriteEntry(
+        run, thread_text, thread_probe, PageEntry{index, path, source_path, info}, out, failure);
+    return looked_up && previewed;
+  };
+  WriteEntries(context, found, text_folder, gaps, write, page_text, *probe, page, progress);
+  form.WriteTail(page);
   return page.Finish();
 }
 
