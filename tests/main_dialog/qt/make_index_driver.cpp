@@ -7,26 +7,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <clocale>
 #include <cstdio>
 
-#include "indexing/core_setup.h"
 #include "main_dialog/qt/application.h"
 #include "main_dialog/qt/main_dialog.h"
+#include "main_dialog/window_start.h"
 #include "main_dialog/window_variant.h"
-#include "platform/stop_signals.h"
 
 int main(int argc, char** argv) {
-  brenfold::platform::TakeStopSignals();
+  brenfold::StartWindowProgram();
   if (argc != 3) {
     std::fprintf(stderr, "usage: make-index-driver TEXT_FOLDER OUTPUT_FOLDER\n");
     return 64;
   }
-  std::setlocale(LC_ALL, "");
   int qt_argc = 1;
   brenfold::TApplication application(qt_argc, argv);
-  brenfold::CoreSetUp core(brenfold::kBrenfoldWindow.core);
-  core.set_automatic_threads();
+  brenfold::WindowCore core(brenfold::kBrenfoldWindow);
   brenfold::TForm1 form(brenfold::kBrenfoldWindow, core);
   form.show();
   form.findChild<QLineEdit*>(QStringLiteral("InputFolderEdit"))
