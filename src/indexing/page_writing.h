@@ -473,6 +473,7 @@ bool WritePageForm(const IndexingContext& context, const FoundList& found,
     const std::optional<platform::EntryInfo> info = thread_probe.Stat(source_path, &failure);
     const bool looked_up = info || failure.kind == platform::IoError::Kind::kAbsent;
     // Written all the same when it could not be looked up: it shows as if it were not there.
+    // Entries are written on several threads at once, each given the form to read only.
     const bool previewed = std::as_const(form).WriteEntry(
         run, thread_text, thread_probe, PageEntry{index, path, source_path, info}, out, failure);
     return looked_up && previewed;
