@@ -9,30 +9,26 @@
 //   bench-window: peak resident memory KIB KiB
 #include <sys/resource.h>
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
-#include "indexing/core_setup.h"
 #include "main_dialog/qt/application.h"
 #include "main_dialog/qt/main_dialog.h"
 #include "main_dialog/qt/support/make_index_once.h"
-#include "platform/stop_signals.h"
+#include "main_dialog/window_start.h"
 
 int main(int argc, char** argv) {
   // As the window's own main: before Qt starts a thread of its own.
-  brenfold::platform::TakeStopSignals();
+  brenfold::StartWindowProgram();
   if (argc != 3) {
     std::fprintf(stderr, "usage: bench-window TEXT_FOLDER OUTPUT_FOLDER\n");
     return 64;
   }
-  std::setlocale(LC_ALL, "");
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qt_argc = 1;
   brenfold::TApplication application(qt_argc, argv);
 
-  brenfold::CoreSetUp core(brenfold::kBrenfold);
-  core.set_automatic_threads();
+  brenfold::WindowCore core(brenfold::kBrenfoldWindow);
   brenfold::TForm1 form(brenfold::kBrenfoldWindow, core);
   const int status = brenfold::testing::MakeIndexOnce(application, form, argv[1], argv[2],
                                                       [&form] { form.repaint(); });

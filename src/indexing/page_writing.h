@@ -1,6 +1,6 @@
 // What the page writers share: the page's file, written in large blocks; the page text of
-// a run of entries made on worker threads while the page is written; and the size an entry
-// prints. Each page form writes its own entries with these.
+// a run of entries made on worker threads while the page is written; each entry looked up;
+// and the size an entry prints. A page form gives only its own lines (WritePageForm).
 #pragma once
 
 #include <algorithm>
@@ -30,22 +30,33 @@
 
 namespace brenfold::page_writing {
 
+// The lines of page text, each ended by CR LF, as both outputs of page text write them:
+// `Out` holds the text (line()) and hands it on when it has enough (Spill()).
+template <typename Out>
+class PageLines {
+ public:
+  void EndLine() {
+    Text() += "\r\n";
+    Self().Spill();
+  }
+  void WriteLine(std::string_view text) {
+    Text() += text;
+    EndLine();
+  }
+
+ private:
+  Out& Self() { return static_cast<Out&>(*this); }
+  std::string& Text() { return Self().line(); }
+};
+
 // Collects lines and hands them to the file in large blocks; after the first failure,
 // which fills `error` when given, it writes nothing more.
-class PageWriter {
+class PageWriter : public PageLines<PageWriter> {
  public:
   PageWriter(platform::ReplacementFile& file, platform::IoError* error)
       : file_(file), error_(error) {}
 
   std::string& line() { return line_; }
-  void EndLine() {
-    line_ += "\r\n";
-    Spill();
-  }
-  void WriteLine(std::string_view text) {
-    line_ += text;
-    EndLine();
-  }
   // Text made elsewhere, whole lines.
   void Append(std::string_view text) {
     line_ += text;
@@ -69,6 +80,8 @@ class PageWriter {
   }
   // False once a write has failed: the page is lost, and nothing more is worth working out.
   bool ok() const { return ok_; }
+  // The page takes a line of any length, a block at a time.
+  bool stopped() const { return false; }
   bool Finish() {
     Flush();
     return ok_ && file_.Commit(error_);
@@ -89,36 +102,15 @@ class PageWriter {
   bool ok_ = true;
 };
 
-// A preview on its way into the page.
-class PagePreview final : public PreviewSink {
- public:
-  explicit PagePreview(PageWriter& page) : page_(page), start_(page.offset()) {}
-  std::string& text() override { return page_.line(); }
-  void Spill() override { page_.Spill(); }
-  void Discard() override { page_.RewindTo(start_); }
-
- private:
-  PageWriter& page_;
-  std::uint64_t start_;
-};
-
 // The page text of a run of entries, made on a worker thread while the page is written.
 // It holds a limited amount: an entry that would take it past the limit (the preview of a
 // file with a huge line) stops and is left to the thread that writes the page, which hands
 // a line of any length on a block at a time.
-class ChunkText {
+class ChunkText : public PageLines<ChunkText> {
  public:
   explicit ChunkText(std::string& text) : text_(text) {}
 
   std::string& line() { return text_; }
-  void EndLine() {
-    text_ += "\r\n";
-    Spill();
-  }
-  void WriteLine(std::string_view text) {
-    text_ += text;
-    EndLine();
-  }
   void Spill() {
     if (text_.size() > kLimit) stopped_ = true;
   }
@@ -133,28 +125,20 @@ class ChunkText {
   bool stopped_ = false;
 };
 
-class ChunkPreview final : public PreviewSink {
+// A preview on its way into `Out`, a PageWriter or a ChunkText: a discarded one is taken
+// back to where it began.
+template <typename Out>
+class OutPreview final : public PreviewSink {
  public:
-  explicit ChunkPreview(ChunkText& chunk) : chunk_(chunk), start_(chunk.offset()) {}
-  std::string& text() override { return chunk_.line(); }
-  void Spill() override { chunk_.Spill(); }
-  void Discard() override { chunk_.RewindTo(start_); }
-  bool Stopped() const override { return chunk_.stopped(); }
+  explicit OutPreview(Out& out) : out_(out), start_(out.offset()) {}
+  std::string& text() override { return out_.line(); }
+  void Spill() override { out_.Spill(); }
+  void Discard() override { out_.RewindTo(start_); }
+  bool Stopped() const override { return out_.stopped(); }
 
  private:
-  ChunkText& chunk_;
+  Out& out_;
   std::uint64_t start_;
-};
-
-template <typename Out>
-struct PreviewFor;
-template <>
-struct PreviewFor<PageWriter> {
-  using Type = PagePreview;
-};
-template <>
-struct PreviewFor<ChunkText> {
-  using Type = ChunkPreview;
 };
 
 inline std::int32_t PrintedSize(const std::optional<platform::EntryInfo>& info) {
@@ -162,14 +146,29 @@ inline std::int32_t PrintedSize(const std::optional<platform::EntryInfo>& info) 
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(info->size));
 }
 
-// Appends the preview of the entry at `path`, which `info` describes; false, with `failure`
-// filled, when it could not be read for another reason than its absence.
-inline bool AppendPreviewNotingFailure(const IndexingContext& context, const PageText& page_text,
-                                       platform::EntryProbe& probe, const std::string& path,
-                                       const std::optional<platform::EntryInfo>& info,
+// One entry of the found list, looked up, as a page form writes it.
+struct PageEntry {
+  std::size_t index;                               // in the found list
+  std::string_view path;                           // its entry path
+  const std::string& source_path;                  // the text folder's path with it
+  const std::optional<platform::EntryInfo>& info;  // none when it could not be looked up
+};
+
+// What every line of a page is made from, on whichever thread makes it.
+struct PageRun {
+  const IndexingContext& context;
+  const FoundList& found;
+  const LinkBase& link_base;
+};
+
+// Appends the preview of `entry`; false, with `failure` filled, when it could not be read for
+// another reason than its absence.
+inline bool AppendPreviewNotingFailure(const PageRun& run, const PageText& page_text,
+                                       platform::EntryProbe& probe, const PageEntry& entry,
                                        PreviewSink& sink, platform::IoError& failure) {
   platform::IoError preview_failure;
-  if (AppendPreviewOf(context, page_text, probe, path, info, sink, &preview_failure) ||
+  if (AppendPreviewOf(run.context, page_text, probe, entry.source_path, entry.info, sink,
+                      &preview_failure) ||
       preview_failure.kind == platform::IoError::Kind::kAbsent) {
     return true;
   }
@@ -439,13 +438,18 @@ void WriteEntries(const IndexingContext& context, const FoundList& found,
   }
 }
 
-// Writes a page form into `output_folder`/mstext.htm: `write_page(page, page_text, link_base,
-// probe)` writes its lines. The new page takes the place of the old one only once it is
-// whole; false when any file operation failed (`error` tells why).
-template <typename WritePage>
-bool WritePageFile(const IndexingContext& context, const std::string& text_folder,
-                   const std::string& output_folder, platform::IoError* error,
-                   const WritePage& write_page) {
+// Writes a page form into `output_folder`/mstext.htm: the form's opening lines
+// (Form::kOpening), the line that declares the character set, its head
+// (form.WriteHead(run, page_text, page)), every entry of `found` looked up and written by
+// form.WriteEntry(run, page_text, probe, entry, out, failure), on the context's threads, and
+// its tail (form.WriteTail(page)). WriteEntry answers false, with `failure` filled, when the
+// entry's preview could not be read for another reason than its absence; such an entry, and
+// one that could not be looked up, is told to `gaps`. The new page takes the place of the
+// old one only once it is whole; false when any file operation failed (`error` tells why).
+template <typename Form>
+bool WritePageForm(const IndexingContext& context, const FoundList& found,
+                   const std::string& text_folder, const std::string& output_folder,
+                   platform::IoError* error, IndexProgress* progress, IndexGaps* gaps, Form& form) {
   const std::string index_path =
       WithTrailingSeparator(context.path_rules, output_folder) + std::string(kIndexFileName);
   std::unique_ptr<platform::ReplacementFile> file =
@@ -455,7 +459,27 @@ bool WritePageFile(const IndexingContext& context, const std::string& text_folde
   const PageText page_text(context.variant, context.code_page, context.path_rules);
   PageWriter page(*file, error);
   const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
-  write_page(page, page_text, link_base, *probe);
+  const PageRun run{context, found, link_base};
+
+  for (std::string_view line : Form::kOpening) page.WriteLine(line);
+  WriteCharsetDeclaration(page, context.code_page);
+  form.WriteHead(run, page_text, page);
+  const auto write = [&](const PageText& thread_text, platform::EntryProbe& thread_probe,
+                         std::size_t index, std::string& source_path, auto& out,
+                         platform::IoError& failure) {
+    const std::string_view path = found[index];
+    source_path.assign(text_folder).append(path);
+    failure = {};
+    const std::optional<platform::EntryInfo> info = thread_probe.Stat(source_path, &failure);
+    const bool looked_up = info || failure.kind == platform::IoError::Kind::kAbsent;
+    // Written all the same when it could not be looked up: it shows as if it were not there.
+    // Entries are written on several threads at once, each given the form to read only.
+    const bool previewed = std::as_const(form).WriteEntry(
+        run, thread_text, thread_probe, PageEntry{index, path, source_path, info}, out, failure);
+    return looked_up && previewed;
+  };
+  WriteEntries(context, found, text_folder, gaps, write, page_text, *probe, page, progress);
+  form.WriteTail(page);
   return page.Finish();
 }
 

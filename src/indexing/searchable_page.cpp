@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -166,7 +167,7 @@ class FieldPreview final : public PreviewSink {
   bool Stopped() const override { return inner_.Stopped(); }
 
  private:
-  typename PreviewFor<Out>::Type inner_;
+  OutPreview<Out> inner_;
   std::string& text_;
 };
 
@@ -196,101 +197,95 @@ struct Folders {
   }
 };
 
-// The data line of one entry; false, as the classic page's entry, when it could not be
-// looked up or its preview read (`failure` tells why). The name's address is what the
-// classic page's link holds after its folder's.
-template <typename Out>
-bool WriteDataEntry(const IndexingContext& context, const PageText& page_text,
-                    platform::EntryProbe& probe, const std::string& text_folder,
-                    const LinkBase& link_base, const FoundList& found, const Folders& folders,
-                    std::size_t index, std::string& source_path, Out& out,
-                    platform::IoError& failure) {
-  const std::string_view entry = found[index];
-  source_path.assign(text_folder).append(entry);
-  failure = {};
-  const std::optional<platform::EntryInfo> info = probe.Stat(source_path, &failure);
-  bool read = info || failure.kind == platform::IoError::Kind::kAbsent;
-  std::string& line = out.line();
-  const std::uint32_t folder = folders.of_entry[index];
-  if (index == 0 || folders.of_entry[index - 1] != folder) line += std::to_string(folder);
-  line += '\t';
-  line += std::to_string(PrintedSize(info));
-  line += '\t';
-  const std::string_view name = ShownNameOf(context.path_rules, entry);
-  // Scratch text, kept from entry to entry so that it is not made anew each time.
-  thread_local std::string shown;
-  thread_local std::string address;
-  thread_local std::string preview_text;
-  shown.clear();
-  address.clear();
-  page_text.AppendName(shown, name);
-  page_text.AppendLinkName(address, link_base, name);
-  if (address != shown) AppendField(line, address);
-  line += '\t';
-  AppendField(line, shown);
-  line += '\t';
-  if (HasTextExtension(context.path_rules, entry)) {
-    FieldPreview<Out> preview(out, preview_text);
-    if (!AppendPreviewNotingFailure(context, page_text, probe, source_path, info, preview,
-                                    failure)) {
-      read = false;
+// The searchable page: its data block an entry a line, between its head and its script.
+class SearchablePage {
+ public:
+  static constexpr const auto& kOpening = kPageOpening;
+
+  void WriteHead(const PageRun& run, const PageText& page_text, PageWriter& page) {
+    page.line() += "<meta http-equiv=\"Content-Security-Policy\" content=\"";
+    page.line() += searchable_page::ContentSecurityPolicy();
+    page.line() += "\">";
+    page.EndLine();
+    for (std::string_view line : kHeadLines) page.WriteLine(line);
+    page.WriteLine("<style>");
+    WriteText(page, searchable_page::kStyle);
+    page.WriteLine("</style>");
+    for (std::string_view line : kBodyOpening) page.WriteLine(line);
+
+    const Folders& folders = folders_.emplace(run.context.path_rules, run.found);
+    page.line() += std::to_string(folders.paths.size());
+    page.line() += '\t';
+    page.line() += std::to_string(run.found.size());
+    page.EndLine();
+    // A folder's link starts each of its entries' links, as the classic page has them.
+    std::string text;
+    for (std::string_view folder : folders.paths) {
+      text.clear();
+      page_text.AppendName(text, folder);
+      AppendField(page.line(), text);
+      page.line() += '\t';
+      text.clear();
+      page_text.AppendLink(text, run.link_base, folder);
+      AppendField(page.line(), text);
+      page.EndLine();
     }
   }
-  out.EndLine();
-  return read;
-}
+
+  // The data line of one entry; false, as the classic page's entry, when its preview could not
+  // be read (`failure` tells why). The name's address is what the classic page's link holds
+  // after its folder's.
+  template <typename Out>
+  bool WriteEntry(const PageRun& run, const PageText& page_text, platform::EntryProbe& probe,
+                  const PageEntry& entry, Out& out, platform::IoError& failure) const {
+    const std::size_t index = entry.index;
+    std::string& line = out.line();
+    const std::uint32_t folder = folders_->of_entry[index];
+    if (index == 0 || folders_->of_entry[index - 1] != folder) line += std::to_string(folder);
+    line += '\t';
+    line += std::to_string(PrintedSize(entry.info));
+    line += '\t';
+    const std::string_view name = ShownNameOf(run.context.path_rules, entry.path);
+    // Scratch text, kept from entry to entry so that it is not made anew each time.
+    thread_local std::string shown;
+    thread_local std::string address;
+    thread_local std::string preview_text;
+    shown.clear();
+    address.clear();
+    page_text.AppendName(shown, name);
+    page_text.AppendLinkName(address, run.link_base, name);
+    if (address != shown) AppendField(line, address);
+    line += '\t';
+    AppendField(line, shown);
+    line += '\t';
+    bool read = true;
+    if (HasTextExtension(run.context.path_rules, entry.path)) {
+      FieldPreview<Out> preview(out, preview_text);
+      read = AppendPreviewNotingFailure(run, page_text, probe, entry, preview, failure);
+    }
+    out.EndLine();
+    return read;
+  }
+
+  void WriteTail(PageWriter& page) const {
+    page.WriteLine("</script>");
+    page.WriteLine("<script>");
+    WriteText(page, searchable_page::kScript);
+    page.WriteLine("</script>");
+    for (std::string_view line : kTailLines) page.WriteLine(line);
+  }
+
+ private:
+  std::optional<Folders> folders_;  // made with the head
+};
 
 }  // namespace
 
 bool MakeSearchablePage(const IndexingContext& context, const FoundList& found,
                         const std::string& text_folder, const std::string& output_folder,
                         platform::IoError* error, IndexProgress* progress, IndexGaps* gaps) {
-  return WritePageFile(
-      context, text_folder, output_folder, error,
-      [&](PageWriter& page, const PageText& page_text, const LinkBase& link_base,
-          platform::EntryProbe& probe) {
-        for (std::string_view line : kPageOpening) page.WriteLine(line);
-        WriteCharsetDeclaration(page, context.code_page);
-        page.line() += "<meta http-equiv=\"Content-Security-Policy\" content=\"";
-        page.line() += searchable_page::ContentSecurityPolicy();
-        page.line() += "\">";
-        page.EndLine();
-        for (std::string_view line : kHeadLines) page.WriteLine(line);
-        page.WriteLine("<style>");
-        WriteText(page, searchable_page::kStyle);
-        page.WriteLine("</style>");
-        for (std::string_view line : kBodyOpening) page.WriteLine(line);
-
-        const Folders folders(context.path_rules, found);
-        page.line() += std::to_string(folders.paths.size());
-        page.line() += '\t';
-        page.line() += std::to_string(found.size());
-        page.EndLine();
-        // A folder's link starts each of its entries' links, as the classic page has them.
-        std::string text;
-        for (std::string_view folder : folders.paths) {
-          text.clear();
-          page_text.AppendName(text, folder);
-          AppendField(page.line(), text);
-          page.line() += '\t';
-          text.clear();
-          page_text.AppendLink(text, link_base, folder);
-          AppendField(page.line(), text);
-          page.EndLine();
-        }
-        const auto write = [&](const PageText& thread_text, platform::EntryProbe& thread_probe,
-                               std::size_t index, std::string& source_path, auto& out,
-                               platform::IoError& failure) {
-          return WriteDataEntry(context, thread_text, thread_probe, text_folder, link_base, found,
-                                folders, index, source_path, out, failure);
-        };
-        WriteEntries(context, found, text_folder, gaps, write, page_text, probe, page, progress);
-        page.WriteLine("</script>");
-        page.WriteLine("<script>");
-        WriteText(page, searchable_page::kScript);
-        page.WriteLine("</script>");
-        for (std::string_view line : kTailLines) page.WriteLine(line);
-      });
+  SearchablePage form;
+  return WritePageForm(context, found, text_folder, output_folder, error, progress, gaps, form);
 }
 
 }  // namespace brenfold

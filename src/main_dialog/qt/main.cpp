@@ -1,13 +1,9 @@
 // brenfold and brenfold-legacy: the main window. Both programs are built from this file;
 // BRENFOLD_LEGACY_BUILD, set by the build for brenfold-legacy only, picks the variant.
-#include <clocale>
-#include <memory>
-
-#include "indexing/core_setup.h"
 #include "main_dialog/qt/application.h"
 #include "main_dialog/qt/main_dialog.h"
+#include "main_dialog/window_start.h"
 #include "main_dialog/window_variant.h"
-#include "platform/stop_signals.h"
 
 namespace {
 
@@ -20,18 +16,15 @@ constexpr const brenfold::WindowVariant& kVariant = brenfold::kBrenfoldWindow;
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before Qt starts a thread of its own: a stop signal removes the unfinished page,
-  // whichever thread it comes to.
-  brenfold::platform::TakeStopSignals();
-  std::setlocale(LC_ALL, "");
+  // Before Qt starts a thread of its own.
+  brenfold::StartWindowProgram();
   // Sizes and places are screen pixels under any display setting.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   // The program reads no command-line argument, not even Qt's own (-style, -platform).
   int qt_argc = argc > 0 ? 1 : 0;
   brenfold::TApplication application(qt_argc, argv);
 
-  brenfold::CoreSetUp core(kVariant.core);
-  core.set_automatic_threads();
+  brenfold::WindowCore core(kVariant);
 
   brenfold::TForm1 Form1(kVariant, core);
   Form1.setObjectName(QStringLiteral("Form1"));

@@ -2,8 +2,8 @@
 // file; the build sets UNICODE for brenfold only, which picks the variant and the API.
 #include <windows.h>
 
-#include "indexing/core_setup.h"
 #include "main_dialog/win32/main_dialog.h"
+#include "main_dialog/window_start.h"
 #include "main_dialog/window_variant.h"
 
 namespace {
@@ -18,10 +18,10 @@ static_assert(kVariant.NarrowTexts() == (sizeof(TCHAR) == 1));
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  brenfold::StartWindowProgram();
   // Sizes and places are screen pixels under any display setting.
   SetProcessDPIAware();
-  brenfold::CoreSetUp core(kVariant.core);
-  core.set_automatic_threads();
+  brenfold::WindowCore core(kVariant);
   brenfold::TForm1 Form1(kVariant, core);
   Form1.Run(instance);
   return 0;

@@ -4,27 +4,23 @@
 // so that a test can stop the very process shape of the window (its toolkit's threads and
 // the core's) at a chosen moment. Exit status 0 when the page was written; a message box
 // is answered at once and makes it 1.
-#include <clocale>
 #include <cstdio>
 
-#include "indexing/core_setup.h"
 #include "main_dialog/qt/application.h"
 #include "main_dialog/qt/main_dialog.h"
+#include "main_dialog/window_start.h"
 #include "main_dialog/window_variant.h"
-#include "platform/stop_signals.h"
 #include "support/make_index_once.h"
 
 int main(int argc, char** argv) {
-  brenfold::platform::TakeStopSignals();
+  brenfold::StartWindowProgram();
   if (argc != 3) {
     std::fprintf(stderr, "usage: make-index-driver TEXT_FOLDER OUTPUT_FOLDER\n");
     return 64;
   }
-  std::setlocale(LC_ALL, "");
   int qt_argc = 1;
   brenfold::TApplication application(qt_argc, argv);
-  brenfold::CoreSetUp core(brenfold::kBrenfoldWindow.core);
-  core.set_automatic_threads();
+  brenfold::WindowCore core(brenfold::kBrenfoldWindow);
   brenfold::TForm1 form(brenfold::kBrenfoldWindow, core);
   return brenfold::testing::MakeIndexOnce(application, form, argv[1], argv[2]);
 }
