@@ -1,19 +1,9 @@
-// brenfold and brenfold-legacy: the main window. Both programs are built from this file;
-// BRENFOLD_LEGACY_BUILD, set by the build for brenfold-legacy only, picks the variant.
+// brenfold and brenfold-legacy: the main window. Both programs are built from this file
+// (main_dialog/program_variant.h picks the variant).
+#include "main_dialog/program_variant.h"
 #include "main_dialog/qt/application.h"
 #include "main_dialog/qt/main_dialog.h"
 #include "main_dialog/window_start.h"
-#include "main_dialog/window_variant.h"
-
-namespace {
-
-#ifdef BRENFOLD_LEGACY_BUILD
-constexpr const brenfold::WindowVariant& kVariant = brenfold::kBrenfoldLegacyWindow;
-#else
-constexpr const brenfold::WindowVariant& kVariant = brenfold::kBrenfoldWindow;
-#endif
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // Before Qt starts a thread of its own.
@@ -24,9 +14,9 @@ int main(int argc, char** argv) {
   int qt_argc = argc > 0 ? 1 : 0;
   brenfold::TApplication application(qt_argc, argv);
 
-  brenfold::WindowCore core(kVariant);
+  brenfold::WindowCore core(brenfold::kProgramVariant);
 
-  brenfold::TForm1 Form1(kVariant, core);
+  brenfold::TForm1 Form1(brenfold::kProgramVariant, core);
   Form1.setObjectName(QStringLiteral("Form1"));
   Form1.show();
   return application.exec();
