@@ -180,7 +180,8 @@ void TSelectDirDlg::ShowFolder() {
   }
   SendMessage(list, LB_SETCURSEL, ancestors_.size() - 1, 0);
 
-  // The files, greyed, under their whole names; rows put in place keep that place.
+  // The files, greyed, under their whole names, in the order made above: LB_INSERTSTRING
+  // leaves them there, where LB_ADDSTRING would sort them again (LBS_SORT).
   HWND files = Control(IDC_FILELIST);
   SendMessageW(files, LB_RESETCONTENT, 0, 0);
   for (const std::string& name : lists.files) {
