@@ -13,7 +13,7 @@
 namespace brenfold::platform {
 
 // The roots the chooser offers, the system's first: "/" then the mount points; "C:\\",
-// "D:\\", ... on Windows.
+// "D:\\", ... on Windows, the drive letters whose roots the system finds.
 std::vector<std::string> ChooserRoots();
 
 // The mount points the chooser offers, from a mount table in fstab format; "/" always

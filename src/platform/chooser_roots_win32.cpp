@@ -49,9 +49,15 @@ class NativeChooserFolders final : public ChooserFolders {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
   }
 
+  // A folder in which the system finds nothing, not even "." and ".." (an empty drive's
+  // root), lists as empty.
   std::optional<std::vector<DirEntry>> List(const std::string& folder) override {
-    std::optional<FolderListing> listing = file_system_->ListFolder(folder, {});
-    if (!listing) return std::nullopt;
+    IoError error;
+    std::optional<FolderListing> listing = file_system_->ListFolder(folder, {}, &error);
+    if (!listing) {
+      if (error.kind == IoError::Kind::kAbsent && IsFolder(folder)) return std::vector<DirEntry>();
+      return std::nullopt;
+    }
     return std::move(listing->entries);
   }
 
@@ -107,9 +113,10 @@ std::vector<std::string> ChooserRoots() {
   wchar_t drives[4 * 26 + 1] = {};
   const DWORD length = ::GetLogicalDriveStringsW(static_cast<DWORD>(std::size(drives)), drives);
   if (length == 0 || length > std::size(drives)) return roots;
-  // "C:\", "D:\", ... each ended by a NUL.
+  // "C:\", "D:\", ... each ended by a NUL; a letter whose root the system cannot find (a
+  // substitute for a folder that is gone) is none.
   for (const wchar_t* drive = drives; *drive != L'\0'; drive += wcslen(drive) + 1) {
-    roots.push_back(WideToUtf8(drive));
+    if (::GetDriveTypeW(drive) > DRIVE_NO_ROOT_DIR) roots.push_back(WideToUtf8(drive));
   }
   return roots;
 }

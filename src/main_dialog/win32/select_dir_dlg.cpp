@@ -1,10 +1,11 @@
 #include "main_dialog/win32/select_dir_dlg.h"
 
-#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "main_dialog/win32/message_boxes.h"
 #include "main_dialog/win32/resource.h"
+#include "platform/win32_text.h"
 
 namespace brenfold {
 
@@ -19,13 +20,23 @@ std::unique_ptr<platform::ChooserFolders> MakeChooserFolders() {
 #endif
 }
 
-TString ListText(HWND list, LRESULT index) {
-  const LRESULT length = SendMessage(list, LB_GETTEXTLEN, index, 0);
-  if (length == LB_ERR) return {};
-  TString text(static_cast<std::size_t>(length) + 1, TEXT('\0'));
-  text.resize(static_cast<std::size_t>(
-      SendMessage(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()))));
+// A name (UTF-8) as a list box's row in the window's strings shows it: brenfold-legacy's
+// code page takes it as the system converts a list box's text for the A API, with the
+// nearest letter or '?' for what the code page lacks ("émile" becomes "emile").
+TString RowText(const std::string& name) {
+  const std::wstring wide = platform::Utf8ToWide(name);
+#ifdef UNICODE
+  return wide;
+#else
+  const int length = static_cast<int>(wide.size());
+  const int size =
+      WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  if (size > 0) {
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), length, text.data(), size, nullptr, nullptr);
+  }
   return text;
+#endif
 }
 
 }  // namespace
@@ -50,7 +61,8 @@ TSelectDirDlg::TSelectDirDlg(const TChooserRequest& request, const WindowVariant
       text_(text),
       rules_(rules),
       collation_(Collation::FromEnvironment()),
-      folders_(MakeChooserFolders()) {}
+      folders_(MakeChooserFolders()),
+      listing_(platform::MakeNativeChooserFolders(platform::NameEncoding::kUtf8)) {}
 
 bool TSelectDirDlg::Run(HWND owner) {
   return DialogBoxParam(GetModuleHandle(nullptr), TEXT("TSELECTDIRDLG"), owner, DialogProc,
@@ -108,8 +120,12 @@ void TSelectDirDlg::OnInitDialog() {
   }
   SendMessage(Control(IDC_NAMEBOX), EM_SETLIMITTEXT, 0, 0);
   // The drives, then the current directory; an initial folder is opened like any other.
-  TCHAR pattern[MAX_PATH] = TEXT("*.*");
-  DlgDirListComboBox(window_, pattern, IDC_DRIVELIST, 0, DDL_DRIVES | DDL_EXCLUSIVE);
+  HWND drive_list = Control(IDC_DRIVELIST);
+  drives_ = ChooserDrives(platform::ChooserRoots());
+  for (const ChooserDrive& drive : drives_) {
+    SendMessage(drive_list, CB_ADDSTRING, 0,
+                reinterpret_cast<LPARAM>(text_.FromUtf8(drive.row).c_str()));
+  }
   if (!request_.initial_folder.empty()) {
     folders_->ChangeDirectory(text_.ToNames(text_.FromUtf8(request_.initial_folder)));
   }
@@ -127,41 +143,52 @@ void TSelectDirDlg::OpenFolder(const TString& folder) {
 
 void TSelectDirDlg::ShowFolder() {
   directory_ = text_.FromNames(folders_->CurrentDirectory());
-  // The open folder's subfolders as "[name]", with the path label (which
-  // DlgDirList writes in lower case); its files in the greyed list.
-  TCHAR pattern[MAX_PATH] = TEXT("*.*");
-  DlgDirList(window_, pattern, IDC_DIRLIST, IDC_DIRPATH,
-             DDL_DIRECTORY | DDL_EXCLUSIVE | DDL_HIDDEN | DDL_SYSTEM | DDL_READONLY | DDL_ARCHIVE);
-  TCHAR file_pattern[MAX_PATH] = TEXT("*.*");
-  DlgDirList(window_, file_pattern, IDC_FILELIST, 0,
-             DDL_READWRITE | DDL_HIDDEN | DDL_SYSTEM | DDL_READONLY | DDL_ARCHIVE);
-
-  // The subfolders sorted by their names, not by their rows' brackets ("[sub]" before
-  // "[sub 2]"); only folders stay in the folder list, "[..]" gives way to the path above.
-  HWND list = Control(IDC_DIRLIST);
-  std::vector<TString> rows;
-  std::vector<std::string> names;
-  for (LRESULT index = 0, count = SendMessage(list, LB_GETCOUNT, 0, 0); index < count; ++index) {
-    TString row = ListText(list, index);
-    const bool folder = row.size() > 2 && row.front() == TEXT('[') && row.back() == TEXT(']');
-    if (!folder || row == TEXT("[..]")) continue;
-    names.push_back(text_.ToUtf8(row.substr(1, row.size() - 2)));
-    rows.push_back(std::move(row));
-  }
-  SendMessage(list, LB_RESETCONTENT, 0, 0);
-  const std::vector<std::string_view> keys(names.begin(), names.end());
-  for (const std::uint32_t position : collation_.Order(keys)) {
-    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(rows[position].c_str()));
-  }
-  // Above the subfolders, the path from the drive's root down to the open folder.
-  ancestors_.clear();
   const std::vector<ChooserPathRow> path = FolderAndAncestors(rules_, text_.ToNames(directory_));
+  // The names as the system holds them, whatever the window's strings can hold.
+  const std::string listed_folder = listing_->CurrentDirectory();
+  ChooserListRows lists;
+  if (!listed_folder.empty()) {
+    const ShownName shown_name = [this](const std::string& name) {
+      return text_.ToUtf8(RowText(name));
+    };
+    lists = ListChooserRows(*listing_, collation_,
+                            listed_folder.ends_with('\\') ? listed_folder : listed_folder + '\\',
+                            path.size() > 1, shown_name);
+  }
+  // The path label in lower case, as the directory list boxes write it; it stays as it
+  // was when the folder cannot be listed.
+  if (lists.listed) {
+    std::wstring label = platform::Utf8ToWide(listed_folder);
+    CharLowerBuffW(label.data(), static_cast<DWORD>(label.size()));
+    SetWindowTextW(Control(IDC_DIRPATH), label.c_str());
+  }
+
+  // The subfolders as "[name]"; above them, the path from the drive's root down to the
+  // open folder.
+  HWND list = Control(IDC_DIRLIST);
+  SendMessage(list, LB_RESETCONTENT, 0, 0);
+  subfolder_rows_.clear();
+  for (const std::string& name : lists.folders) {
+    subfolder_rows_.push_back(TEXT("[") + RowText(name) + TEXT("]"));
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(subfolder_rows_.back().c_str()));
+  }
+  ancestors_.clear();
   for (std::size_t depth = 0; depth < path.size(); ++depth) {
     ancestors_.push_back(text_.FromNames(path[depth].folder));
     const TString row = TString(depth * 2, TEXT(' ')) + text_.FromNames(path[depth].name);
     SendMessage(list, LB_INSERTSTRING, depth, reinterpret_cast<LPARAM>(row.c_str()));
   }
   SendMessage(list, LB_SETCURSEL, ancestors_.size() - 1, 0);
+
+  // The files, greyed, under their whole names, in the order made above: LB_INSERTSTRING
+  // leaves them there, where LB_ADDSTRING would sort them again (LBS_SORT).
+  HWND files = Control(IDC_FILELIST);
+  SendMessageW(files, LB_RESETCONTENT, 0, 0);
+  for (const std::string& name : lists.files) {
+    const std::wstring row = platform::Utf8ToWide(name);
+    SendMessageW(files, LB_INSERTSTRING, static_cast<WPARAM>(-1),
+                 reinterpret_cast<LPARAM>(row.c_str()));
+  }
 
   if (request_.allow_typing) {
     SetWindowText(Control(IDC_NAMEBOX), directory_.c_str());
@@ -173,18 +200,24 @@ void TSelectDirDlg::ShowFolder() {
 void TSelectDirDlg::OpenListedFolder() {
   const LRESULT index = SendMessage(Control(IDC_DIRLIST), LB_GETCURSEL, 0, 0);
   if (index == LB_ERR) return;
-  if (static_cast<std::size_t>(index) < ancestors_.size()) {
-    OpenFolder(ancestors_[static_cast<std::size_t>(index)]);
+  const auto row = static_cast<std::size_t>(index);
+  if (row < ancestors_.size()) {
+    OpenFolder(ancestors_[row]);
     return;
   }
-  TCHAR chosen[MAX_PATH] = {};
-  if (DlgDirSelectEx(window_, chosen, MAX_PATH, IDC_DIRLIST)) OpenFolder(chosen);
+  if (row - ancestors_.size() >= subfolder_rows_.size()) return;
+  if (const std::optional<TString> folder =
+          ChosenFolder(subfolder_rows_[row - ancestors_.size()])) {
+    OpenFolder(*folder);
+  }
 }
 
 // Another drive opens at that drive's current directory.
 void TSelectDirDlg::OpenChosenDrive() {
-  TCHAR drive[MAX_PATH] = {};
-  DlgDirSelectComboBoxEx(window_, drive, MAX_PATH, IDC_DRIVELIST);
+  const LRESULT index = SendMessage(Control(IDC_DRIVELIST), CB_GETCURSEL, 0, 0);
+  const TString drive = index >= 0 && static_cast<std::size_t>(index) < drives_.size()
+                            ? text_.FromUtf8(drives_[static_cast<std::size_t>(index)].folder)
+                            : TString();
   const TString before = directory_;
   OpenFolder(drive);
   if (directory_ == before) SelectCurrentDrive();

@@ -1,7 +1,8 @@
 // The folder chooser behind the main window's two picture buttons, as a Win32 dialog made
-// from the resource TSELECTDIRDLG on the system's directory lists (DlgDirList,
-// DlgDirListComboBox, DlgDirSelectEx). Every folder it opens becomes the process's current
-// directory at once; the open folder is what GetCurrentDirectory reports.
+// from the resource TSELECTDIRDLG, its lists in the form of the system's directory list
+// boxes (directory_list.h), filled from the chooser's listing. Every folder it opens
+// becomes the process's current directory at once; the open folder is what
+// GetCurrentDirectory reports.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "indexing/collation.h"
+#include "main_dialog/directory_list.h"
 #include "main_dialog/folder_chooser.h"
 #include "main_dialog/win32/window_text.h"
 #include "main_dialog/window_variant.h"
@@ -55,9 +57,14 @@ class TSelectDirDlg {
   const platform::PathRules& rules_;
   Collation collation_;  // the folder list's order
   std::unique_ptr<platform::ChooserFolders> folders_;
+  // Lists the open folder under its names as the system holds them (UTF-8), which the
+  // file list and the path label show whole in brenfold-legacy too.
+  std::unique_ptr<platform::ChooserFolders> listing_;
   HWND window_ = nullptr;
   TString directory_;               // the open folder
   std::vector<TString> ancestors_;  // the folder list's first rows: root down to the open folder
+  std::vector<TString> subfolder_rows_;  // the folder list's rows below them, "[name]"
+  std::vector<ChooserDrive> drives_;     // the drive box's rows
   TString folder_text_;
 };
 

@@ -358,6 +358,54 @@ TEST_F(Win32Dialogs, TheChooserNamesItsFoldersWholeAndSortsThemByName) {
       });
 }
 
+// The lists as the system's directory lists show them: the subfolders as "[name]" below
+// the path, the files greyed under their names (one whose name begins with '[' after the
+// others), the path label in lower case, and the open folder's drive chosen in the drive
+// box, whose rows are "[-c-]" and the like.
+TEST_F(Win32Dialogs, TheChooserListsFilesAndDrivesAsDirectoryListsShowThem) {
+  fs::create_directories(folder_ / "docs");
+  for (const char* name : {"b.txt", "[note].txt", "A.txt"}) Write(name, "x");
+  std::wstring label = Folder();
+  CharLowerBuffW(label.data(), static_cast<DWORD>(label.size()));
+  const std::wstring drive_row = {L'[', L'-', label[0], L'-', L']'};
+  for (const ProgramRow& row : kBoth) {
+    SCOPED_TRACE(Name(row));
+    Program program(row.executable, Folder());
+    HWND window = program.MainWindow();
+    ASSERT_NE(window, nullptr);
+    Click(Item(window, IDC_SPEEDBUTTON2));
+    HWND chooser = program.WaitForDialog({window});
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(Text(Item(chooser, IDC_DIRPATH)), label);
+    HWND list = Item(chooser, IDC_DIRLIST);
+    const LRESULT open = SendMessageW(list, LB_GETCURSEL, 0, 0);
+    ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), open + 2);
+    EXPECT_EQ(Row(list, open + 1), L"[docs]");
+    HWND files = Item(chooser, IDC_FILELIST);
+    std::vector<std::wstring> file_rows;
+    for (LRESULT index = 0, count = SendMessageW(files, LB_GETCOUNT, 0, 0); index < count;
+         ++index) {
+      file_rows.push_back(Row(files, index));
+    }
+    EXPECT_EQ(file_rows, (std::vector<std::wstring>{L"A.txt", L"b.txt", L"[note].txt"}));
+    HWND drives = Item(chooser, IDC_DRIVELIST);
+    const LRESULT chosen = SendMessageW(drives, CB_GETCURSEL, 0, 0);
+    ASSERT_NE(chosen, CB_ERR);
+    std::wstring chosen_row(16, L'\0');
+    chosen_row.resize(
+        static_cast<std::size_t>(SendMessageW(drives, CB_GETLBTEXT, static_cast<WPARAM>(chosen),
+                                              reinterpret_cast<LPARAM>(chosen_row.data()))));
+    EXPECT_EQ(chosen_row, drive_row);
+
+    // Into docs, which holds nothing: its lists are empty.
+    OpenListed(chooser, L"docs");
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), SendMessageW(list, LB_GETCURSEL, 0, 0) + 1);
+    EXPECT_EQ(SendMessageW(files, LB_GETCOUNT, 0, 0), 0);
+    Click(Item(chooser, IDCANCEL));
+    ASSERT_TRUE(WaitUntilGone(chooser));
+  }
+}
+
 TEST_F(Win32Dialogs, ATypedRelativeNameIsCreatedAfterYesAndGoesInAsTyped) {
   ForEachProgram([&](const ProgramRow& row, Program& program, HWND window) {
     fs::remove_all(folder_ / "out");
