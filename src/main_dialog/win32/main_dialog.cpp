@@ -69,20 +69,8 @@ void TForm1::Run(HINSTANCE instance) {
   instance_ = instance;
   // The taskbar entry is the application's, with its title and icon; the window has none.
   const TApplication application(instance, ApplicationTitle(text_));
-  DialogBoxParam(instance, TEXT("TFORM1"), application.Handle(), DialogProc,
+  DialogBoxParam(instance, TEXT("TFORM1"), application.Handle(), DialogProcedure<TForm1>,
                  reinterpret_cast<LPARAM>(this));
-}
-
-INT_PTR CALLBACK TForm1::DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtr(window, DWLP_USER, lparam);
-    reinterpret_cast<TForm1*>(lparam)->window_ = window;
-  }
-  auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtr(window, DWLP_USER));
-  if (form == nullptr) return FALSE;
-  INT_PTR result = FALSE;
-  RunHandler(window, form->text_, [&] { result = form->OnMessage(message, wparam, lparam); });
-  return result;
 }
 
 INT_PTR TForm1::OnMessage(UINT message, WPARAM wparam, LPARAM) {

@@ -10,6 +10,7 @@
 #include "indexing/indexing_context.h"
 #include "indexing/make_index.h"
 #include "main_dialog/make_index_run.h"
+#include "main_dialog/win32/dialog_procedure.h"
 #include "main_dialog/win32/window_text.h"
 #include "main_dialog/window_variant.h"
 
@@ -41,7 +42,7 @@ class TForm1 final : public IndexWindow, private RunHost {
   void Button1Click();
 
  private:
-  static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  friend INT_PTR CALLBACK DialogProcedure<TForm1>(HWND, UINT, WPARAM, LPARAM);
   INT_PTR OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
   void OnInitDialog();
   void PlaceAsStored();

@@ -65,22 +65,8 @@ TSelectDirDlg::TSelectDirDlg(const TChooserRequest& request, const WindowVariant
       listing_(platform::MakeNativeChooserFolders(platform::NameEncoding::kUtf8)) {}
 
 bool TSelectDirDlg::Run(HWND owner) {
-  return DialogBoxParam(GetModuleHandle(nullptr), TEXT("TSELECTDIRDLG"), owner, DialogProc,
-                        reinterpret_cast<LPARAM>(this)) == IDOK;
-}
-
-INT_PTR CALLBACK TSelectDirDlg::DialogProc(HWND window, UINT message, WPARAM wparam,
-                                           LPARAM lparam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtr(window, DWLP_USER, lparam);
-    reinterpret_cast<TSelectDirDlg*>(lparam)->window_ = window;
-  }
-  auto* dialog = reinterpret_cast<TSelectDirDlg*>(GetWindowLongPtr(window, DWLP_USER));
-  if (dialog == nullptr) return FALSE;
-  INT_PTR result = FALSE;
-  // Errors (the missing help) show over the chooser, which stays open.
-  RunHandler(window, dialog->text_, [&] { result = dialog->OnMessage(message, wparam, lparam); });
-  return result;
+  return DialogBoxParam(GetModuleHandle(nullptr), TEXT("TSELECTDIRDLG"), owner,
+                        DialogProcedure<TSelectDirDlg>, reinterpret_cast<LPARAM>(this)) == IDOK;
 }
 
 INT_PTR TSelectDirDlg::OnMessage(UINT message, WPARAM wparam, LPARAM) {

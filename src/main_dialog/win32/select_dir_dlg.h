@@ -13,6 +13,7 @@
 #include "indexing/collation.h"
 #include "main_dialog/directory_list.h"
 #include "main_dialog/folder_chooser.h"
+#include "main_dialog/win32/dialog_procedure.h"
 #include "main_dialog/win32/window_text.h"
 #include "main_dialog/window_variant.h"
 #include "platform/path_rules.h"
@@ -38,7 +39,7 @@ class TSelectDirDlg {
   const TString& FolderText() const { return folder_text_; }
 
  private:
-  static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  friend INT_PTR CALLBACK DialogProcedure<TSelectDirDlg>(HWND, UINT, WPARAM, LPARAM);
   INT_PTR OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
   void OnInitDialog();
   // Makes `folder` the current directory and shows it; beeps, changing nothing, when it
