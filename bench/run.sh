@@ -13,23 +13,12 @@ source "$root/scripts/packages.sh"
 "$root/scripts/ensure-packages.sh" "${build_packages[@]}" "${bench_packages[@]}"
 
 out="$bench/out"
-tree_dir=${1:-$out/tree}
 page_dir="$out/page"
 runs=${RUNS:-10}
 warmup=${WARMUP:-2}
 mkdir -p "$out" "$page_dir"
+source "$bench/tree_setup.sh" "${1:-}"
 
-source "$bench/release_cli.sh"
-
-if [ ! -d "$tree_dir" ]; then
-  python3 "$bench/make_tree" "$tree_dir"
-fi
-
-# Every command sees the same locale: find, tree and brenfold-cli all read it.
-export LC_ALL=C.UTF-8
-
-q() { printf '%q' "$1"; }
-T=$(q "$tree_dir")
 wanted="\\( -iname '*.txt' -o -iname '*.htm' -o -iname '*.html' -o -iname '*.mht' \\)"
 cmd_cli="$(q "$cli") $T $(q "$page_dir") > /dev/null"
 cmd_find="find $T -type f $wanted -printf '%s %p\\n' > /dev/null"

@@ -17,20 +17,11 @@ source "$root/scripts/packages.sh"
 "$root/scripts/ensure-packages.sh" "${build_packages[@]}" "${bench_packages[@]}" chromium nodejs
 
 out="$bench/out"
-tree_dir=${1:-$out/tree}
 runs=${RUNS:-3}
 make_runs=${MAKE_RUNS:-5}
 mkdir -p "$out/classic" "$out/searchable" "$out/tree-html"
+source "$bench/tree_setup.sh" "${1:-}"
 
-source "$bench/release_cli.sh"
-
-if [ ! -d "$tree_dir" ]; then
-  python3 "$bench/make_tree" "$tree_dir"
-fi
-export LC_ALL=C.UTF-8
-
-q() { printf '%q' "$1"; }
-T=$(q "$tree_dir")
 hyperfine --warmup 1 --runs "$make_runs" --export-json "$out/searchable-make.json" \
   -n classic "$(q "$cli") $T $(q "$out/classic") > /dev/null" \
   -n searchable "$(q "$cli") --searchable $T $(q "$out/searchable") > /dev/null" >&2
