@@ -3,13 +3,18 @@
 //   replacement-writer PAGE utf8|codepage started|written|truncated|committed
 // At the point it prints the point's name and a line end, then waits for input that never
 // comes. Exit status 2: a step failed before the point; 3: told to go on.
+// windows.h comes first: shellapi.h builds on it.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/win32_text.h"
 
 namespace {
 
@@ -34,9 +39,17 @@ int StopHere(const char* point) {
 
 int main(int argc, char** argv) {
   if (argc != 4) return 64;
-  const std::string page = argv[1];
   const NameEncoding names =
       std::string_view(argv[2]) == "codepage" ? NameEncoding::kCodePage : NameEncoding::kUtf8;
+  // argv holds code page bytes; brenfold's names are UTF-8.
+  std::string page = argv[1];
+  if (names == NameEncoding::kUtf8) {
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide == nullptr || count != argc) return 64;
+    page = brenfold::platform::WideToUtf8(wide[1]);
+    ::LocalFree(wide);
+  }
   const std::string_view point = argv[3];
   const auto file_system = brenfold::platform::MakeNativeFileSystem(names);
   const auto file = file_system->StartReplacement(page, nullptr);
