@@ -88,7 +88,7 @@ class ReplacementFile {
   // Takes back all that was written after the first `size` bytes; writing goes on from
   // there.
   virtual bool TruncateTo(std::uint64_t size, IoError* error) = 0;
-  // Flushes and closes the file, then moves it over the target in one step.
+  // Flushes the file and moves it over the target in one step, and closes it.
   virtual bool Commit(IoError* error) = 0;
   // A file that was not committed is removed when destroyed; the target stays untouched.
 };

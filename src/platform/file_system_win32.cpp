@@ -2,9 +2,12 @@
 // brenfold-legacy's code page bytes.
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/win32_text.h"
@@ -224,14 +227,74 @@ class Win32ReadableFile final : public ReadableFile {
   Handle handle_;
 };
 
+// The attributes the page's file has while it is written: out of sight, and kept in the
+// cache rather than written out early.
+constexpr DWORD kWhileWritten = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY;
+
+// Whether the system removes the file when its last handle closes, which it does however
+// the process ends (TerminateProcess, taskkill /F, a console's Ctrl-C).
+bool SetRemovedOnClose(HANDLE file, bool removed) {
+  FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(removed)};
+  return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
+// Clears the attributes the file was written with; the others stay as the system set them.
+bool ClearWhileWrittenAttributes(HANDLE file) {
+  FILE_BASIC_INFO basic{};
+  if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) return false;
+  const DWORD attributes = basic.FileAttributes & ~kWhileWritten;
+  basic = FILE_BASIC_INFO{};  // times of 0 stay as they are
+  basic.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+  return ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
+// Gives the open file the name `full_path`, in place of any file of that name.
+bool RenameOpenFile(HANDLE file, const std::wstring& full_path) {
+  const std::size_t name_bytes = full_path.size() * sizeof(wchar_t);
+  // The name ends in a NUL, which FileNameLength leaves out.
+  std::vector<unsigned char> buffer(offsetof(FILE_RENAME_INFO, FileName) + name_bytes +
+                                    sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(name_bytes);
+  std::memcpy(rename->FileName, full_path.c_str(), name_bytes + sizeof(wchar_t));
+  return ::SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                      static_cast<DWORD>(buffer.size())) != 0;
+}
+
+// The page's path as a rename through the file's handle takes it: wide and whole, so that
+// the current directory at the commit does not count.
+std::wstring RenameTargetOf(const std::string& target, NameEncoding names) {
+  std::wstring wide;
+  if (names == NameEncoding::kUtf8) {
+    wide = ExtendedLengthPath(Utf8ToWide(target));
+  } else {
+    // The code page bytes, read as the ANSI functions read them.
+    const int size = ::MultiByteToWideChar(CP_ACP, 0, target.data(),
+                                           static_cast<int>(target.size()), nullptr, 0);
+    wide.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    ::MultiByteToWideChar(CP_ACP, 0, target.data(), static_cast<int>(target.size()), wide.data(),
+                          size);
+  }
+  return StartsWith(wide, L"\\\\?\\") ? wide : FullPath(wide);
+}
+
+// The new page, written under a temporary name beside the old one. The system removes it
+// however the process ends, until the moment it takes the page's name.
 class Win32ReplacementFile final : public ReplacementFile {
  public:
-  Win32ReplacementFile(HANDLE handle, SystemPath temp_path, SystemPath target)
-      : handle_(handle), temp_path_(std::move(temp_path)), target_(std::move(target)) {}
+  Win32ReplacementFile(HANDLE handle, SystemPath temp_path, std::wstring target)
+      : handle_(handle),
+        temp_path_(std::move(temp_path)),
+        target_(std::move(target)),
+        removed_on_close_(SetRemovedOnClose(handle_.get(), true)) {}
 
   ~Win32ReplacementFile() override {
     if (committed_) return;
     handle_.Close();
+    if (removed_on_close_) return;
     if (temp_path_.narrow()) {
       ::DeleteFileA(temp_path_.a());
     } else {
@@ -266,19 +329,30 @@ class Win32ReplacementFile final : public ReplacementFile {
     // On the disk before it takes the old page's place, so that a crash leaves one of the
     // two pages whole.
     if (!::FlushFileBuffers(handle_.get())) return Fail(::GetLastError(), error);
-    if (!handle_.Close()) return Fail(::GetLastError(), error);
-    const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-    const BOOL moved = temp_path_.narrow() ? ::MoveFileExA(temp_path_.a(), target_.a(), flags)
-                                           : ::MoveFileExW(temp_path_.w(), target_.w(), flags);
-    if (!moved) return Fail(::GetLastError(), error);
+    // Seen before it is the page: a hidden page could not be replaced by the next run.
+    if (!ClearWhileWrittenAttributes(handle_.get())) return Fail(::GetLastError(), error);
+    // The file would go with its new name too: the removal is taken back just before the
+    // rename. An end of the process between the two leaves the file under its temporary
+    // name; nothing else runs in between.
+    if (removed_on_close_ && !SetRemovedOnClose(handle_.get(), false)) {
+      return Fail(::GetLastError(), error);
+    }
+    if (!RenameOpenFile(handle_.get(), target_)) {
+      const DWORD code = ::GetLastError();
+      removed_on_close_ = SetRemovedOnClose(handle_.get(), true);
+      return Fail(code, error);
+    }
     committed_ = true;
+    // Flushed and named: closing can no longer lose any of the page.
+    handle_.Close();
     return true;
   }
 
  private:
   Handle handle_;
   SystemPath temp_path_;
-  SystemPath target_;
+  std::wstring target_;
+  bool removed_on_close_;
   bool committed_ = false;
 };
 
@@ -389,11 +463,12 @@ class Win32FileSystem final : public FileSystem {
       char name[16];
       std::snprintf(name, sizeof name, "~mst%06lx", tag);
       SystemPath temp_path(folder + name, names_);
-      HANDLE handle =
-          Open(temp_path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+      // DELETE for the removal on close and the rename through the handle.
+      HANDLE handle = Open(temp_path, GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE,
+                           FILE_SHARE_READ, CREATE_NEW, kWhileWritten);
       if (handle != INVALID_HANDLE_VALUE) {
         return std::make_unique<Win32ReplacementFile>(handle, std::move(temp_path),
-                                                      std::move(target_path));
+                                                      RenameTargetOf(target, names_));
       }
       last_error = ::GetLastError();
     }

@@ -1,6 +1,6 @@
 // The character sets of files' text, as the platform knows them: a detector that names the
 // character set a text is probably in, and decoders from the character sets it names. ICU
-// and uchardet, Mozilla's detector, on POSIX; MultiByteToWideChar and the ANSI code page on
+// and uchardet, Mozilla's detector, on POSIX; MLang's detector and MultiByteToWideChar on
 // Windows.
 #pragma once
 
@@ -12,8 +12,8 @@ namespace brenfold::platform {
 
 // The character set that `sample`, the beginning of a text that is neither ASCII nor UTF-8,
 // is probably in, as OpenTextDecoder knows it; empty when there is no confident answer.
-// Windows has no detector: there it answers the ANSI code page, where text that is not
-// Unicode lives.
+// Windows answers the ANSI code page, where text that is not Unicode lives, where MLang is
+// not sure.
 std::string DetectCharset(std::string_view sample);
 using CharsetDetector = std::string (*)(std::string_view sample);
 

@@ -1,12 +1,12 @@
-// No detector ships with every Windows: text that is not Unicode is taken to be in the ANSI
-// code page, where such text lives, and decoded through MultiByteToWideChar.
+// Detection through MLang, the ANSI code page where it is not sure; decoding through
+// MultiByteToWideChar.
 #include <windows.h>
 
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "platform/system_locale.h"
+#include "platform/mlang_win32.h"
 #include "platform/text_encoding.h"
 #include "platform/win32_text.h"
 
@@ -54,10 +54,8 @@ class Win32Decoder final : public TextDecoder {
 
 }  // namespace
 
-std::string DetectCharset(std::string_view) {
-  if (::GetACP() == CP_UTF8) return {};  // the text is not UTF-8: no answer
-  // Spelt as the page's code page is, so that text in it goes into the page as it is.
-  return ReadSystemLocale().code_page;
+std::string DetectCharset(std::string_view sample) {
+  return CharsetOf(AskMlang(sample));
 }
 
 std::unique_ptr<TextDecoder> OpenTextDecoder(const std::string& charset) {

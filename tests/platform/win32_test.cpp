@@ -78,8 +78,8 @@ TEST(Win32Locale, TheAnsiCodePageIsThePagesCodePage) {
   EXPECT_EQ(out, "");
 }
 
-// Windows has no detector: text that is neither marked nor UTF-8 is read in the ANSI code
-// page, whatever the page's code page, and marked and UTF-8 text as such.
+// Text of the ANSI code page that is neither marked nor UTF-8 is read in it, whatever the
+// page's code page, and marked and UTF-8 text as such.
 TEST(Win32Previews, MarkedAndUtf8TextAsSuchOtherTextInTheAnsiCodePage) {
   TempDir dir;
   auto file_system = platform::MakeNativeFileSystem();
