@@ -128,13 +128,29 @@ TEST(GapLines, NamesShowOnATerminalAsFoundLinesDo) {
     testing::StreamFiles streams;
     ASSERT_TRUE(streams.ok());
     GapLines gaps(kBrenfold, code_page, streams.err, on_terminal);
-    gaps.FileNotRead("/t/a\x1b[2Jb\n\xC3\xA9.txt", "Permission denied");
+    gaps.FileNotRead(
+        "/t/a\x1b[2Jb\n\xC3\xA9\x9B"
+        "2J.txt",
+        "Permission denied");
     gaps.Finish();
     EXPECT_EQ(Drain(streams.err),
               on_terminal
-                  ? "brenfold-cli: cannot read /t/a?[2Jb?\xC3\xA9.txt: Permission denied\n"
-                  : "brenfold-cli: cannot read /t/a\x1b[2Jb\n\xC3\xA9.txt: Permission denied\n");
+                  ? "brenfold-cli: cannot read /t/a?[2Jb?\xC3\xA9?2J.txt: Permission denied\n"
+                  : "brenfold-cli: cannot read /t/a\x1b[2Jb\n\xC3\xA9\x9B"
+                    "2J.txt: Permission denied\n");
   }
+}
+
+// A path in the locale's own character set is named as the found lines name it.
+TEST(GapLines, NamesInTheLocalesOwnCharacterSetAreTheirCharactersThere) {
+  const CodePage code_page("EUC-JP");
+  testing::StreamFiles streams;
+  ASSERT_TRUE(streams.ok());
+  GapLines gaps(kBrenfold, code_page, streams.err, false);
+  gaps.FileNotRead("/t/\xE6\x97\xA5/\xC6\xFC\xCB\xDC.txt", "Permission denied");
+  gaps.Finish();
+  EXPECT_EQ(Drain(streams.err),
+            "brenfold-cli: cannot read /t/\xC6\xFC/\xC6\xFC\xCB\xDC.txt: Permission denied\n");
 }
 
 }  // namespace
