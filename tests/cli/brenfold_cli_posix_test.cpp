@@ -345,18 +345,23 @@ std::optional<std::string> ShellOutput(const TempDir& dir, const std::string& co
   return ReadFile(output);
 }
 
+// The locale `source`.`charset` (named so), compiled into a folder of the test's own (which
+// needs no root); false where localedef cannot make it.
+bool MakeLocale(const TempDir& dir, const Locale& locale, const std::string& source,
+                const std::string& charset) {
+  return ShellOutput(dir, "mkdir -p '" + locale.path + "'; localedef -i " + source + " -f " +
+                              charset + " '" + locale.path + "/" + locale.name + "'; LOCPATH='" +
+                              locale.path + "' LC_ALL=" + locale.name + " locale charmap") ==
+         charset + "\n";
+}
+
 TEST_F(BrenfoldCli, NullEndedNamesAreTheFileSystemsBytesInEveryLocale) {
   const std::string utf8 = "caf\xC3\xA9.txt";
   const std::string latin1 = "caf\xE9.txt";
   dir.Write("names/" + utf8, "");
   dir.Write("names/" + latin1, "");
-  // An ISO-8859-1 locale, compiled into a folder of the test's own (which needs no root).
   const Locale latin1_locale{"en_US.ISO-8859-1", dir / "locales"};
-  const bool have_latin1 =
-      ShellOutput(dir, "mkdir -p '" + latin1_locale.path + "'; localedef -i en_US -f ISO-8859-1 '" +
-                           latin1_locale.path + "/en_US.ISO-8859-1'; LOCPATH='" +
-                           latin1_locale.path + "' LC_ALL=en_US.ISO-8859-1 locale charmap") ==
-      "ISO-8859-1\n";
+  const bool have_latin1 = MakeLocale(dir, latin1_locale, "en_US", "ISO-8859-1");
   for (const Locale& locale : {Locale{}, latin1_locale}) {
     SCOPED_TRACE(locale.name);
     if (!have_latin1 && !locale.path.empty()) continue;
@@ -377,6 +382,31 @@ TEST_F(BrenfoldCli, NullEndedNamesAreTheFileSystemsBytesInEveryLocale) {
                                   : (std::vector<std::string>{"/" + latin1, "/" + latin1}));
   }
   if (!have_latin1) GTEST_SKIP() << "no ISO-8859-1 locale could be made (localedef)";
+}
+
+// Names made in an EUC-JP locale (日本, a folder too) print and show in the page as their
+// characters there, beside a UTF-8 one, and so does what could not be read; the links keep
+// the bytes.
+TEST_F(BrenfoldCli, NamesInTheLocalesOwnCharacterSetReadInIt) {
+  const std::string euc = "\xC6\xFC\xCB\xDC";
+  dir.Write("euc/" + euc + "/" + euc + ".txt", "");
+  dir.Write("euc/\xE6\x97\xA5\xE6\x9C\xAC.htm", "");
+  ASSERT_EQ(::symlink(("loop" + euc + ".txt").c_str(), (dir / ("euc/loop" + euc + ".txt")).c_str()),
+            0);
+  const Locale locale{"ja_JP.EUC-JP", dir / "locales"};
+  if (!MakeLocale(dir, locale, "ja_JP", "EUC-JP")) {
+    GTEST_SKIP() << "no EUC-JP locale could be made (localedef)";
+  }
+  const CliRun run = RunCli(dir, dir.path(), {"euc", "out"}, Output::kFile, locale);
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> lines{"/" + euc + ".htm", "/" + euc + "/" + euc + ".txt",
+                                 "/loop" + euc + ".txt"};
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(SortedItems(run.out, '\n'), lines);
+  EXPECT_EQ(run.err.rfind("brenfold-cli: cannot read euc/loop" + euc + ".txt: ", 0), 0u) << run.err;
+  EXPECT_NE(ReadFile(dir / "out/mstext.htm")
+                .find("<a href=\"../euc/%C6%FC%CB%DC/%C6%FC%CB%DC.txt\"> " + euc + ".txt </a>"),
+            std::string::npos);
 }
 
 // On a terminal, a name's byte that an 8-bit terminal takes for a C1 control (0x9B is CSI,

@@ -45,11 +45,9 @@ TEST(TerminalWindow, PrintsFoundLinesInTheLocalesCharacterSet) {
       {&kBrenfold, "UTF-8", "/\xFF.txt", "/\xFF.txt\n"},  // as ls prints it
       {&kBrenfold, "ISO-8859-1", "/caf\xC3\xA9 \xE3\x81\x82.txt", "/caf\xE9 ?.txt\n"},
       {&kBrenfoldLegacy, "ISO-8859-1", "/caf\xE9.txt", "/caf\xE9.txt\n"},  // already bytes of it
-      // A name in the locale's own character set is its characters there, as ls prints it.
+      // A name in the locale's own character set is its characters there, as ls prints it
+      // (EUC-JP in brenfold_cli_posix_test.cpp).
       {&kBrenfold, "ISO-8859-1", "/caf\xE9.txt", "/caf\xE9.txt\n"},
-      {&kBrenfold, "EUC-JP", "/\xC6\xFC\xCB\xDC.txt", "/\xC6\xFC\xCB\xDC.txt\n"},
-      {&kBrenfold, "EUC-JP", "/\xE6\x97\xA5/\xC6\xFC.txt", "/\xC6\xFC/\xC6\xFC.txt\n"},
-      {&kBrenfold, "EUC-JP", "/\xC6.txt", "/?.txt\n"},  // valid in neither
       // A character that the code page's table maps to no bytes is one it cannot hold.
       {&kBrenfold, "ISO-8859-1",
        "/a\xE2\x80\x8B"

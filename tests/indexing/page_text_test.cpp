@@ -2,29 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/page_text_cases.h"
+
 namespace brenfold {
 namespace {
 
-struct TextCase {
-  const char* charset;
-  std::string input;
-  std::string name;     // as shown text
-  std::string address;  // as a link address
-};
-
-template <std::size_t N>
-void ExpectPageTexts(const Variant& variant, const TextCase (&cases)[N]) {
-  for (const TextCase& c : cases) {
-    const CodePage code_page(c.charset);
-    const PageText text(variant, code_page, platform::kPosixPathRules);
-    std::string name;
-    std::string address;
-    text.AppendName(name, c.input);
-    text.AppendAddress(address, c.input);
-    EXPECT_EQ(name, c.name) << c.charset << " " << c.input;
-    EXPECT_EQ(address, c.address) << c.charset << " " << c.input;
-  }
-}
+using testing::ExpectPageTexts;
+using testing::TextCase;
 
 TEST(PageText, NamesAndAddressesInBrenfold) {
   const TextCase cases[] = {
@@ -47,7 +31,6 @@ TEST(PageText, NamesAndAddressesInBrenfold) {
        "e.txt"},
       // Not UTF-8: the link keeps the raw bytes so that it still leads to the file.
       {"UTF-8", "/\xFF\xFE.txt", "/\xEF\xBF\xBD\xEF\xBF\xBD.txt", "/%FF%FE.txt"},
-      {"EUC-JP", "/\xFF.txt", "/&#65533;.txt", "/%FF.txt"},
       {"UTF-8", "/cr\r.txt", "/cr&#13;.txt", "/cr%0D.txt"},  // parsers read a raw CR as LF
       {"UTF-8", "/lf\n.txt", "/lf&#10;.txt", "/lf%0A.txt"},  // the page's lines stay whole
       // Shown text holds what the code page holds as its bytes, the rest as references.
@@ -64,51 +47,19 @@ TEST(PageText, NamesAndAddressesInBrenfold) {
 
 // A name that is not UTF-8 but is valid in the locale's character set was made in that
 // locale: it shows as its characters there, as ls shows it, while the link keeps its bytes.
+// (EUC-JP, which Windows has no ANSI code page for, in page_text_posix_test.cpp.)
 TEST(PageText, NamesInTheLocalesOwnCharacterSetReadInIt) {
   const TextCase cases[] = {
       {"ISO-8859-1", "/caf\xE9.txt", "/caf\xE9.txt", "/caf%E9.txt"},
       {"ISO-8859-1", "/\xFF.txt", "/\xFF.txt", "/%FF.txt"},
-      {"EUC-JP", "/\xC6\xFC\xCB\xDC.txt", "/\xC6\xFC\xCB\xDC.txt", "/%C6%FC%CB%DC.txt"},
-      // Each name by itself: a UTF-8 folder (日本) above an EUC-JP name (日本).
-      {"EUC-JP", "/\xE6\x97\xA5\xE6\x9C\xAC/\xC6\xFC\xCB\xDC.txt",
-       "/\xC6\xFC\xCB\xDC/\xC6\xFC\xCB\xDC.txt", "/%E6%97%A5%E6%9C%AC/%C6%FC%CB%DC.txt"},
       // What the code page holds as references, as for any name: C1 controls, line breaks.
       {"ISO-8859-1", "/c1\x85\xE9\n.txt", "/c1&#133;\xE9&#10;.txt", "/c1%85%E9%0A.txt"},
       // Valid UTF-8 reads as UTF-8 however it reads in the code page (Ã© is é).
       {"ISO-8859-1", "/caf\xC3\xA9.txt", "/caf\xE9.txt", "/caf%C3%A9.txt"},
-      // Valid in neither: U+FFFD, as before.
-      {"EUC-JP", "/\xC6\xFC\xCB.txt", "/&#65533;&#65533;&#65533;.txt", "/%C6%FC%CB.txt"},
+      // A UTF-8 locale reads UTF-8 alone.
       {"UTF-8", "/caf\xE9.txt", "/caf\xEF\xBF\xBD.txt", "/caf%E9.txt"},
   };
   ExpectPageTexts(kBrenfold, cases);
-}
-
-// Characters that a code page's table maps to no bytes at all are characters it cannot
-// hold: references, so that a name that holds one stays apart from the name without it.
-TEST(PageText, InvisibleCharactersBecomeReferencesInPagesThatCannotHoldThem) {
-  const struct {
-    const char* utf8;
-    const char* reference;
-  } invisible[] = {
-      {"\xE2\x80\x8B", "&#8203;"},   // zero width space
-      {"\xE2\x80\x8F", "&#8207;"},   // right-to-left mark
-      {"\xE2\x80\xAE", "&#8238;"},   // right-to-left override
-      {"\xE2\x81\xA6", "&#8294;"},   // left-to-right isolate
-      {"\xE2\x81\xA9", "&#8297;"},   // pop directional isolate
-      {"\xEF\xBB\xBF", "&#65279;"},  // zero width no-break space
-      {"\xE2\x98\x83", "&#9731;"},   // a snowman, which no table drops
-  };
-  for (const char* charset : {"ISO-8859-1", "EUC-JP", "Big5", "Shift_JIS"}) {
-    const CodePage code_page(charset);
-    const PageText text(kBrenfold, code_page, platform::kPosixPathRules);
-    for (const auto& c : invisible) {
-      std::string name;
-      text.AppendName(name, std::string("/a") + c.utf8 + "b.txt");
-      EXPECT_EQ(name, std::string("/a") + c.reference + "b.txt") << charset << " " << c.reference;
-      EXPECT_EQ(Utf8ToCodePage(code_page, std::string("a") + c.utf8 + "b"), "a?b")
-          << charset << " " << c.reference;
-    }
-  }
 }
 
 TEST(PageText, LegacyTakesBytesAsTheyAreButStillEscapes) {

@@ -1,8 +1,8 @@
 // How a name reads: as UTF-8 where it is UTF-8, else in the locale's code page where it is
 // valid there, each name of a path by itself.
-#include "platform/name_text.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/name_text.h"
 
 namespace brenfold {
 namespace {
