@@ -4,17 +4,6 @@ namespace brenfold {
 
 namespace {
 
-// Every character of `text` is valid as `next` reads it.
-template <typename Next>
-bool AllValid(std::string_view text, const Next& next) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    const CodePage::Char c = next(text, pos);
-    if (c.code_point < 0) return false;
-    pos += c.length;
-  }
-  return true;
-}
-
 void AppendAsUtf8(std::string& out, std::string_view utf8) {
   for (std::size_t pos = 0; pos < utf8.size();) {
     const CodePage::Char c = NextUtf8(utf8, pos);
@@ -25,11 +14,27 @@ void AppendAsUtf8(std::string& out, std::string_view utf8) {
 
 }  // namespace
 
+bool IsValidUtf8(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {  // most names are ASCII
+      ++pos;
+      continue;
+    }
+    const CodePage::Char c = NextUtf8(text, pos);
+    if (c.code_point < 0) return false;
+    pos += c.length;
+  }
+  return true;
+}
+
 bool ReadsInCodePage(const CodePage& code_page, std::string_view name) {
-  if (code_page.is_utf8() || AllValid(name, NextUtf8)) return false;
-  return AllValid(name, [&code_page](std::string_view text, std::size_t pos) {
-    return code_page.Next(text, pos);
-  });
+  if (code_page.is_utf8() || IsValidUtf8(name)) return false;
+  for (std::size_t pos = 0; pos < name.size();) {
+    const CodePage::Char c = code_page.Next(name, pos);
+    if (c.code_point < 0) return false;
+    pos += c.length;
+  }
+  return true;
 }
 
 std::string NameToUtf8(const CodePage& code_page, std::string_view path, char separator) {

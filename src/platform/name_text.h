@@ -17,10 +17,18 @@ namespace brenfold {
 // code page is UTF-8.
 bool ReadsInCodePage(const CodePage& code_page, std::string_view name);
 
-// Calls take(part, in_code_page) for each part of `path` in order: each name, with whether
-// it reads in the code page, and each separator (false).
+// The text is valid UTF-8 throughout.
+bool IsValidUtf8(std::string_view text);
+
+// Calls take(part, in_code_page) for parts of `path` in order: each name, with whether it
+// reads in the code page, and each separator (false). A path that reads as UTF-8 throughout,
+// as most do, is one part.
 template <typename Take>
 void ForEachNameOf(const CodePage& code_page, std::string_view path, char separator, Take&& take) {
+  if (code_page.is_utf8() || IsValidUtf8(path)) {
+    if (!path.empty()) take(path, false);
+    return;
+  }
   while (!path.empty()) {
     const std::size_t end = std::min(path.find(separator), path.size());
     if (end > 0) {
