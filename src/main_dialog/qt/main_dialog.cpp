@@ -165,7 +165,7 @@ void TForm1::AddFoundFile(std::string_view entry_path) {
   if (variant_.NarrowTexts()) {
     converted = CodePageToUtf8(context_.code_page, entry_path);
     entry_path = converted;
-  } else if (!context_.code_page.is_utf8()) {
+  } else if (!context_.code_page.is_utf8() && !IsValidUtf8(entry_path)) {
     // A name in the locale's own character set reads in it (platform/name_text.h).
     converted = NameToUtf8(context_.code_page, entry_path, context_.path_rules.separator);
     entry_path = converted;
