@@ -4,6 +4,8 @@
 
 #include "cli/terminal_window.h"
 #include "platform/console.h"
+#include "platform/name_text.h"
+#include "platform/path_rules.h"
 
 namespace brenfold::cli {
 
@@ -39,13 +41,13 @@ void GapLines::Finish() {
                           " more folders or files could not be listed or read\n");
 }
 
-// Paths are names as the found lines print them: in the locale's character set, and on a
-// terminal with control characters as '?'.
+// Paths are names as the found lines print them: in the locale's character set, as they
+// read, and on a terminal with control characters as '?'.
 void GapLines::Print(std::string_view what, std::string_view path, std::string_view reason) {
   if (progress_ != nullptr) progress_->Clear();
   std::string bytes;
   if (variant_.convert_text && !code_page_.is_utf8()) {
-    bytes = Utf8ToCodePage(code_page_, path);
+    bytes = NameToCodePage(code_page_, path, platform::kNativePathRules.separator);
   } else {
     bytes = path;
   }

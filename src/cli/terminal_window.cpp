@@ -3,6 +3,8 @@
 #include <cerrno>
 
 #include "platform/console.h"
+#include "platform/name_text.h"
+#include "platform/path_rules.h"
 
 namespace brenfold::cli {
 
@@ -24,7 +26,9 @@ bool IsControl(int code_point) {
 
 // C0 controls, DEL and the C1 controls, each as one '?'. Characters are taken in the
 // locale's character set, so that the bytes of a multi-byte character are never mistaken
-// for controls; bytes that start no valid character go out as they are, as off a terminal.
+// for controls. A byte that starts no valid character goes out as it is, as off a
+// terminal, but for 0x80..0x9F: an 8-bit terminal takes those bytes themselves for the C1
+// controls (0x9B for CSI).
 std::string ShownOnTerminal(const CodePage& code_page, std::string_view bytes) {
   std::string shown;
   shown.reserve(bytes.size());
@@ -35,7 +39,7 @@ std::string ShownOnTerminal(const CodePage& code_page, std::string_view bytes) {
       continue;
     }
     const CodePage::Char c = code_page.Next(bytes, pos);
-    if (IsControl(c.code_point)) {
+    if (IsControl(c.code_point) || (c.code_point < 0 && IsControl(byte))) {
       shown += '?';
     } else {
       shown.append(bytes, pos, c.length);
@@ -52,14 +56,14 @@ void TerminalWindow::PrintShown(std::string_view bytes) {
 
 void TerminalWindow::AddFoundFile(std::string_view entry_path) {
   if (progress_ != nullptr) progress_->Clear();
-  // brenfold's names are UTF-8 and go out in the locale's character set; the legacy build's
-  // are already bytes of it. On a UTF-8 locale a name goes out as it is, valid or not, as
-  // ls and find print it. With -0 it goes out as the file system has it, for xargs -0 to
-  // find the file whatever the locale.
+  // brenfold's names go out in the locale's character set, as they read
+  // (platform/name_text.h); the legacy build's are already bytes of it. On a UTF-8 locale a
+  // name goes out as it is, valid or not, as ls and find print it. With -0 it goes out as
+  // the file system has it, for xargs -0 to find the file whatever the locale.
   const bool as_on_disk = found_lines_.null_ended && platform::kNamesAreFileSystemBytes;
   std::string converted;
   if (variant_.convert_text && !code_page_.is_utf8() && !as_on_disk) {
-    converted = Utf8ToCodePage(code_page_, entry_path);
+    converted = NameToCodePage(code_page_, entry_path, platform::kNativePathRules.separator);
     entry_path = converted;
   }
   if (found_lines_.null_ended) {

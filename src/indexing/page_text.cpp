@@ -1,5 +1,7 @@
 #include "indexing/page_text.h"
 
+#include "platform/name_text.h"
+
 namespace brenfold {
 
 namespace {
@@ -82,6 +84,8 @@ PageText::PageText(const Variant& variant, const CodePage& code_page,
     unchanged_[static_cast<int>(Source::kUtf8FileText)][byte] = plain;
     unchanged_[static_cast<int>(Source::kName)][byte] =
         plain && LineBreakReferenceFor(c) == nullptr;
+    unchanged_[static_cast<int>(Source::kCodePageName)][byte] =
+        unchanged_[static_cast<int>(Source::kName)][byte];
     address_unchanged_[0][byte] =
         no_entity && byte < 0x80 &&
         !NeedsPercent(static_cast<unsigned char>(byte), path_rules.separator);
@@ -107,15 +111,16 @@ std::size_t PageText::AppendShown(std::string& out, std::string_view text, Sourc
     if (static_cast<unsigned char>(c) < 0x80 || !variant_.convert_text) {
       // The legacy build takes text as bytes; the second byte of a double-byte character
       // is never one of & < > " or a line break.
-      if (!AppendEntity(out, c) && !(source == Source::kName && AppendLineBreakReference(out, c))) {
+      const bool name = source == Source::kName || source == Source::kCodePageName;
+      if (!AppendEntity(out, c) && !(name && AppendLineBreakReference(out, c))) {
         out += c;
       }
       ++pos;
       continue;
     }
     if (!whole && text.size() - pos < kSafeCharacterBytes) break;
-    const CodePage::Char ch =
-        source == Source::kFileText ? code_page_.Next(text, pos) : NextUtf8(text, pos);
+    const bool in_code_page = source == Source::kFileText || source == Source::kCodePageName;
+    const CodePage::Char ch = in_code_page ? code_page_.Next(text, pos) : NextUtf8(text, pos);
     if (ch.code_point >= 0 && (source == Source::kFileText ||
                                (source == Source::kUtf8FileText && code_page_.is_utf8()))) {
       out.append(text, pos, ch.length);  // valid text of the page's own code page
@@ -128,7 +133,15 @@ std::size_t PageText::AppendShown(std::string& out, std::string_view text, Sourc
 }
 
 void PageText::AppendName(std::string& out, std::string_view name) const {
-  AppendShown(out, name, Source::kName, true);
+  if (!variant_.convert_text || code_page_.is_utf8()) {
+    AppendShown(out, name, Source::kName, true);
+    return;
+  }
+  // A name in the page's own code page is decoded from it and goes in as any name does, so
+  // that its C1 controls too become references.
+  ForEachNameOf(code_page_, name, separator_, [&](std::string_view part, bool in_code_page) {
+    AppendShown(out, part, in_code_page ? Source::kCodePageName : Source::kName, true);
+  });
 }
 
 void PageText::AppendFileText(std::string& out, std::string_view text) const {

@@ -42,8 +42,9 @@ class PageText {
   void AppendLinkName(std::string& out, const LinkBase& base, std::string_view name) const;
 
  private:
-  // Names are UTF-8, file text is code page text or, decoded, UTF-8.
-  enum class Source { kName, kFileText, kUtf8FileText };
+  // Names are UTF-8 or, where they read so (platform/name_text.h), code page text; file
+  // text is code page text or, decoded, UTF-8.
+  enum class Source { kName, kCodePageName, kFileText, kUtf8FileText };
   // Answers the bytes taken: all of `text` when `whole`.
   std::size_t AppendShown(std::string& out, std::string_view text, Source source, bool whole) const;
   void AppendCharacter(std::string& out, char32_t code_point) const;
@@ -55,7 +56,7 @@ class PageText {
   // The second byte of a double-byte character is escaped with its first.
   std::array<bool, 256> lead_bytes_;
   // Bytes that go into shown text as they are, for each source.
-  std::array<std::array<bool, 256>, 3> unchanged_;
+  std::array<std::array<bool, 256>, 4> unchanged_;
   // ASCII that means nothing in an address, in a relative one and in a URL.
   std::array<std::array<bool, 256>, 2> address_unchanged_;
   char separator_;

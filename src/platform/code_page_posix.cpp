@@ -79,7 +79,9 @@ class IcuConverter final : public CodePageConverter {
     char buffer[16];
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length = ucnv_fromUChars(handle_, buffer, sizeof buffer, units, count, &status);
-    if (U_FAILURE(status)) return false;
+    // Some tables map a character to no bytes at all (U+200B, U+FEFF and the bidi controls
+    // in ISO-8859-1 and EUC-JP): that is a character the code page cannot hold either.
+    if (U_FAILURE(status) || length <= 0) return false;
     out.append(buffer, static_cast<std::size_t>(length));
     return true;
   }

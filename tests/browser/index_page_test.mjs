@@ -163,19 +163,45 @@ function encode(text, charset) {
   return result.stdout;
 }
 
+// The bytes' text in the character set, or null where they are not valid in it.
+function decode(bytes, charset) {
+  const result = spawnSync('iconv', ['-f', charset, '-t', 'UTF-8'], { input: bytes });
+  return result.status === 0 ? result.stdout.toString('utf8') : null;
+}
+
+// One name as the page and the found lines read it: as UTF-8 where it is valid UTF-8, else
+// in the locale's character set where it is valid there (as ls reads it), else as UTF-8
+// with U+FFFD for each byte that makes no character.
+export function readsInCodePage(bytes, charset) {
+  return charset !== 'UTF-8' && decode(bytes, 'UTF-8') === null && decode(bytes, charset) !== null;
+}
+function readName(bytes, charset) {
+  return readsInCodePage(bytes, charset) ? decode(bytes, charset) : bytes.toString('utf8');
+}
+// A path so, each of its names by itself.
+export function readPath(bytes, charset) {
+  const names = [];
+  for (let start = 0; start <= bytes.length; ) {
+    const slash = bytes.indexOf(0x2f, start);
+    const end = slash < 0 ? bytes.length : slash;
+    names.push(readName(bytes.subarray(start, end), charset));
+    start = end + 1;
+  }
+  return names.join('/');
+}
+
 // ---------------------------------------------------------------------------------------
 // Fixture
 
 // An entry of the page: its path below the text folder as bytes, the name the page must
-// show, and for a .TXT entry the preview lines it must show.
+// show in a page of `charset`, and for a .TXT entry the preview lines it must show.
 class Entry {
-  constructor(relative, { folder = false, content = null, preview = null } = {}) {
+  constructor(relative, { folder = false, content = null, preview = null, charset = 'UTF-8' } = {}) {
     this.relative = Buffer.isBuffer(relative) ? relative : Buffer.from(relative, 'utf8');
     this.folder = folder;
     this.content = content;
     const slash = this.relative.lastIndexOf(0x2f);
-    // Bytes that are not UTF-8 show as U+FFFD, one for each.
-    this.name = this.relative.subarray(slash + 1).toString('utf8');
+    this.name = readPath(this.relative.subarray(slash + 1), charset);
     this.preview = preview;
   }
   get key() {
@@ -210,7 +236,7 @@ export function makeFixture(root, localeCase) {
   const text = (relative, lines, { raw = null, preview = lines } = {}) => {
     const isTxt = /\.txt$/i.test(relative);
     const content = raw ?? encode(lines.map((line) => `${line}\r\n`).join(''), localeCase.charset);
-    entries.push(new Entry(relative, { content, preview: isTxt ? preview : null }));
+    entries.push(new Entry(relative, { content, preview: isTxt ? preview : null, charset: localeCase.charset }));
   };
   const plain = (relative) => text(relative, [`the text of entry ${entries.length}`]);
 
@@ -255,6 +281,10 @@ export function makeFixture(root, localeCase) {
     // Signs that Japanese code pages hold in one form and not the other (〜 U+301C and
     // ～ U+FF5E, − and －, ...).
     '波〜ダッシュ−‖¢£¬～－∥￠￡￢ ¥ ‾.txt',
+    // Invisible characters, which some code pages' tables map to no bytes, and the same
+    // name without them.
+    'invisible a\u200bb \u202e\u2066\u2069\u200f\ufeff.txt',
+    'invisible ab .txt',
   ]) {
     plain(name);
   }
@@ -263,10 +293,15 @@ export function makeFixture(root, localeCase) {
   for (const name of ['c1 \u0085 \u0096 \u0081 controls.txt', 'cr\rin name.txt', 'lf\nin name.txt']) {
     plain(name);
   }
-  // A name that is not UTF-8 at all (Latin-1 bytes): its link must still lead to it.
+  // Names that are not UTF-8 at all (Latin-1 and EUC-JP bytes, a folder too): their links
+  // must still lead to them, and in a locale of their own character set they show as its
+  // characters.
   text(Buffer.concat([Buffer.from('caf'), Buffer.from([0xe9]), Buffer.from(' latin1 bytes.txt')]), [
     'named in Latin-1',
   ]);
+  const eucJp = encode('日本', 'EUC-JP');
+  text(Buffer.concat([eucJp, Buffer.from(' euc-jp bytes.txt')]), ['named in EUC-JP']);
+  text(Buffer.concat([Buffer.from('euc-jp '), eucJp, Buffer.from('/inside.htm')]), ['in an EUC-JP folder']);
   // Names that would run script if they reached the page as markup.
   plain('<img src=x onerror="window.fromName=1">.txt');
   plain('"><svg onload="window.fromName=2">.htm');
@@ -489,6 +524,15 @@ async function main() {
     for (const { folder, args } of [{ folder: root, args: [] }, ...few.map((f) => ({ folder: f.folder, args: f.variant.args }))]) {
       const run = spawnSync(cli, [...args, folder, folder], { env, encoding: 'latin1' });
       if (run.status !== 0) fail(`brenfold-cli: ${run.error ?? `exit ${run.status ?? run.signal}`}: ${run.stderr}`);
+      if (folder !== root) continue;
+      // A found line of a name in the locale's own character set is its bytes, as ls
+      // prints it.
+      const lines = new Set(run.stdout.split('\n'));
+      for (const entry of entries) {
+        const line = `/${entry.key}`;
+        const own = entry.relative.toString('latin1').split('/').some((name) => readsInCodePage(Buffer.from(name, 'latin1'), localeCase.charset));
+        if (own) check(lines.has(line), `the found lines lack ${JSON.stringify(line)}`);
+      }
     }
 
     let browser;

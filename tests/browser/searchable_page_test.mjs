@@ -23,6 +23,7 @@ import {
   makeFixture,
   pathBytes,
   readPage,
+  readPath,
 } from './index_page_test.mjs';
 
 const failures = [];
@@ -133,7 +134,7 @@ function classicEntries(classic, localeCase, rootBytes) {
   return classic.items.map((item) => {
     const target = pathBytes(new URL(item.href));
     const relative = target.subarray(rootBytes.length);
-    let folder = `/${relative.subarray(0, relative.lastIndexOf(0x2f) + 1).toString('utf8')}`;
+    let folder = `/${readPath(relative.subarray(0, relative.lastIndexOf(0x2f) + 1), localeCase.charset)}`;
     if (localeCase.charset !== 'UTF-8') folder = folder.replace(/[\u0080-\u009f]/g, asHtmlReads);
     return {
       href: item.href,

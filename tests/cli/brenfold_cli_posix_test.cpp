@@ -1,4 +1,5 @@
 // brenfold-cli as scripts use it: arguments in, lines, messages and exit status out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +78,46 @@ CliRun RunCli(const TempDir& dir, const std::string& cwd, std::vector<std::strin
   int status = 0;
   ::waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out_path), ReadFile(err_path)};
+}
+
+// Runs brenfold-cli in `dir` in `locale` with standard output and error on one
+// pseudo-terminal, as a person at a terminal runs it: its exit status and all it showed
+// there (LF as the terminal's CR LF), or status -1 where no pseudo-terminal can be had.
+CliRun RunOnTerminal(const TempDir& dir, const char* locale, std::vector<std::string> arguments) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    if (master >= 0) ::close(master);
+    return {-1, {}, {}};
+  }
+  const std::string terminal = ::ptsname(master);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    const int slave = ::open(terminal.c_str(), O_RDWR);
+    if (slave < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
+    ::dup2(slave, STDOUT_FILENO);
+    ::dup2(slave, STDERR_FILENO);
+    ::setenv("LC_ALL", locale, 1);
+    std::vector<char*> argv{const_cast<char*>(BRENFOLD_CLI_PATH)};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::execv(BRENFOLD_CLI_PATH, argv.data());
+    ::_exit(127);
+  }
+  // Read until the last holder of the terminal's other side has closed it (EIO).
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t count; (count = ::read(master, buffer, sizeof buffer)) != 0;) {
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    shown.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(master);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, shown, {}};
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -302,18 +345,23 @@ std::optional<std::string> ShellOutput(const TempDir& dir, const std::string& co
   return ReadFile(output);
 }
 
+// The locale `source`.`charset` (named so), compiled into a folder of the test's own (which
+// needs no root); false where localedef cannot make it.
+bool MakeLocale(const TempDir& dir, const Locale& locale, const std::string& source,
+                const std::string& charset) {
+  return ShellOutput(dir, "mkdir -p '" + locale.path + "'; localedef -i " + source + " -f " +
+                              charset + " '" + locale.path + "/" + locale.name + "'; LOCPATH='" +
+                              locale.path + "' LC_ALL=" + locale.name + " locale charmap") ==
+         charset + "\n";
+}
+
 TEST_F(BrenfoldCli, NullEndedNamesAreTheFileSystemsBytesInEveryLocale) {
   const std::string utf8 = "caf\xC3\xA9.txt";
   const std::string latin1 = "caf\xE9.txt";
   dir.Write("names/" + utf8, "");
   dir.Write("names/" + latin1, "");
-  // An ISO-8859-1 locale, compiled into a folder of the test's own (which needs no root).
   const Locale latin1_locale{"en_US.ISO-8859-1", dir / "locales"};
-  const bool have_latin1 =
-      ShellOutput(dir, "mkdir -p '" + latin1_locale.path + "'; localedef -i en_US -f ISO-8859-1 '" +
-                           latin1_locale.path + "/en_US.ISO-8859-1'; LOCPATH='" +
-                           latin1_locale.path + "' LC_ALL=en_US.ISO-8859-1 locale charmap") ==
-      "ISO-8859-1\n";
+  const bool have_latin1 = MakeLocale(dir, latin1_locale, "en_US", "ISO-8859-1");
   for (const Locale& locale : {Locale{}, latin1_locale}) {
     SCOPED_TRACE(locale.name);
     if (!have_latin1 && !locale.path.empty()) continue;
@@ -325,14 +373,68 @@ TEST_F(BrenfoldCli, NullEndedNamesAreTheFileSystemsBytesInEveryLocale) {
     EXPECT_EQ(
         ShellOutput(dir, "xargs -0 -I{} stat --printf '%n\\n' names{} < stdout | LC_ALL=C sort"),
         "names/" + utf8 + "\nnames/" + latin1 + "\n");
-    // Without -0 the lines are for people: in the locale's character set, so that a
-    // Latin-1 name, which no UTF-8 name can be, shows its character as '?' in ISO-8859-1.
+    // Without -0 the lines are for people: in the locale's character set, so that in
+    // ISO-8859-1 both names show as café, the UTF-8 one converted and the Latin-1 one, which
+    // was made in that locale, as it is (as ls shows them).
     const CliRun lines = RunCli(dir, dir.path(), {"names", "out"}, Output::kFile, locale);
     EXPECT_EQ(SortedItems(lines.out, '\n'),
               locale.path.empty() ? (std::vector<std::string>{"/" + utf8, "/" + latin1})
-                                  : (std::vector<std::string>{"/caf?.txt", "/" + latin1}));
+                                  : (std::vector<std::string>{"/" + latin1, "/" + latin1}));
   }
   if (!have_latin1) GTEST_SKIP() << "no ISO-8859-1 locale could be made (localedef)";
+}
+
+// Names made in an EUC-JP locale (日本, a folder too) print and show in the page as their
+// characters there, beside a UTF-8 one, and so does what could not be read; the links keep
+// the bytes.
+TEST_F(BrenfoldCli, NamesInTheLocalesOwnCharacterSetReadInIt) {
+  const std::string euc = "\xC6\xFC\xCB\xDC";
+  dir.Write("euc/" + euc + "/" + euc + ".txt", "");
+  dir.Write("euc/\xE6\x97\xA5\xE6\x9C\xAC.htm", "");
+  ASSERT_EQ(::symlink(("loop" + euc + ".txt").c_str(), (dir / ("euc/loop" + euc + ".txt")).c_str()),
+            0);
+  const Locale locale{"ja_JP.EUC-JP", dir / "locales"};
+  if (!MakeLocale(dir, locale, "ja_JP", "EUC-JP")) {
+    GTEST_SKIP() << "no EUC-JP locale could be made (localedef)";
+  }
+  const CliRun run = RunCli(dir, dir.path(), {"euc", "out"}, Output::kFile, locale);
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> lines{"/" + euc + ".htm", "/" + euc + "/" + euc + ".txt",
+                                 "/loop" + euc + ".txt"};
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(SortedItems(run.out, '\n'), lines);
+  EXPECT_EQ(run.err.rfind("brenfold-cli: cannot read euc/loop" + euc + ".txt: ", 0), 0u) << run.err;
+  EXPECT_NE(ReadFile(dir / "out/mstext.htm")
+                .find("<a href=\"../euc/%C6%FC%CB%DC/%C6%FC%CB%DC.txt\"> " + euc + ".txt </a>"),
+            std::string::npos);
+}
+
+// On a terminal, a name's byte that an 8-bit terminal takes for a C1 control (0x9B is CSI,
+// which would clear the screen here) shows as '?' where it starts no character, in the
+// found lines and in the lines of what could not be read; to a file it stays.
+TEST_F(BrenfoldCli, OnATerminalC1BytesOfNamesShowAsQuestionMarks) {
+  dir.Write(
+      "c1/raw\x9B"
+      "2J.txt",
+      "");
+  // A link to itself, which no one can read, not even root.
+  ASSERT_EQ(::symlink("loop\x9B.txt", (dir / "c1/loop\x9B.txt").c_str()), 0);
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    const CliRun run = RunOnTerminal(dir, locale, {"c1", "out"});
+    if (run.status == -1) GTEST_SKIP() << "no pseudo-terminal";
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find('\x9B'), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("/raw?2J.txt\r\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("brenfold-cli: cannot read c1/loop?.txt: "), std::string::npos)
+        << run.out;
+    const CliRun to_file =
+        RunCli(dir, dir.path(), {"c1", "out"}, Output::kFile, Locale{locale, {}});
+    EXPECT_NE(to_file.out.find("/raw\x9B"
+                               "2J.txt\n"),
+              std::string::npos);
+    EXPECT_NE(to_file.err.find("cannot read c1/loop\x9B.txt: "), std::string::npos);
+  }
 }
 
 // The found lines are written a block at a time: the same lines in the same order to a file,

@@ -128,13 +128,28 @@ TEST(GapLines, NamesShowOnATerminalAsFoundLinesDo) {
     testing::StreamFiles streams;
     ASSERT_TRUE(streams.ok());
     GapLines gaps(kBrenfold, code_page, streams.err, on_terminal);
-    gaps.FileNotRead("/t/a\x1b[2Jb\n\xC3\xA9.txt", "Permission denied");
+    gaps.FileNotRead(
+        "/t/a\x1b[2Jb\n\xC3\xA9\x9B"
+        "2J.txt",
+        "Permission denied");
     gaps.Finish();
     EXPECT_EQ(Drain(streams.err),
               on_terminal
-                  ? "brenfold-cli: cannot read /t/a?[2Jb?\xC3\xA9.txt: Permission denied\n"
-                  : "brenfold-cli: cannot read /t/a\x1b[2Jb\n\xC3\xA9.txt: Permission denied\n");
+                  ? "brenfold-cli: cannot read /t/a?[2Jb?\xC3\xA9?2J.txt: Permission denied\n"
+                  : "brenfold-cli: cannot read /t/a\x1b[2Jb\n\xC3\xA9\x9B"
+                    "2J.txt: Permission denied\n");
   }
+}
+
+// A path in the locale's own character set is named as the found lines name it.
+TEST(GapLines, NamesInTheLocalesOwnCharacterSetAreTheirCharactersThere) {
+  const CodePage code_page("ISO-8859-1");
+  testing::StreamFiles streams;
+  ASSERT_TRUE(streams.ok());
+  GapLines gaps(kBrenfold, code_page, streams.err, false);
+  gaps.FileNotRead("/t/caf\xE9.txt", "Permission denied");
+  gaps.Finish();
+  EXPECT_EQ(Drain(streams.err), "brenfold-cli: cannot read /t/caf\xE9.txt: Permission denied\n");
 }
 
 }  // namespace

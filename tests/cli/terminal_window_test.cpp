@@ -45,6 +45,14 @@ TEST(TerminalWindow, PrintsFoundLinesInTheLocalesCharacterSet) {
       {&kBrenfold, "UTF-8", "/\xFF.txt", "/\xFF.txt\n"},  // as ls prints it
       {&kBrenfold, "ISO-8859-1", "/caf\xC3\xA9 \xE3\x81\x82.txt", "/caf\xE9 ?.txt\n"},
       {&kBrenfoldLegacy, "ISO-8859-1", "/caf\xE9.txt", "/caf\xE9.txt\n"},  // already bytes of it
+      // A name in the locale's own character set is its characters there, as ls prints it
+      // (EUC-JP in brenfold_cli_posix_test.cpp).
+      {&kBrenfold, "ISO-8859-1", "/caf\xE9.txt", "/caf\xE9.txt\n"},
+      // A character that the code page's table maps to no bytes is one it cannot hold.
+      {&kBrenfold, "ISO-8859-1",
+       "/a\xE2\x80\x8B"
+       "b\xE2\x80\xAE.txt",
+       "/a?b?.txt\n"},
   };
   for (const LineCase& c : cases) {
     const Printed printed = PrintFound(*c.variant, c.charset, {c.entry});
@@ -73,12 +81,26 @@ TEST(TerminalWindow, OnATerminalControlCharactersShowAsQuestionMarksAndNullEnded
        "/a\xC2\x9B"
        "2J\xC2\x85.txt",
        "/a?2J?.txt\n"},
-      // Characters stay, bytes of no character too, as they do off a terminal.
+      // Characters stay, bytes of no character too, as they do off a terminal...
       {{true, false},
        &kBrenfold,
        "UTF-8",
        "/caf\xC3\xA9\xC2\xA0\xFF\t.txt",
        "/caf\xC3\xA9\xC2\xA0\xFF?.txt\n"},
+      // ...but for those of the C1 controls, which an 8-bit terminal obeys (0x9B is CSI),
+      // also where they end a broken character.
+      {{true, false},
+       &kBrenfold,
+       "UTF-8",
+       "/raw\x9B"
+       "2J\x85\xE3\x9B.txt",
+       "/raw?2J?\xE3?.txt\n"},
+      {{true, false},
+       &kBrenfoldLegacy,
+       "UTF-8",
+       "/raw\x9B"
+       "2J.txt",
+       "/raw?2J.txt\n"},
       {{true, false},
        &kBrenfoldLegacy,
        "ISO-8859-1",
@@ -98,6 +120,21 @@ TEST(TerminalWindow, OnATerminalControlCharactersShowAsQuestionMarksAndNullEnded
        "/\x8E\xB1\xA4\xA2?.txt\n"},
       // Off a terminal, and with -0 anywhere, names go out as they are.
       {{false, false}, &kBrenfold, "UTF-8", "/a\x1B[2J\nb.txt", "/a\x1B[2J\nb.txt\n"},
+      {{false, false},
+       &kBrenfold,
+       "UTF-8",
+       "/raw\x9B"
+       "2J.txt",
+       "/raw\x9B"
+       "2J.txt\n"},
+      {{true, true},
+       &kBrenfold,
+       "UTF-8",
+       "/raw\x9B"
+       "2J.txt",
+       std::string("/raw\x9B"
+                   "2J.txt\0",
+                   12)},
       {{false, true}, &kBrenfold, "UTF-8", "/a\nb.txt", std::string("/a\nb.txt\0", 9)},
       {{true, true}, &kBrenfold, "UTF-8", "/a\x1B\nb.txt", std::string("/a\x1B\nb.txt\0", 10)},
       // With -0 a name is the file system's bytes, in every locale; on Windows, whose names

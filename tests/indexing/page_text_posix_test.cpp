@@ -1,11 +1,15 @@
-// The names glibc locales give their character sets; Windows names its code pages by
-// number (platform tests).
+// Code pages as glibc locales have them: their names (Windows names its code pages by
+// number, platform tests), EUC-JP, and what ICU's tables make of them.
 #include <gtest/gtest.h>
 
 #include "platform/code_page.h"
+#include "support/page_text_cases.h"
 
 namespace brenfold {
 namespace {
+
+using testing::ExpectPageTexts;
+using testing::TextCase;
 
 TEST(CodePage, IsNamedAsBrowsersKnowIt) {
   const struct {
@@ -34,6 +38,48 @@ TEST(CodePage, IsNamedAsBrowsersKnowIt) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CodePage(c.charset).iana_name(), c.iana_name) << c.charset;
+  }
+}
+
+// Names in EUC-JP bytes in an EUC-JP page; the same for Latin-1 in page_text_test.cpp.
+TEST(PageText, NamesInEucJpReadInAnEucJpPage) {
+  const TextCase cases[] = {
+      {"EUC-JP", "/\xC6\xFC\xCB\xDC.txt", "/\xC6\xFC\xCB\xDC.txt", "/%C6%FC%CB%DC.txt"},
+      // Each name by itself: a UTF-8 folder (日本) above an EUC-JP name (日本).
+      {"EUC-JP", "/\xE6\x97\xA5\xE6\x9C\xAC/\xC6\xFC\xCB\xDC.txt",
+       "/\xC6\xFC\xCB\xDC/\xC6\xFC\xCB\xDC.txt", "/%E6%97%A5%E6%9C%AC/%C6%FC%CB%DC.txt"},
+      // Valid in neither: U+FFFD, as before.
+      {"EUC-JP", "/\xC6\xFC\xCB.txt", "/&#65533;&#65533;&#65533;.txt", "/%C6%FC%CB.txt"},
+      {"EUC-JP", "/\xFF.txt", "/&#65533;.txt", "/%FF.txt"},
+  };
+  ExpectPageTexts(kBrenfold, cases);
+}
+
+// Characters that a code page's table maps to no bytes at all are characters it cannot
+// hold: references, so that a name that holds one stays apart from the name without it.
+TEST(PageText, InvisibleCharactersBecomeReferencesInPagesThatCannotHoldThem) {
+  const struct {
+    const char* utf8;
+    const char* reference;
+  } invisible[] = {
+      {"\xE2\x80\x8B", "&#8203;"},   // zero width space
+      {"\xE2\x80\x8F", "&#8207;"},   // right-to-left mark
+      {"\xE2\x80\xAE", "&#8238;"},   // right-to-left override
+      {"\xE2\x81\xA6", "&#8294;"},   // left-to-right isolate
+      {"\xE2\x81\xA9", "&#8297;"},   // pop directional isolate
+      {"\xEF\xBB\xBF", "&#65279;"},  // zero width no-break space
+      {"\xE2\x98\x83", "&#9731;"},   // a snowman, which no table drops
+  };
+  for (const char* charset : {"ISO-8859-1", "EUC-JP", "Big5", "Shift_JIS"}) {
+    const CodePage code_page(charset);
+    const PageText text(kBrenfold, code_page, platform::kPosixPathRules);
+    for (const auto& c : invisible) {
+      std::string name;
+      text.AppendName(name, std::string("/a") + c.utf8 + "b.txt");
+      EXPECT_EQ(name, std::string("/a") + c.reference + "b.txt") << charset << " " << c.reference;
+      EXPECT_EQ(Utf8ToCodePage(code_page, std::string("a") + c.utf8 + "b"), "a?b")
+          << charset << " " << c.reference;
+    }
   }
 }
 

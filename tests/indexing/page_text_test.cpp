@@ -2,29 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/page_text_cases.h"
+
 namespace brenfold {
 namespace {
 
-struct TextCase {
-  const char* charset;
-  std::string input;
-  std::string name;     // as shown text
-  std::string address;  // as a link address
-};
-
-template <std::size_t N>
-void ExpectPageTexts(const Variant& variant, const TextCase (&cases)[N]) {
-  for (const TextCase& c : cases) {
-    const CodePage code_page(c.charset);
-    const PageText text(variant, code_page, platform::kPosixPathRules);
-    std::string name;
-    std::string address;
-    text.AppendName(name, c.input);
-    text.AppendAddress(address, c.input);
-    EXPECT_EQ(name, c.name) << c.charset << " " << c.input;
-    EXPECT_EQ(address, c.address) << c.charset << " " << c.input;
-  }
-}
+using testing::ExpectPageTexts;
+using testing::TextCase;
 
 TEST(PageText, NamesAndAddressesInBrenfold) {
   const TextCase cases[] = {
@@ -47,7 +31,6 @@ TEST(PageText, NamesAndAddressesInBrenfold) {
        "e.txt"},
       // Not UTF-8: the link keeps the raw bytes so that it still leads to the file.
       {"UTF-8", "/\xFF\xFE.txt", "/\xEF\xBF\xBD\xEF\xBF\xBD.txt", "/%FF%FE.txt"},
-      {"ISO-8859-1", "/\xFF.txt", "/&#65533;.txt", "/%FF.txt"},
       {"UTF-8", "/cr\r.txt", "/cr&#13;.txt", "/cr%0D.txt"},  // parsers read a raw CR as LF
       {"UTF-8", "/lf\n.txt", "/lf&#10;.txt", "/lf%0A.txt"},  // the page's lines stay whole
       // Shown text holds what the code page holds as its bytes, the rest as references.
@@ -58,6 +41,23 @@ TEST(PageText, NamesAndAddressesInBrenfold) {
       {"ISO-8859-1", "/c1\xC2\x85.txt", "/c1&#133;.txt", "/c1%C2%85.txt"},  // no byte for C1
       {"EUC-JP", "/\xE3\x81\x82\xED\x95\x9C.txt", "/\xA4\xA2&#54620;.txt",
        "/%E3%81%82%ED%95%9C.txt"},  // あ, then 한, which EUC-JP lacks
+  };
+  ExpectPageTexts(kBrenfold, cases);
+}
+
+// A name that is not UTF-8 but is valid in the locale's character set was made in that
+// locale: it shows as its characters there, as ls shows it, while the link keeps its bytes.
+// (EUC-JP, which Windows has no ANSI code page for, in page_text_posix_test.cpp.)
+TEST(PageText, NamesInTheLocalesOwnCharacterSetReadInIt) {
+  const TextCase cases[] = {
+      {"ISO-8859-1", "/caf\xE9.txt", "/caf\xE9.txt", "/caf%E9.txt"},
+      {"ISO-8859-1", "/\xFF.txt", "/\xFF.txt", "/%FF.txt"},
+      // What the code page holds as references, as for any name: C1 controls, line breaks.
+      {"ISO-8859-1", "/c1\x85\xE9\n.txt", "/c1&#133;\xE9&#10;.txt", "/c1%85%E9%0A.txt"},
+      // Valid UTF-8 reads as UTF-8 however it reads in the code page (Ã© is é).
+      {"ISO-8859-1", "/caf\xC3\xA9.txt", "/caf\xE9.txt", "/caf%C3%A9.txt"},
+      // A UTF-8 locale reads UTF-8 alone.
+      {"UTF-8", "/caf\xE9.txt", "/caf\xEF\xBF\xBD.txt", "/caf%E9.txt"},
   };
   ExpectPageTexts(kBrenfold, cases);
 }

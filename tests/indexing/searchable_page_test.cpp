@@ -115,7 +115,8 @@ TEST_F(SearchablePage, FoldersOnceAndEachEntryItsFieldsAsThePageTextHasThem) {
 }
 
 TEST_F(SearchablePage, LinksAreTheClassicPagesAndNamesItsShownText) {
-  // Names the code page cannot hold, and a name whose bytes are no UTF-8.
+  // Names the code page cannot hold, and a name whose bytes are no UTF-8 but Latin-1,
+  // which shows as its letters there while its link keeps its bytes.
   fake.AddFile("/t/\xE6\x97\xA5\xE6\x9C\xAC/caf\xC3\xA9 \xF0\x9F\x93\x84.htm");
   fake.AddFile("/t/caf\xE9.htm");
   const std::string page =
@@ -127,7 +128,7 @@ TEST_F(SearchablePage, LinksAreTheClassicPagesAndNamesItsShownText) {
             "/&#26085;&#26412;/\t../t/%E6%97%A5%E6%9C%AC/\r\n"
             "/\t../t/\r\n"
             "0\t0\tcaf%C3%A9 %F0%9F%93%84.htm\tcaf\xE9 &#128196;.htm\t\r\n"
-            "1\t0\tcaf%E9.htm\tcaf&#65533;.htm\t\r\n");
+            "1\t0\tcaf%E9.htm\tcaf\xE9.htm\t\r\n");
   Core core(kBrenfold, fake, "ISO-8859-1");
   ASSERT_TRUE(MakeIndexFile(
       core, Entries({"/\xE6\x97\xA5\xE6\x9C\xAC/caf\xC3\xA9 \xF0\x9F\x93\x84.htm", "/caf\xE9.htm"}),
@@ -136,7 +137,16 @@ TEST_F(SearchablePage, LinksAreTheClassicPagesAndNamesItsShownText) {
   EXPECT_NE(classic.find("<a href=\"../t/%E6%97%A5%E6%9C%AC/caf%C3%A9 %F0%9F%93%84.htm\"> caf\xE9 "
                          "&#128196;.htm </a>"),
             std::string::npos);
-  EXPECT_NE(classic.find("<a href=\"../t/caf%E9.htm\"> caf&#65533;.htm </a>"), std::string::npos);
+  EXPECT_NE(classic.find("<a href=\"../t/caf%E9.htm\"> caf\xE9.htm </a>"), std::string::npos);
+}
+
+// Folders and names in EUC-JP (日本/日本.htm) show as their characters in an EUC-JP page.
+TEST_F(SearchablePage, NamesInTheLocalesOwnCharacterSetShowAsItsCharacters) {
+  fake.AddFile("/t/\xC6\xFC\xCB\xDC/\xC6\xFC\xCB\xDC.htm");
+  EXPECT_EQ(DataOf(Write({"/\xC6\xFC\xCB\xDC/\xC6\xFC\xCB\xDC.htm"}, 1, "EUC-JP")),
+            "1\t1\r\n"
+            "/\xC6\xFC\xCB\xDC/\t../t/%C6%FC%CB%DC/\r\n"
+            "0\t0\t%C6%FC%CB%DC.htm\t\xC6\xFC\xCB\xDC.htm\t\r\n");
 }
 
 TEST_F(SearchablePage, ThePageIsTheSameOnAnyNumberOfThreads) {

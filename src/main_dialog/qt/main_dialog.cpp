@@ -19,6 +19,7 @@
 #include "main_dialog/qt/pictures.h"
 #include "main_dialog/qt/select_dir_dlg.h"
 #include "platform/code_page.h"
+#include "platform/name_text.h"
 #include "ui_main_dialog.h"
 
 namespace brenfold {
@@ -163,6 +164,10 @@ void TForm1::AddFoundFile(std::string_view entry_path) {
   std::string converted;
   if (variant_.NarrowTexts()) {
     converted = CodePageToUtf8(context_.code_page, entry_path);
+    entry_path = converted;
+  } else if (!context_.code_page.is_utf8() && !IsValidUtf8(entry_path)) {
+    // A name in the locale's own character set reads in it (platform/name_text.h).
+    converted = NameToUtf8(context_.code_page, entry_path, context_.path_rules.separator);
     entry_path = converted;
   }
   if (found_files_.empty() ||

@@ -142,6 +142,21 @@ TEST_F(MakeIndexThroughWindow, BrenfoldTakesBoxTextsAsUtf8) {
   EXPECT_EQ(window.Memo1()->toPlainText(), QStringLiteral("/メモ.txt"));
 }
 
+// A name that is no UTF-8 but EUC-JP (日本), made in an EUC-JP locale, shows as its
+// characters there; beside it a UTF-8 one.
+TEST_F(MakeIndexThroughWindow, BrenfoldShowsNamesInTheLocalesOwnCharacterSetAsItsCharacters) {
+  temp.Write("euc/\xC6\xFC\xCB\xDC.txt", "x\n");
+  temp.Write("euc/\xE3\x83\xA1.txt", "x\n");
+  WindowUnderTest window(kBrenfoldWindow, "EUC-JP");
+  window.Show();
+  BoxAnswerer answerer;
+  window.MakeIndex(Q(temp / "euc"), Q(temp / "out"));
+  EXPECT_TRUE(answerer.boxes.empty());
+  QStringList lines = window.Memo1()->toPlainText().split(u'\n');
+  lines.sort();
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("/メ.txt"), QStringLiteral("/日本.txt")}));
+}
+
 // Notes the paths Make Index hands the file system, which answers from a fake tree.
 TEST(MakeIndexThroughWindowBoxes, APastedFolderTextOfAnyLengthReachesTheCommandWhole) {
   // Far beyond the toolkit's default limit of 32,767 characters; the runs of slashes
