@@ -10,6 +10,7 @@
 #include "cli/terminal_window.h"
 #include "indexing/core_setup.h"
 #include "indexing/make_index.h"
+#include "indexing/text_rules.h"
 #include "platform/console.h"
 
 namespace brenfold::cli {
@@ -53,8 +54,10 @@ int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE
     case MakeIndexOutcome::Result::kOutputError:
       if (!outcome.failed_path.empty()) {
         gaps.RunFailed(outcome.failed_listing, outcome.failed_path, outcome.reason);
-      } else if (!outcome.reason.empty()) {
-        platform::WriteText(err, code_page, outcome.reason + "\n");
+      } else {
+        gaps.NotWritten(
+            WithTrailingSeparator(context.path_rules, command.output_folder).append(kIndexFileName),
+            outcome.reason);
       }
       return kExitOutputError;
   }

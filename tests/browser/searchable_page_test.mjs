@@ -191,7 +191,7 @@ async function main() {
     const empty = path.join(scratch, 'empty');
     fs.mkdirSync(empty);
     const emptyRun = spawnSync(cli, ['--searchable', empty, empty], { env, encoding: 'utf8' });
-    check(emptyRun.status === 1 && emptyRun.stderr === 'TEXT File not Found.\n', `an empty tree: exit ${emptyRun.status}, ${JSON.stringify(emptyRun.stderr)}`);
+    check(emptyRun.status === 1 && emptyRun.stderr === 'brenfold-cli: TEXT File not Found.\n', `an empty tree: exit ${emptyRun.status}, ${JSON.stringify(emptyRun.stderr)}`);
     check(!fs.existsSync(path.join(empty, 'mstext.htm')), 'an empty tree got a page');
 
     let browser;
