@@ -35,6 +35,7 @@ check_files() {
     warnings=$(MANWIDTH=80 man --warnings -l "$root/$man1/$page.1.gz" 2>&1 >"$work/$page.txt")
     [ -z "$warnings" ] || fail "man $page: $warnings"
     grep -q "^NAME" "$work/$page.txt" || fail "man $page renders no NAME section"
+    lexgrog "$root/$man1/$page.1.gz" >/dev/null || fail "lexgrog finds no NAME in $page(1)"
   done
 }
 
@@ -74,6 +75,14 @@ check_contents() {
                    sed 's/  .*//' | grep -oE -- '-[-[:alnum:]]+'); do
     grep -qF -- "$option" "$work/brenfold-cli.txt" || fail "brenfold-cli(1) lacks $option"
   done
+  # Each option reads as in the help: its heading, and below it its description as one
+  # paragraph, with no blank line before or inside it.
+  local split
+  split=$(awk '/^       -/ { in_options = 1 }
+               in_options && /^       [^ -]/ { exit }
+               in_options && blank && !/^       -/ { print }
+               { blank = ($0 == "") }' "$work/brenfold-cli.txt")
+  [ -z "$split" ] || fail "brenfold-cli(1) breaks an option's description before: $split"
   grep -qF 'EXIT STATUS' "$work/brenfold-cli.txt" || fail "brenfold-cli(1) lacks the exit statuses"
   grep -qF 'EXAMPLES' "$work/brenfold-cli.txt" || fail "brenfold-cli(1) lacks examples"
 }
