@@ -26,8 +26,10 @@ expected_files=(usr/bin/brenfold usr/bin/brenfold-legacy usr/bin/brenfold-cli "$
 check_files() {
   local root=$1
   desktop-file-validate "$root/$desktop"
-  appstreamcli validate --no-net "$root/$metainfo" >/dev/null ||
-    appstreamcli validate --no-net "$root/$metainfo"
+  local said
+  said=$(appstreamcli validate --pedantic --no-net "$root/$metainfo" 2>&1) ||
+    fail "appstreamcli: $said"
+  if grep -q '^[EWIP]:' <<<"$said"; then fail "appstreamcli, pedantic: $said"; fi
   file --brief "$root/$icon" | grep -q '^PNG image data, 32 x 32,' ||
     fail "$icon is not a 32x32 PNG: $(file --brief "$root/$icon")"
   local page warnings
