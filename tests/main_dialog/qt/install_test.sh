@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # cmake --install puts brenfold's version information where desktops look for it — the
-# desktop entry, the AppStream metainfo and the icon (the theme's PNG, the XPM as a
-# fallback) — and nothing of the kind for brenfold-legacy.
+# desktop entry, the AppStream metainfo and the icon (the theme's SVG and its PNGs, the XPM
+# as a fallback) — and nothing of the kind for brenfold-legacy.
 #   install_test.sh BUILD_DIR
 set -euo pipefail
 prefix=$(mktemp -d)
@@ -13,8 +13,12 @@ desktop=$prefix/share/applications/org.leafwick.brenfold.desktop
 metainfo=$prefix/share/metainfo/org.leafwick.brenfold.metainfo.xml
 [ -x "$prefix/bin/brenfold" ] && [ -x "$prefix/bin/brenfold-legacy" ] || fail "programs missing"
 [ -f "$prefix/share/pixmaps/org.leafwick.brenfold.xpm" ] || fail "icon missing"
-[ -f "$prefix/share/icons/hicolor/32x32/apps/org.leafwick.brenfold.png" ] ||
-  fail "theme icon missing"
+for size in 16x16 24x24 32x32 48x48 64x64 128x128 256x256; do
+  [ -f "$prefix/share/icons/hicolor/$size/apps/org.leafwick.brenfold.png" ] ||
+    fail "theme icon $size missing"
+done
+[ -f "$prefix/share/icons/hicolor/scalable/apps/org.leafwick.brenfold.svg" ] ||
+  fail "scalable theme icon missing"
 desktop-file-validate "$desktop"
 # The validator, pedantic, has nothing to say, not even a hint.
 said=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) || fail "appstreamcli: $said"
