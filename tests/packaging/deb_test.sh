@@ -143,6 +143,8 @@ install_for_real() {
   for program in brenfold brenfold-legacy; do
     "$source_dir/tests/main_dialog/qt/xvfb_smoke.sh" "/usr/bin/$program" "$closer" ||
       fail "installed $program did not show its window and close with status 0"
+    "$source_dir/tests/main_dialog/qt/no_display_test.sh" "/usr/bin/$program" ||
+      fail "installed $program without a display did not say so in one line with status 1"
   done
   check_files /
   man -w brenfold-legacy >/dev/null || fail "man finds no page for brenfold-legacy"
