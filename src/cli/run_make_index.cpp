@@ -45,8 +45,10 @@ int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE
   // counts. Any other lost line is.
   const int output_error = window.FinishOutput();
   const bool lines_lost = output_error != 0 && output_error != EPIPE;
-  if (lines_lost)
-    std::fprintf(err, "brenfold-cli: standard output: %s\n", std::strerror(output_error));
+  if (lines_lost) {
+    std::fprintf(err, "brenfold-cli: cannot write standard output: %s\n",
+                 std::strerror(output_error));
+  }
 
   switch (outcome.result) {
     case MakeIndexOutcome::Result::kWritten: return lines_lost ? kExitLinesLost : kExitWritten;

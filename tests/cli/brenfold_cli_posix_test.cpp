@@ -182,7 +182,7 @@ TEST_F(BrenfoldCli, AReaderThatStopsEarlyDoesNotStopThePageButAFullDiskIsReporte
   std::filesystem::remove(dir / "out/mstext.htm");
   const CliRun full = RunCli(dir, dir.path(), {"t", "out"}, Output::kFullDisk);
   EXPECT_EQ(full.status, 3);
-  EXPECT_EQ(full.err, "brenfold-cli: standard output: No space left on device\n");
+  EXPECT_EQ(full.err, "brenfold-cli: cannot write standard output: No space left on device\n");
   EXPECT_TRUE(std::filesystem::exists(dir / "out/mstext.htm"));
 }
 
