@@ -11,19 +11,22 @@ source "$root/scripts/packages.sh"
 # build/ is a sanitizer build, slower and noisier than what a user should run.
 build="$root/build-release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRENFOLD_TESTS=OFF >/dev/null
+# Standard output is the program's alone (./run.sh TEXT OUT | wc -l counts the found files):
+# the build speaks on standard error.
+build_target() { cmake --build "$build" --target "$1" >&2; }
 
 if [ $# -gt 0 ]; then
-  cmake --build "$build" --target brenfold-cli
+  build_target brenfold-cli
   exec "$build/brenfold-cli" "$@"
 fi
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  cmake --build "$build" --target brenfold
+  build_target brenfold
   exec "$build/brenfold"
 fi
 
-echo "brenfold: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), so indexing sample/ with brenfold-cli instead of opening the window"
-cmake --build "$build" --target brenfold-cli
+echo "brenfold: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), so indexing sample/ with brenfold-cli instead of opening the window" >&2
+build_target brenfold-cli
 out=$(mktemp -d)
 "$build/brenfold-cli" "$root/sample" "$out"
-echo "brenfold: index page written to $out/mstext.htm"
+echo "brenfold: index page written to $out/mstext.htm" >&2

@@ -2,6 +2,8 @@
 # shellcheck disable=SC2034
 build_packages=(cmake ninja-build g++ pkg-config libicu-dev libuchardet-dev qt6-base-dev libgl-dev
                 fonts-ipafont-gothic)
+# The icon theme's PNGs, drawn from the icon's SVG.
+build_packages+=(librsvg2-bin)
 test_packages=(libgtest-dev xvfb xauth locales libxcb1-dev appstream desktop-file-utils
                chromium nodejs clang-format)
 # Making the Debian package (scripts/make-deb.sh), and checking it in the tests.

@@ -72,7 +72,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
   }
   if (folders.size() != 2) {
-    command.error = folders.size() < 2 ? "missing folder" : "too many arguments";
+    static constexpr const char* kMissing[] = {"missing TEXT_FOLDER and OUTPUT_FOLDER",
+                                               "missing OUTPUT_FOLDER"};
+    command.error = folders.size() < 2 ? kMissing[folders.size()] : "too many arguments";
     return command;
   }
   command.action = CommandLine::Action::kMakeIndex;

@@ -29,6 +29,10 @@ void GapLines::RunFailed(bool listing, std::string_view path, std::string_view r
   Print(listing ? "cannot list " : "cannot read ", path, reason);
 }
 
+void GapLines::NotWritten(std::string_view path, std::string_view reason) {
+  Print("cannot write ", path, reason);
+}
+
 void GapLines::Count(std::string_view what, std::string_view path, std::string_view reason) {
   if (++gaps_ <= kMostLines) Print(what, path, reason);
 }

@@ -26,6 +26,8 @@ class GapLines final : public IndexGaps {
   void FileNotRead(std::string_view path, std::string_view reason) override;
   // The failure that ended the run, whatever the count.
   void RunFailed(bool listing, std::string_view path, std::string_view reason);
+  // A file of the run's own (the page) that could not be written.
+  void NotWritten(std::string_view path, std::string_view reason);
   // After the run: how many were not named.
   void Finish();
 

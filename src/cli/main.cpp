@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
       std::printf("brenfold-cli %s\n", brenfold::cli::kVersion);
       return brenfold::cli::kExitWritten;
     case CommandLine::Action::kUsageError:
-      std::fprintf(stderr, "brenfold-cli: %s\n%s\n", command.error.c_str(), brenfold::cli::kUsage);
+      std::fprintf(stderr, "brenfold-cli: %s; see brenfold-cli --help\n%s\n", command.error.c_str(),
+                   brenfold::cli::kUsage);
       return brenfold::cli::kExitUsage;
     case CommandLine::Action::kMakeIndex: break;
   }

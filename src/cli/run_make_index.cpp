@@ -10,6 +10,7 @@
 #include "cli/terminal_window.h"
 #include "indexing/core_setup.h"
 #include "indexing/make_index.h"
+#include "indexing/text_rules.h"
 #include "platform/console.h"
 
 namespace brenfold::cli {
@@ -44,8 +45,10 @@ int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE
   // counts. Any other lost line is.
   const int output_error = window.FinishOutput();
   const bool lines_lost = output_error != 0 && output_error != EPIPE;
-  if (lines_lost)
-    std::fprintf(err, "brenfold-cli: standard output: %s\n", std::strerror(output_error));
+  if (lines_lost) {
+    std::fprintf(err, "brenfold-cli: cannot write standard output: %s\n",
+                 std::strerror(output_error));
+  }
 
   switch (outcome.result) {
     case MakeIndexOutcome::Result::kWritten: return lines_lost ? kExitLinesLost : kExitWritten;
@@ -53,8 +56,10 @@ int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE
     case MakeIndexOutcome::Result::kOutputError:
       if (!outcome.failed_path.empty()) {
         gaps.RunFailed(outcome.failed_listing, outcome.failed_path, outcome.reason);
-      } else if (!outcome.reason.empty()) {
-        platform::WriteText(err, code_page, outcome.reason + "\n");
+      } else {
+        gaps.NotWritten(
+            WithTrailingSeparator(context.path_rules, command.output_folder).append(kIndexFileName),
+            outcome.reason);
       }
       return kExitOutputError;
   }

@@ -89,7 +89,7 @@ int TerminalWindow::FinishOutput() {
 void TerminalWindow::ShowMessage(std::string_view message) {
   if (progress_ != nullptr) progress_->Clear();
   FinishOutput();  // the lines before the message
-  platform::WriteText(err_, code_page_, std::string(message) + "\n");
+  platform::WriteText(err_, code_page_, "brenfold-cli: " + std::string(message) + "\n");
 }
 
 }  // namespace brenfold::cli

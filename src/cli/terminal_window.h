@@ -1,5 +1,5 @@
 // The command line as the Make Index command's window: found lines go to standard output,
-// messages to standard error.
+// messages to standard error, after "brenfold-cli: " as every message of the program.
 #pragma once
 
 #include <cstdio>

@@ -111,14 +111,10 @@ constexpr std::array<std::string_view, 3> kHeadLines = {
 constexpr std::array<std::string_view, 24> kBodyOpening = {
     "</head>",
     "<body>",
-    "<noscript>",
-    "<p class=\"noscript\">This page needs JavaScript to show and search its list of files. "
-    "Allow JavaScript for it, or make the page without --searchable for a page that needs "
-    "none.</p>",
-    "</noscript>",
     "<header>",
     "<h1>TEXT File Index.</h1>",
-    "<div class=\"tools\">",
+    // The search and the list work only with the script, which shows them.
+    "<div class=\"tools\" id=\"tools\" hidden>",
     "<input type=\"search\" id=\"search\" autofocus autocomplete=\"off\" spellcheck=\"false\"",
     " placeholder=\"Search names, folders and previews\" aria-label=\"Search\"",
     " aria-controls=\"list\">",
@@ -131,7 +127,11 @@ constexpr std::array<std::string_view, 24> kBodyOpening = {
     "</select></label>",
     "</div>",
     "</header>",
-    "<main id=\"list\" tabindex=\"0\" role=\"listbox\" aria-label=\"Files\">",
+    "<noscript>",
+    "<p class=\"noscript\">This page needs JavaScript to list its files. Allow JavaScript "
+    "for it in your browser to see and search them.</p>",
+    "</noscript>",
+    "<main id=\"list\" tabindex=\"0\" role=\"listbox\" aria-label=\"Files\" hidden>",
     "<div id=\"rows\"></div>",
     "</main>",
     "<script type=\"text/plain\" id=\"entries\">",

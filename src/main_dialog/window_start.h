@@ -2,6 +2,8 @@
 // and for the drivers that run the window as its main does.
 #pragma once
 
+#include <string>
+
 #include "indexing/core_setup.h"
 #include "main_dialog/window_variant.h"
 
@@ -11,6 +13,10 @@ namespace brenfold {
 // one thread that takes them, so that a stop signal removes the unfinished page whichever
 // thread it comes to (Windows has no such signals), and the program takes the user's locale.
 void StartWindowProgram();
+
+// What a window program says, in one line, where its window cannot open for want of a
+// display: that it needs one, and which command line does the same job without.
+std::string NoDisplayMessage(const WindowVariant& variant);
 
 // The variant's core as the window runs it: on as many threads as the machine warrants, and
 // more while a cold disk keeps them waiting.

@@ -192,7 +192,7 @@ async function main() {
     const empty = path.join(scratch, 'empty');
     fs.mkdirSync(empty);
     const emptyRun = spawnSync(cli, ['--searchable', empty, empty], { env, encoding: 'utf8' });
-    check(emptyRun.status === 1 && emptyRun.stderr === 'TEXT File not Found.\n', `an empty tree: exit ${emptyRun.status}, ${JSON.stringify(emptyRun.stderr)}`);
+    check(emptyRun.status === 1 && emptyRun.stderr === 'brenfold-cli: TEXT File not Found.\n', `an empty tree: exit ${emptyRun.status}, ${JSON.stringify(emptyRun.stderr)}`);
     check(!fs.existsSync(path.join(empty, 'mstext.htm')), 'an empty tree got a page');
 
     let browser;
@@ -339,12 +339,25 @@ async function main() {
       await openedBy('click', 'what?a=1');
       await openedBy('click', 'cafe crème');
 
-      // Without JavaScript, the page says that it needs it.
+      // Without JavaScript, the page says that it needs it to list its files, and shows no
+      // search, sort or list that could do nothing; the data stays in the page.
+      const controls = ['search', 'count', 'sort', 'list'];
+      const shown = () => Object.fromEntries(['search', 'count', 'sort', 'list'].map((id) => [id, document.getElementById(id).checkVisibility()]));
+      await open();
+      const scripted = await tab.evaluate(shown);
+      check(controls.every((id) => scripted[id]), `with JavaScript the page shows ${JSON.stringify(scripted)}`);
       await tab.send('Emulation.setScriptExecutionDisabled', { value: true });
       await open({ ready: false });
-      const bare = await tab.evaluate(() => ({ text: document.body.innerText, rows: document.querySelectorAll('.row').length }));
+      const bare = await tab.evaluate(() => ({
+        text: document.body.innerText,
+        rows: document.querySelectorAll('.row').length,
+        data: document.getElementById('entries').textContent.length,
+      }));
+      bare.shown = await tab.evaluate(shown);
       await tab.send('Emulation.setScriptExecutionDisabled', { value: false });
-      check(bare.text.includes('This page needs JavaScript') && bare.rows === 0, `without JavaScript the page shows ${JSON.stringify(bare.text.slice(0, 200))}`);
+      check(bare.text.includes('This page needs JavaScript to list its files.') && !bare.text.includes('--searchable') && bare.rows === 0, `without JavaScript the page shows ${JSON.stringify(bare.text.slice(0, 200))}`);
+      check(controls.every((id) => !bare.shown[id]), `without JavaScript the page shows ${JSON.stringify(bare.shown)}`);
+      check(bare.data > 0, 'without JavaScript the page holds no data');
       console.log(`${localeName}: ${page.rows.length} rows, ${QUERIES.length} searches, decoded as ${page.charset}`);
     } finally {
       await browser.close();

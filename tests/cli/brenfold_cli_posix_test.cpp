@@ -19,6 +19,7 @@
 #include <fstream>
 #include <optional>
 
+#include "cli/command_line.h"
 #include "support/temp_dir.h"
 
 namespace brenfold {
@@ -175,23 +176,40 @@ TEST_F(BrenfoldCli, LegacyKeepsTheListingOrder) {
   EXPECT_LT(at("/old.txt/n.txt"), at("/old.txt"));
 }
 
+// Every message after the program's name; a page it cannot write named with the system's
+// reason on the same line.
 TEST_F(BrenfoldCli, ExitStatusAndMessageForEachOutcome) {
+  const std::string usage = std::string(cli::kUsage) + "\n";
   const struct {
     std::vector<std::string> arguments;
     int status;
-    std::string first_error_line;
+    std::string err;
   } cases[] = {
-      {{"out", "out"}, 1, "TEXT File not Found."},
-      {{"t", "missing"}, 2, "File output error."},
-      {{"t"}, 64, "brenfold-cli: missing folder"},
-      {{"--bogus", "t", "out"}, 64, "brenfold-cli: unknown option: --bogus"},
+      {{"out", "out"}, 1, "brenfold-cli: TEXT File not Found.\n"},
+      {{"t", "missing"},
+       2,
+       "brenfold-cli: File output error.\n"
+       "brenfold-cli: cannot write missing/mstext.htm: No such file or directory\n"},
+      {{"t", "t/b.txt/"},
+       2,
+       "brenfold-cli: File output error.\n"
+       "brenfold-cli: cannot write t/b.txt/mstext.htm: Not a directory\n"},
+      {{},
+       64,
+       "brenfold-cli: missing TEXT_FOLDER and OUTPUT_FOLDER; see brenfold-cli --help\n" + usage},
+      {{"t"}, 64, "brenfold-cli: missing OUTPUT_FOLDER; see brenfold-cli --help\n" + usage},
+      {{"t", "out", "x"},
+       64,
+       "brenfold-cli: too many arguments; see brenfold-cli --help\n" + usage},
+      {{"--bogus", "t", "out"},
+       64,
+       "brenfold-cli: unknown option: --bogus; see brenfold-cli --help\n" + usage},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
     const CliRun run = RunCli(dir, dir.path(), c.arguments);
-    EXPECT_EQ(run.status, c.status) << c.first_error_line;
-    const std::vector<std::string> errors = Lines(run.err);
-    ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors[0], c.first_error_line);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
   }
   // The found files were printed before the output error.
   EXPECT_EQ(Lines(RunCli(dir, dir.path(), {"t", "missing"}).out).size(), 6u);
@@ -207,7 +225,7 @@ TEST_F(BrenfoldCli, AReaderThatStopsEarlyDoesNotStopThePageButAFullDiskIsReporte
   std::filesystem::remove(dir / "out/mstext.htm");
   const CliRun full = RunCli(dir, dir.path(), {"t", "out"}, Output::kFullDisk);
   EXPECT_EQ(full.status, 3);
-  EXPECT_EQ(full.err, "brenfold-cli: standard output: No space left on device\n");
+  EXPECT_EQ(full.err, "brenfold-cli: cannot write standard output: No space left on device\n");
   EXPECT_TRUE(std::filesystem::exists(dir / "out/mstext.htm"));
 }
 
@@ -242,7 +260,8 @@ TEST(BrenfoldCliOpenFiles, FewOpenFilesAndManyThreadsGiveTheSamePageOrFailAsAWho
         EXPECT_TRUE(ReadFile(dir / "out/mstext.htm") == one_page);
       } else {
         EXPECT_EQ(run.status, 2);
-        EXPECT_NE(run.err.find("File output error.\nbrenfold-cli: cannot "), std::string::npos)
+        EXPECT_NE(run.err.find("brenfold-cli: File output error.\nbrenfold-cli: cannot "),
+                  std::string::npos)
             << run.err;
         EXPECT_NE(run.err.find(": Too many open files\n"), std::string::npos) << run.err;
         EXPECT_EQ(ReadFile(dir / "out/mstext.htm"), "the old page");

@@ -54,12 +54,19 @@ TEST(CommandLine, BaseTakesTheAddressAsGiven) {
   EXPECT_EQ(ParseCommandLine({"in", "out", "--base"}).action, Action::kUsageError);
 }
 
+// What was wrong, the missing folder by its name.
 TEST(CommandLine, WrongUsage) {
-  for (const auto& arguments : std::vector<std::vector<std::string>>{
-           {}, {"in"}, {"a", "b", "c"}, {"--frob", "a", "b"}, {"--legacy", "a"}}) {
+  for (const auto& [arguments, error] :
+       std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{}, "missing TEXT_FOLDER and OUTPUT_FOLDER"},
+           {{"in"}, "missing OUTPUT_FOLDER"},
+           {{"--legacy", "a"}, "missing OUTPUT_FOLDER"},
+           {{"a", "b", "c"}, "too many arguments"},
+           {{"--frob", "a", "b"}, "unknown option: --frob"},
+       }) {
     const CommandLine command = ParseCommandLine(arguments);
     EXPECT_EQ(command.action, Action::kUsageError);
-    EXPECT_FALSE(command.error.empty());
+    EXPECT_EQ(command.error, error);
   }
 }
 

@@ -121,6 +121,45 @@ TEST(RunMakeIndex, NamesWhatItCouldNotListOrReadUpToTwentyAndCountsTheRest) {
   }
 }
 
+// A page that cannot be written is named, as the output folder was given and with the page's
+// name, on one line with the system's reason.
+TEST(RunMakeIndex, APageNotWrittenIsNamedWithTheSystemsReason) {
+  const char separator = platform::kNativePathRules.separator;
+  const std::string t = std::string(1, separator) + "t";
+  const std::string out = std::string(1, separator) + "out";
+  const std::string page = out + separator + "mstext.htm";
+  const struct {
+    std::string output_folder;
+    bool page_is_a_folder;
+    long fail_writes_after;
+    std::string reason;
+  } cases[] = {
+      {std::string(1, separator) + "missing", false, -1, "No such file or directory"},
+      {out + separator, true, -1, "Is a directory"},
+      {out, false, 10, "No space left on device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    testing::FakeFileSystem fs(platform::kNativePathRules);
+    fs.AddFile(t + separator + "a.txt", "a\n");
+    fs.AddFolder(out);
+    if (c.page_is_a_folder) fs.AddFolder(page);
+    fs.fail_writes_after = c.fail_writes_after;
+    CommandLine command;
+    command.action = CommandLine::Action::kMakeIndex;
+    command.text_folder = t;
+    command.output_folder = c.output_folder;
+    testing::StreamFiles streams;
+    ASSERT_TRUE(streams.ok());
+    EXPECT_EQ(RunMakeIndex(command, fs, streams.out, streams.err), kExitOutputError);
+    const std::string folder =
+        c.output_folder.ends_with(separator) ? c.output_folder : c.output_folder + separator;
+    EXPECT_EQ(Drain(streams.err), "brenfold-cli: File output error.\nbrenfold-cli: cannot write " +
+                                      folder + "mstext.htm: " + c.reason + "\n");
+    EXPECT_TRUE(fs.committed.empty());
+  }
+}
+
 // On a terminal a name's control characters show as '?', as the found lines show them.
 TEST(GapLines, NamesShowOnATerminalAsFoundLinesDo) {
   const CodePage code_page("UTF-8");

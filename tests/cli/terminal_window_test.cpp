@@ -164,7 +164,7 @@ TEST(TerminalWindow, MessagesGoToStandardErrorAndTextsAreAsGiven) {
   EXPECT_EQ(window.OutputFolderText(), " out ");
   window.ShowMessage("TEXT File not Found.");
   EXPECT_EQ(Drain(out), "");
-  EXPECT_EQ(Drain(err), "TEXT File not Found.\n");
+  EXPECT_EQ(Drain(err), "brenfold-cli: TEXT File not Found.\n");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "main_dialog/application_title.h"
 #include "main_dialog/error_text.h"
 #include "main_dialog/folder_chooser.h"
+#include "main_dialog/window_start.h"
 #include "platform/code_page.h"
 
 namespace brenfold {
@@ -64,6 +65,16 @@ TEST(ApplicationTitle, CutAtTheLastNameEndAndTheFirstDotFirstCharacterKept) {
   for (const auto& row : rows) {
     EXPECT_EQ(TitleFromExecutable(row.path, row.name_ends, AsciiLower), row.title) << row.path;
   }
+}
+
+// Each window names the command line that runs its own core.
+TEST(WindowStart, WithoutADisplayEachWindowNamesTheCommandLineThatDoesItsJob) {
+  EXPECT_EQ(NoDisplayMessage(kBrenfoldWindow),
+            "brenfold: the window needs a display, and none could be opened; brenfold-cli "
+            "TEXT_FOLDER OUTPUT_FOLDER does the same job without one");
+  EXPECT_EQ(NoDisplayMessage(kBrenfoldLegacyWindow),
+            "brenfold-legacy: the window needs a display, and none could be opened; brenfold-cli "
+            "--legacy TEXT_FOLDER OUTPUT_FOLDER does the same job without one");
 }
 
 TEST(FolderChooser, EachButtonsRequest) {

@@ -15,26 +15,42 @@ trap 'rm -rf "$work"' EXIT
 
 desktop=usr/share/applications/org.leafwick.brenfold.desktop
 metainfo=usr/share/metainfo/org.leafwick.brenfold.metainfo.xml
-icon=usr/share/icons/hicolor/32x32/apps/org.leafwick.brenfold.png
+icons=usr/share/icons/hicolor
+icon_sizes=(16 24 32 48 64 128 256)
 man1=usr/share/man/man1
 expected_files=(usr/bin/brenfold usr/bin/brenfold-legacy usr/bin/brenfold-cli "$desktop"
-                "$metainfo" "$icon" usr/share/pixmaps/org.leafwick.brenfold.xpm
+                "$metainfo" "$icons/scalable/apps/org.leafwick.brenfold.svg"
+                usr/share/pixmaps/org.leafwick.brenfold.xpm
                 "$man1/brenfold.1.gz" "$man1/brenfold-legacy.1.gz" "$man1/brenfold-cli.1.gz"
                 usr/share/doc/brenfold/copyright usr/share/doc/brenfold/changelog.gz)
+for size in "${icon_sizes[@]}"; do
+  expected_files+=("$icons/${size}x$size/apps/org.leafwick.brenfold.png")
+done
 
 # The files a desktop and man read, under ROOT (an unpacked package or /).
 check_files() {
   local root=$1
   desktop-file-validate "$root/$desktop"
-  appstreamcli validate --no-net "$root/$metainfo" >/dev/null ||
-    appstreamcli validate --no-net "$root/$metainfo"
-  file --brief "$root/$icon" | grep -q '^PNG image data, 32 x 32,' ||
-    fail "$icon is not a 32x32 PNG: $(file --brief "$root/$icon")"
+  local said
+  said=$(appstreamcli validate --pedantic --no-net "$root/$metainfo" 2>&1) ||
+    fail "appstreamcli: $said"
+  if grep -q '^[EWIP]:' <<<"$said"; then fail "appstreamcli, pedantic: $said"; fi
+  # The theme's icon at every size, each a PNG of that size with an alpha channel, and the
+  # drawing they are made of.
+  local size png
+  for size in "${icon_sizes[@]}"; do
+    png=$icons/${size}x$size/apps/org.leafwick.brenfold.png
+    file --brief "$root/$png" | grep -q "^PNG image data, $size x $size, 8-bit/color RGBA," ||
+      fail "$png is not a ${size}x$size PNG with alpha: $(file --brief "$root/$png")"
+  done
+  file --brief "$root/$icons/scalable/apps/org.leafwick.brenfold.svg" | grep -q '^SVG' ||
+    fail "the scalable icon is no SVG"
   local page warnings
   for page in brenfold brenfold-legacy brenfold-cli; do
     warnings=$(MANWIDTH=80 man --warnings -l "$root/$man1/$page.1.gz" 2>&1 >"$work/$page.txt")
     [ -z "$warnings" ] || fail "man $page: $warnings"
     grep -q "^NAME" "$work/$page.txt" || fail "man $page renders no NAME section"
+    lexgrog "$root/$man1/$page.1.gz" >/dev/null || fail "lexgrog finds no NAME in $page(1)"
   done
 }
 
@@ -74,6 +90,14 @@ check_contents() {
                    sed 's/  .*//' | grep -oE -- '-[-[:alnum:]]+'); do
     grep -qF -- "$option" "$work/brenfold-cli.txt" || fail "brenfold-cli(1) lacks $option"
   done
+  # Each option reads as in the help: its heading, and below it its description as one
+  # paragraph, with no blank line before or inside it.
+  local split
+  split=$(awk '/^       -/ { in_options = 1 }
+               in_options && /^       [^ -]/ { exit }
+               in_options && blank && !/^       -/ { print }
+               { blank = ($0 == "") }' "$work/brenfold-cli.txt")
+  [ -z "$split" ] || fail "brenfold-cli(1) breaks an option's description before: $split"
   grep -qF 'EXIT STATUS' "$work/brenfold-cli.txt" || fail "brenfold-cli(1) lacks the exit statuses"
   grep -qF 'EXAMPLES' "$work/brenfold-cli.txt" || fail "brenfold-cli(1) lacks examples"
 }
@@ -119,6 +143,8 @@ install_for_real() {
   for program in brenfold brenfold-legacy; do
     "$source_dir/tests/main_dialog/qt/xvfb_smoke.sh" "/usr/bin/$program" "$closer" ||
       fail "installed $program did not show its window and close with status 0"
+    "$source_dir/tests/main_dialog/qt/no_display_test.sh" "/usr/bin/$program" ||
+      fail "installed $program without a display did not say so in one line with status 1"
   done
   check_files /
   man -w brenfold-legacy >/dev/null || fail "man finds no page for brenfold-legacy"

@@ -670,8 +670,11 @@ TEST_F(BrenfoldCliExe, TheSameFoundLinesToAFileAPipeAndTheNullDevice) {
 TEST_F(BrenfoldCliExe, ExitStatusAndTheSystemsWordingOfAnOutputError) {
   const CliRun missing = RunCli(dir, L"t missing");
   EXPECT_EQ(missing.status, 2u);
-  EXPECT_TRUE(missing.err.starts_with("File output error.\r\n")) << missing.err;
-  EXPECT_GT(missing.err.size(), std::string("File output error.\r\n").size());
+  // The page's path and the system's reason on the line after the message.
+  const std::string said =
+      "brenfold-cli: File output error.\r\nbrenfold-cli: cannot write missing\\mstext.htm: ";
+  EXPECT_TRUE(missing.err.starts_with(said)) << missing.err;
+  EXPECT_GT(missing.err.size(), said.size() + 2) << missing.err;  // a reason and the line end
   EXPECT_EQ(RunCli(dir, L"out out").status, 1u);
   EXPECT_EQ(RunCli(dir, L"t").status, 64u);
   const CliRun version = RunCli(dir, L"--version");

@@ -16,6 +16,9 @@
   const sortBox = document.getElementById('sort');
   const list = document.getElementById('list');
   const rows = document.getElementById('rows');
+  // Without the script they stay hidden, since they could do nothing.
+  document.getElementById('tools').hidden = false;
+  list.hidden = false;
 
   // --- Reading the data ---------------------------------------------------------------
 

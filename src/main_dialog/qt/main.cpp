@@ -3,6 +3,7 @@
 #include "main_dialog/program_variant.h"
 #include "main_dialog/qt/application.h"
 #include "main_dialog/qt/main_dialog.h"
+#include "main_dialog/qt/no_display_guard.h"
 #include "main_dialog/window_start.h"
 
 int main(int argc, char** argv) {
@@ -12,7 +13,10 @@ int main(int argc, char** argv) {
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   // The program reads no command-line argument, not even Qt's own (-style, -platform).
   int qt_argc = argc > 0 ? 1 : 0;
+  // Where the window cannot open, one line says why and what does the job without it.
+  brenfold::NoDisplayGuard no_display(brenfold::NoDisplayMessage(brenfold::kProgramVariant));
   brenfold::TApplication application(qt_argc, argv);
+  no_display.Started();
 
   brenfold::WindowCore core(brenfold::kProgramVariant);
 

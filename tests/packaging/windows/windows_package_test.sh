@@ -7,7 +7,8 @@
 #                                                   the icon, the files, shortcuts and
 #                                                   uninstall entry, an
 #                                                   index made by the installed brenfold-cli,
-#                                                   silent uninstall leaving nothing behind
+#                                                   silent uninstall leaving nothing behind,
+#                                                   not even the folders the install made
 set -euo pipefail
 mode=$1 package=$(realpath "$2") version=$3
 fail() { echo "windows_package_test: $*" >&2; exit 1; }
@@ -105,6 +106,9 @@ check_setup() {
   clean
   trap 'clean; rm -rf "$work"' EXIT
 
+  # %LOCALAPPDATA%\Programs, if the install makes it, goes with the uninstall.
+  local programs_there=false
+  [ -d "$local_app_data/Programs" ] && programs_there=true
   wine "$package" /S || fail "the silent install ended with status $?"
   local file
   for file in "${programs[@]}"; do
@@ -167,18 +171,52 @@ EOT
     grep -qF 'first line<br>second line<br>' "$work/out/mstext.htm" ||
     fail "the installed brenfold-cli.exe wrote: $(cat "$work/out/mstext.htm")"
 
-  # An NSIS uninstaller copies itself to %TEMP%, starts the copy and returns at once; the
-  # copy is told where the install is by _?= (last, unquoted). Made here, that copy runs
-  # while wine waits for it.
-  [[ $install_win != *' '* ]] || fail "the install folder $install_win holds a space"
-  cp "$install_dir/uninstall.exe" "$work/uninstall.exe"
-  wine "$work/uninstall.exe" /S "_?=$install_win" || fail "the silent uninstall ended with status $?"
+  uninstall "$install_dir"
   [ ! -e "$install_dir" ] || fail "the uninstall left $(ls -A "$install_dir" | tr '\n' ' ')"
+  if [ "$programs_there" = false ] && [ -e "$local_app_data/Programs" ]; then
+    fail "the uninstall left $local_app_data/Programs, which the install made"
+  fi
   for program in brenfold brenfold-legacy; do
     [ ! -e "$programs_menu/$program.lnk" ] || fail "the uninstall left the entry $program"
   done
   if wine reg query "$key" >/dev/null 2>&1; then fail "the uninstall left $key"; fi
   if grep -q '^brenfold|' <<<"$(win uninstaller --list)"; then fail "brenfold is still listed"; fi
+
+  # Into a folder of one's own (/D=, last and unquoted), two levels above which the install
+  # makes: the uninstall removes them all, after an update into the same folder too, but a
+  # folder that holds a file of the user's.
+  local own=$work/own/made/deeper/brenfold kept installs i
+  mkdir "$work/own"
+  for kept in false true; do
+    installs=1
+    [ "$kept" = true ] || installs=2
+    for ((i = 0; i < installs; ++i)); do
+      wine "$package" /S "/D=$(winepath -w "$own")" ||
+        fail "the install into $own ended with status $?"
+    done
+    [ -f "$own/brenfold.exe" ] || fail "/D= did not install into $own"
+    [ "$kept" = false ] || echo mine >"$work/own/made/mine.txt"
+    uninstall "$own"
+    if [ "$kept" = false ]; then
+      [ ! -e "$work/own/made" ] || fail "the uninstall left $(find "$work/own/made" | tr '\n' ' ')"
+    else
+      [ -f "$work/own/made/mine.txt" ] && [ ! -e "$work/own/made/deeper" ] ||
+        fail "the uninstall did not keep the user's file alone: $(find "$work/own" | tr '\n' ' ')"
+    fi
+    [ -d "$work/own" ] || fail "the uninstall removed $work/own, which was there before"
+  done
+}
+
+# An NSIS uninstaller copies itself to %TEMP%, starts the copy and returns at once; the copy
+# is told where the install is by _?= (last, unquoted). Made here, that copy runs while wine
+# waits for it.
+uninstall() {  # uninstall INSTALL_DIR
+  local folder
+  folder=$(winepath -w "$1")
+  [[ $folder != *' '* ]] || fail "the install folder $folder holds a space"
+  cp "$1/uninstall.exe" "$work/uninstall.exe"
+  wine "$work/uninstall.exe" /S "_?=$folder" || fail "the silent uninstall ended with status $?"
+  rm -f "$work/uninstall.exe"
 }
 
 case $mode in
