@@ -23,6 +23,11 @@ void GapLines::FileNotRead(std::string_view path, std::string_view reason) {
   Count("cannot read ", path, reason);
 }
 
+void GapLines::EntryUnreachable(std::string_view path) {
+  Count("cannot reach ", path,
+        "its name does not fit the code page, and the volume keeps no short names");
+}
+
 void GapLines::RunFailed(bool listing, std::string_view path, std::string_view reason) {
   Print(listing ? "cannot list " : "cannot read ", path, reason);
 }

@@ -24,6 +24,7 @@ class GapLines final : public IndexGaps {
 
   void FolderNotListed(std::string_view path, std::string_view reason) override;
   void FileNotRead(std::string_view path, std::string_view reason) override;
+  void EntryUnreachable(std::string_view path) override;
   // The failure that ended the run, whatever the count.
   void RunFailed(bool listing, std::string_view path, std::string_view reason);
   // After the run: how many were not named.
