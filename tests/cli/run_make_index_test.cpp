@@ -127,7 +127,7 @@ TEST(GapLines, NamesShowOnATerminalAsFoundLinesDo) {
   for (const bool on_terminal : {false, true}) {
     testing::StreamFiles streams;
     ASSERT_TRUE(streams.ok());
-    GapLines gaps(kBrenfold, code_page, streams.err, on_terminal);
+    GapLines gaps(kBrenfold, code_page, code_page, streams.err, on_terminal);
     gaps.FileNotRead("/t/a\x1b[2Jb\n\xC3\xA9.txt", "Permission denied");
     gaps.Finish();
     EXPECT_EQ(Drain(streams.err),
@@ -135,6 +135,23 @@ TEST(GapLines, NamesShowOnATerminalAsFoundLinesDo) {
                   ? "brenfold-cli: cannot read /t/a?[2Jb?\xC3\xA9.txt: Permission denied\n"
                   : "brenfold-cli: cannot read /t/a\x1b[2Jb\n\xC3\xA9.txt: Permission denied\n");
   }
+}
+
+// brenfold-legacy's paths are code page bytes, named in the character set standard error
+// takes; an entry that nothing reaches is named too.
+TEST(GapLines, LegacyPathsInTheCharacterSetOfStandardErrorAndUnreachableEntries) {
+  const CodePage code_page("windows-1252");
+  const CodePage output_code_page("UTF-8");
+  testing::StreamFiles streams;
+  ASSERT_TRUE(streams.ok());
+  GapLines gaps(kBrenfoldLegacy, code_page, output_code_page, streams.err, false);
+  gaps.FileNotRead("C:\\t\\caf\xE9.txt", "Access is denied.");
+  gaps.EntryUnreachable("C:\\t\\sub?");
+  gaps.Finish();
+  EXPECT_EQ(Drain(streams.err),
+            "brenfold-cli: cannot read C:\\t\\caf\xC3\xA9.txt: Access is denied.\n"
+            "brenfold-cli: cannot reach C:\\t\\sub?: its name does not fit the code page, and "
+            "the volume keeps no short names\n");
 }
 
 }  // namespace

@@ -790,14 +790,13 @@ std::string Block(const std::string& address, const std::string& name, int size,
   return block + "</li>\r\n";
 }
 
+// The found lines go to a file or pipe in UTF-8, which holds every name.
 TEST_F(BrenfoldCliExe, WritesTheGoldenPageWithBackslashes) {
   const CliRun run = RunCli(dir, L"t out");
   EXPECT_EQ(run.status, 0u);
   EXPECT_EQ(run.err, "");
   const std::string hyo = Is932() ? "\x95\x5C.txt" : "&#34920;.txt";
-  const std::string hyo_line = Is932() ? "\x95\x5C.txt" : "?.txt";
-  EXPECT_EQ(run.out,
-            "\\sub\\x.htm\r\n\\sub\\" + hyo_line + "\r\n\\A.TXT\r\n\\b.txt\r\n\\?.htm\r\n");
+  EXPECT_EQ(run.out, "\\sub\\x.htm\r\n\\sub\\\u8868.txt\r\n\\A.TXT\r\n\\b.txt\r\n\\\ud55c.htm\r\n");
   EXPECT_EQ(ReadFile(dir / "out\\mstext.htm"),
             Head() + Block("\\sub\\x.htm", "x.htm", 5) +
                 Block("\\sub\\%E8%A1%A8.txt", hyo, 5, "hyo<br>") +
@@ -806,7 +805,7 @@ TEST_F(BrenfoldCliExe, WritesTheGoldenPageWithBackslashes) {
 }
 
 // brenfold-legacy's names the code page cannot spell show as '?' and are linked by their
-// short names.
+// short names; its found lines are its names decoded from the code page, in UTF-8.
 TEST_F(BrenfoldCliExe, LegacyWritesTheSameBlocksInListingOrder) {
   const std::string hyo_short = ShortNameOf(dir / "t\\sub\\\u8868.txt");
   const std::string hangul_short = ShortNameOf(dir / "t\\\ud55c.htm");
@@ -814,6 +813,14 @@ TEST_F(BrenfoldCliExe, LegacyWritesTheSameBlocksInListingOrder) {
   const CliRun run = RunCli(dir, L"--legacy t out\\");
   EXPECT_EQ(run.status, 0u);
   EXPECT_EQ(run.err, "");
+  std::multiset<std::string> lines;
+  for (std::size_t start = 0, end; (end = run.out.find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
+    lines.insert(run.out.substr(start, end - start));
+  }
+  EXPECT_EQ(lines, (std::multiset<std::string>{"\\sub\\x.htm",
+                                               Is932() ? "\\sub\\\u8868.txt" : "\\sub\\?.txt",
+                                               "\\A.TXT", "\\b.txt", "\\?.htm"}));
   const std::string page = ReadFile(dir / "out\\mstext.htm");
   ASSERT_TRUE(page.starts_with(Head()) && page.ends_with(kTail)) << page;
   std::multiset<std::string> blocks;
@@ -832,6 +839,37 @@ TEST_F(BrenfoldCliExe, LegacyWritesTheSameBlocksInListingOrder) {
                                                 Block("\\" + hangul_short, "?.htm", 2)}));
 }
 
+// -0 promises names as they are: UTF-8 on Windows, to a pipe as to a file; so are the
+// names of the files that cannot be read on standard error, brenfold-legacy's decoded from
+// its code page.
+TEST_F(BrenfoldCliExe, NamesGoToFilesAndPipesInUtf8) {
+  const CliRun null_ended = RunCli(dir, L"-0 t out", Output::kPipe);
+  EXPECT_EQ(null_ended.status, 0u);
+  using namespace std::string_literals;
+  EXPECT_EQ(null_ended.out, "\\sub\\x.htm\0\\sub\\\u8868.txt\0\\A.TXT\0\\b.txt\0\\\ud55c.htm\0"s);
+  // Held open by another program, 表.txt can be looked up but not read.
+  const std::string hyo = dir / "t\\sub\\\u8868.txt";
+  const HANDLE held = ::CreateFileW(Utf8ToWide(hyo).c_str(), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const std::string hyo_short = ShortNameOf(hyo);
+  const struct {
+    const wchar_t* arguments;
+    std::string path;  // as named: the text folder as given, then the entry
+  } cases[] = {
+      {L"t out", "t\\sub\\\u8868.txt"},
+      // brenfold-legacy reads what its code page cannot spell by its short name.
+      {L"--legacy t out",
+       Is932() || hyo_short.empty() ? "t\\sub\\\u8868.txt" : "t\\sub\\" + hyo_short},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCli(dir, c.arguments, Output::kFile);
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_TRUE(run.err.starts_with("brenfold-cli: cannot read " + c.path + ": ")) << run.err;
+  }
+  ::CloseHandle(held);
+}
+
 // The found lines are written by the program itself, a block at a time: the same lines in
 // the same order to a file and to a pipe, and to the null device, which the C library would
 // take for a console, all of them without a failure.
@@ -844,7 +882,7 @@ TEST_F(BrenfoldCliExe, TheSameFoundLinesToAFileAPipeAndTheNullDevice) {
   const CliRun file = RunCli(dir, L"t out");
   EXPECT_EQ(file.status, 0u);
   EXPECT_EQ(std::count(file.out.begin(), file.out.end(), '\n'), 2005);
-  EXPECT_TRUE(file.out.ends_with("\\b.txt\r\n\\?.htm\r\n"))
+  EXPECT_TRUE(file.out.ends_with("\\b.txt\r\n\\\ud55c.htm\r\n"))
       << file.out.substr(file.out.size() - 40);
   const std::string page = ReadFile(dir / "out\\mstext.htm");
   for (const Output output : {Output::kPipe, Output::kNul}) {
