@@ -870,6 +870,16 @@ TEST_F(BrenfoldCliExe, NamesGoToFilesAndPipesInUtf8) {
   ::CloseHandle(held);
 }
 
+// The help spells the links as Windows pages write them.
+TEST_F(BrenfoldCliExe, TheHelpShowsTheLinksWithBackslashes) {
+  const CliRun help = RunCli(dir, L"--help");
+  EXPECT_EQ(help.status, 0u);
+  for (const char* link :
+       {" .\\sub\\a.txt ", "(..\\docs\\sub\\a.txt)", "https://example.org/docs/sub/a.txt"}) {
+    EXPECT_NE(help.out.find(link), std::string::npos) << link << "\n" << help.out;
+  }
+}
+
 // The found lines are written by the program itself, a block at a time: the same lines in
 // the same order to a file and to a pipe, and to the null device, which the C library would
 // take for a console, all of them without a failure.
