@@ -115,8 +115,9 @@ class ParallelScan {
     std::size_t next = 0;        // the entry to take next
     std::size_t next_child = 0;  // the node for the next subfolder
     bool entered = false;        // the entry `next` is a folder already walked
-    std::size_t path_size;       // path_, prefix_ and reach_prefix_ of this folder, with
-    std::size_t prefix_size;     // their separator
+    // path_, prefix_ and reach_prefix_ of this folder, with their separator
+    std::size_t path_size;
+    std::size_t prefix_size;
     std::size_t reach_prefix_size;
   };
 
