@@ -18,12 +18,13 @@ class GapLines final : public IndexGaps {
   static constexpr std::size_t kMostLines = 20;
 
   // `on_terminal`: standard error is a terminal, where names show as found lines show
-  // there.
-  GapLines(const Variant& variant, const CodePage& code_page, std::FILE* err, bool on_terminal,
-           ProgressLine* progress = nullptr);
+  // there. `code_page` is the core's, `output_code_page` the one standard error takes.
+  GapLines(const Variant& variant, const CodePage& code_page, const CodePage& output_code_page,
+           std::FILE* err, bool on_terminal, ProgressLine* progress = nullptr);
 
   void FolderNotListed(std::string_view path, std::string_view reason) override;
   void FileNotRead(std::string_view path, std::string_view reason) override;
+  void EntryUnreachable(std::string_view path) override;
   // The failure that ended the run, whatever the count.
   void RunFailed(bool listing, std::string_view path, std::string_view reason);
   // A file of the run's own (the page) that could not be written.
@@ -37,6 +38,7 @@ class GapLines final : public IndexGaps {
 
   const Variant& variant_;
   const CodePage& code_page_;
+  const CodePage& output_code_page_;
   std::FILE* err_;
   ProgressLine* progress_;  // cleared before a line is printed
   bool on_terminal_;

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "cli/command_line.h"
+#include "cli/help_text.h"
 #include "cli/run_make_index.h"
 #include "indexing/core_setup.h"
 #include "platform/console.h"
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
       platform::ProgramArguments(argc, argv, platform::NameEncoding::kUtf8));
   switch (command.action) {
     case CommandLine::Action::kHelp:
-      std::printf("%s\n\n%s", brenfold::cli::kUsage, kHelp);
+      std::printf("%s\n\n%s", brenfold::cli::kUsage,
+                  brenfold::cli::WithLinksSpeltBy(platform::kNativePathRules, kHelp).c_str());
       return brenfold::cli::kExitWritten;
     case CommandLine::Action::kVersion:
       std::printf("brenfold-cli %s\n", brenfold::cli::kVersion);

@@ -29,13 +29,14 @@ int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE
   if (command.link_base) core.set_link_base(*command.link_base);
   const IndexingContext& context = core.context();
   const CodePage& code_page = context.code_page;
+  const CodePage output_code_page = platform::OutputCodePage(code_page);
 
   std::optional<ProgressLine> progress;
   if (platform::IsTerminal(err)) progress.emplace(err);
   const FoundLines found_lines{platform::IsTerminal(out), command.null_ended};
-  TerminalWindow window(command.text_folder, command.output_folder, variant, code_page, out, err,
-                        found_lines, progress ? &*progress : nullptr);
-  GapLines gaps(variant, code_page, err, platform::IsTerminal(err),
+  TerminalWindow window(command.text_folder, command.output_folder, variant, code_page,
+                        output_code_page, out, err, found_lines, progress ? &*progress : nullptr);
+  GapLines gaps(variant, code_page, output_code_page, err, platform::IsTerminal(err),
                 progress ? &*progress : nullptr);
   const MakeIndexOutcome outcome =
       MakeIndex(context, window, progress ? &*progress : nullptr, &gaps,

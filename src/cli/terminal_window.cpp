@@ -10,7 +10,7 @@ namespace brenfold::cli {
 
 void TerminalWindow::Flush() {
   if (held_.empty()) return;
-  if (output_error_ == 0 && !platform::WriteBlock(out_, code_page_, held_)) {
+  if (output_error_ == 0 && !platform::WriteBlock(out_, output_code_page_, held_)) {
     output_error_ = errno != 0 ? errno : EIO;
   }
   held_.clear();
@@ -49,23 +49,35 @@ std::string ShownOnTerminal(const CodePage& code_page, std::string_view bytes) {
   return shown;
 }
 
+std::optional<std::string> NameForOutput(const Variant& variant, const CodePage& code_page,
+                                         const CodePage& output_code_page, std::string_view name) {
+  // On a UTF-8 locale brenfold's name goes out as it is, valid or not, as ls and find print
+  // it; in another, a name in the locale's character set as the bytes it is, any other
+  // converted (platform/name_text.h). brenfold-legacy's goes out as it is where the lines
+  // take its code page.
+  if (variant.convert_text) {
+    if (output_code_page.is_utf8()) return std::nullopt;
+    return NameToCodePage(output_code_page, name, platform::kNativePathRules.separator);
+  }
+  if (code_page.charset() == output_code_page.charset()) return std::nullopt;
+  std::string utf8 = CodePageToUtf8(code_page, name);
+  if (output_code_page.is_utf8()) return utf8;
+  return Utf8ToCodePage(output_code_page, utf8);
+}
+
 // A Windows console is given the characters (platform::WriteBlock).
 void TerminalWindow::PrintShown(std::string_view bytes) {
-  Print(ShownOnTerminal(code_page_, bytes));
+  Print(ShownOnTerminal(output_code_page_, bytes));
 }
 
 void TerminalWindow::AddFoundFile(std::string_view entry_path) {
   if (progress_ != nullptr) progress_->Clear();
-  // brenfold's names go out in the locale's character set, as they read
-  // (platform/name_text.h); the legacy build's are already bytes of it. On a UTF-8 locale a
-  // name goes out as it is, valid or not, as ls and find print it. With -0 it goes out as
+  // Names go out in the output's character set (NameForOutput). With -0 a name goes out as
   // the file system has it, for xargs -0 to find the file whatever the locale.
   const bool as_on_disk = found_lines_.null_ended && platform::kNamesAreFileSystemBytes;
-  std::string converted;
-  if (variant_.convert_text && !code_page_.is_utf8() && !as_on_disk) {
-    converted = NameToCodePage(code_page_, entry_path, platform::kNativePathRules.separator);
-    entry_path = converted;
-  }
+  std::optional<std::string> converted;
+  if (!as_on_disk) converted = NameForOutput(variant_, code_page_, output_code_page_, entry_path);
+  if (converted) entry_path = *converted;
   if (found_lines_.null_ended) {
     Print(entry_path);
     Print(std::string_view("\0", 1));
@@ -89,7 +101,7 @@ int TerminalWindow::FinishOutput() {
 void TerminalWindow::ShowMessage(std::string_view message) {
   if (progress_ != nullptr) progress_->Clear();
   FinishOutput();  // the lines before the message
-  platform::WriteText(err_, code_page_, "brenfold-cli: " + std::string(message) + "\n");
+  platform::WriteText(err_, output_code_page_, "brenfold-cli: " + std::string(message) + "\n");
 }
 
 }  // namespace brenfold::cli

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,15 +26,23 @@ struct FoundLines {
 // Bytes of the narrow code page as a terminal shows them: control characters as '?'.
 std::string ShownOnTerminal(const CodePage& code_page, std::string_view bytes);
 
+// A name of the core (brenfold's UTF-8, brenfold-legacy's bytes of `code_page`) in the
+// character set the lines go out in (platform::OutputCodePage); nothing where its bytes go
+// out as they are.
+std::optional<std::string> NameForOutput(const Variant& variant, const CodePage& code_page,
+                                         const CodePage& output_code_page, std::string_view name);
+
+// `code_page` is the core's, `output_code_page` the one both streams take.
 class TerminalWindow final : public IndexWindow {
  public:
   TerminalWindow(std::string text_folder, std::string output_folder, const Variant& variant,
-                 const CodePage& code_page, std::FILE* out, std::FILE* err,
-                 FoundLines found_lines = {}, ProgressLine* progress = nullptr)
+                 const CodePage& code_page, const CodePage& output_code_page, std::FILE* out,
+                 std::FILE* err, FoundLines found_lines = {}, ProgressLine* progress = nullptr)
       : text_folder_(std::move(text_folder)),
         output_folder_(std::move(output_folder)),
         variant_(variant),
         code_page_(code_page),
+        output_code_page_(output_code_page),
         out_(out),
         err_(err),
         found_lines_(found_lines),
@@ -67,6 +76,7 @@ class TerminalWindow final : public IndexWindow {
   std::string output_folder_;
   const Variant& variant_;
   const CodePage& code_page_;
+  const CodePage& output_code_page_;
   std::FILE* out_;
   std::FILE* err_;
   FoundLines found_lines_;

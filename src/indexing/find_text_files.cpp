@@ -19,6 +19,7 @@ class FolderScan {
   void Run(const std::string& folder_text, const std::string& prefix_text) {
     path_ = WithTrailingSeparator(context_.path_rules, folder_text);
     prefix_ = WithTrailingSeparator(context_.path_rules, prefix_text);
+    reach_prefix_ = prefix_;
     Enter();
     while (!stack_.empty()) {
       Folder& folder = stack_.back();
@@ -29,25 +30,35 @@ class FolderScan {
       platform::DirEntry& entry = folder.entries[folder.next];
       path_.resize(folder.path_size);
       prefix_.resize(folder.prefix_size);
+      reach_prefix_.resize(folder.reach_prefix_size);
+      if (!entry.name_is_own && entry.short_name.empty()) {
+        ++folder.next;  // nothing leads to it
+        if (gaps_ != nullptr &&
+            (entry.is_folder || IsWantedEntry(context_.path_rules, entry.name))) {
+          gaps_->EntryUnreachable(path_ + entry.name);
+        }
+        continue;
+      }
+      const std::string& reach_name = entry.name_is_own ? entry.name : entry.short_name;
       if (entry.is_folder && !folder.entered) {
         // The subfolder's entries come first, while this folder is still being listed.
         folder.entered = true;
-        path_ += entry.name;
-        path_ += context_.path_rules.separator;
-        prefix_ += entry.name;
-        prefix_ += context_.path_rules.separator;
+        const char separator = context_.path_rules.separator;
+        path_.append(reach_name) += separator;
+        prefix_.append(entry.name) += separator;
+        reach_prefix_.append(reach_name) += separator;
         Enter();  // `folder` may be gone now
         continue;
       }
       folder.entered = false;
       ++folder.next;
-      if (!HasWantedExtension(context_.path_rules, entry.name))
-        continue;  // no separator follows a name's dot
-      if (IsIndexFileName(entry.name)) continue;
+      if (!IsWantedEntry(context_.path_rules, entry.name)) continue;
       if (context_.variant.sort_folder_entries) {
-        folder.own.push_back(std::move(entry.name));  // the entry is done with
+        // The entry is done with.
+        folder.own_reach.push_back(entry.name_is_own ? std::string() : std::move(entry.short_name));
+        folder.own.push_back(std::move(entry.name));
       } else {
-        found_.push_back(prefix_, entry.name);
+        found_.push_back(prefix_, entry.name, reach_prefix_, reach_name);
       }
     }
   }
@@ -55,11 +66,14 @@ class FolderScan {
  private:
   struct Folder {
     std::vector<platform::DirEntry> entries;
-    std::size_t next = 0;   // the entry to take next
-    bool entered = false;   // the entry `next` is a folder already scanned
-    std::size_t path_size;  // path_ and prefix_ of this folder, with their separator
+    std::size_t next = 0;  // the entry to take next
+    bool entered = false;  // the entry `next` is a folder already scanned
+    // path_, prefix_ and reach_prefix_ of this folder, with their separator
+    std::size_t path_size;
     std::size_t prefix_size;
+    std::size_t reach_prefix_size;
     std::vector<std::string> own;  // the names of this folder's matching entries, sorted at the end
+    std::vector<std::string> own_reach;  // the short names that reach them, where not their names
   };
 
   // Starts on the folder at path_: one that cannot be listed, or that was listed already in
@@ -84,7 +98,14 @@ class FolderScan {
       return;
     }
     if (!listed_.insert(listing->id).second) return;
-    stack_.push_back({std::move(listing->entries), 0, false, path_.size(), prefix_.size(), {}});
+    stack_.push_back({std::move(listing->entries),
+                      0,
+                      false,
+                      path_.size(),
+                      prefix_.size(),
+                      reach_prefix_.size(),
+                      {},
+                      {}});
   }
 
   void Leave() {
@@ -92,7 +113,12 @@ class FolderScan {
     if (context_.variant.sort_folder_entries) {
       const std::vector<std::string_view> names(folder.own.begin(), folder.own.end());
       prefix_.resize(folder.prefix_size);
-      for (std::uint32_t i : context_.collation.Order(names)) found_.push_back(prefix_, names[i]);
+      reach_prefix_.resize(folder.reach_prefix_size);
+      for (std::uint32_t i : context_.collation.Order(names)) {
+        const std::string& reach_name = folder.own_reach[i];
+        found_.push_back(prefix_, names[i], reach_prefix_,
+                         reach_name.empty() ? names[i] : std::string_view(reach_name));
+      }
     }
     stack_.pop_back();
     ++folders_scanned_;
@@ -105,8 +131,9 @@ class FolderScan {
   IndexGaps* gaps_;
   std::vector<Folder> stack_;
   platform::FolderIdSet listed_;
-  std::string path_;    // of the folder being listed, or of the subfolder to enter
-  std::string prefix_;  // its entry path
+  std::string path_;          // of the folder being listed, or of the subfolder to enter
+  std::string prefix_;        // its entry path
+  std::string reach_prefix_;  // the path that reaches it from the text folder (see FoundList)
   std::size_t folders_scanned_ = 0;
 };
 

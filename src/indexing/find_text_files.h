@@ -21,7 +21,8 @@ namespace brenfold {
 void FindTextFiles(const IndexingContext& context, const std::string& folder_path,
                    const std::string& relative_prefix, FoundList& found,
                    IndexProgress* progress = nullptr, IndexGaps* gaps = nullptr);
-// The same, into a list of strings.
+// The same, into a list of strings: the entry paths alone, without the paths that reach
+// entries whose names are not their own (FoundList::ReachPath).
 void FindTextFiles(const IndexingContext& context, const std::string& folder_path,
                    const std::string& relative_prefix, std::vector<std::string>& found,
                    IndexProgress* progress = nullptr, IndexGaps* gaps = nullptr);

@@ -1,5 +1,6 @@
 #include "indexing/found_list.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -14,6 +15,13 @@ std::string_view FoundList::operator[](std::size_t index) const {
     if (next.block == ref.block) end = next.offset;
   }
   return std::string_view(block.bytes.get() + ref.offset, end - ref.offset);
+}
+
+std::string_view FoundList::ReachPath(std::size_t index) const {
+  if (reached_otherwise_.empty()) return (*this)[index];
+  const auto place = std::lower_bound(reached_otherwise_.begin(), reached_otherwise_.end(), index);
+  if (place == reached_otherwise_.end() || *place != index) return (*this)[index];
+  return (*reach_paths_)[static_cast<std::size_t>(place - reached_otherwise_.begin())];
 }
 
 char* FoundList::Reserve(std::size_t size) {
@@ -44,6 +52,15 @@ void FoundList::push_back(std::string_view prefix, std::string_view name) {
   char* place = Reserve(prefix.size() + name.size());
   if (!prefix.empty()) std::memcpy(place, prefix.data(), prefix.size());
   if (!name.empty()) std::memcpy(place + prefix.size(), name.data(), name.size());
+}
+
+void FoundList::push_back(std::string_view prefix, std::string_view name,
+                          std::string_view reach_prefix, std::string_view reach_name) {
+  push_back(prefix, name);
+  if (prefix == reach_prefix && name == reach_name) return;
+  if (!reach_paths_) reach_paths_ = std::make_unique<FoundList>();
+  reached_otherwise_.push_back(size_ - 1);
+  reach_paths_->push_back(reach_prefix, reach_name);
 }
 
 }  // namespace brenfold

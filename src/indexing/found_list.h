@@ -25,9 +25,17 @@ class FoundList {
   std::uint64_t bytes() const { return bytes_; }
 
   std::string_view operator[](std::size_t index) const;
+  // The path by which the entry is reached: its entry path but where a name on it is not
+  // the entry's own (a code page that cannot spell it gives '?' or a look-alike), which is
+  // reached by its short name instead. The page links and reads the entry by it.
+  std::string_view ReachPath(std::size_t index) const;
   void push_back(std::string_view entry_path);
   // One entry put together from two parts, as the scan makes them (prefix and name).
   void push_back(std::string_view prefix, std::string_view name);
+  // The same for an entry reached by `reach_prefix` and `reach_name`, which differ from its
+  // prefix and name where these are not its own.
+  void push_back(std::string_view prefix, std::string_view name, std::string_view reach_prefix,
+                 std::string_view reach_name);
   void clear() { *this = FoundList(); }
 
   class const_iterator {
@@ -87,6 +95,10 @@ class FoundList {
   std::vector<std::unique_ptr<Ref[]>> refs_;
   std::size_t size_ = 0;
   std::uint64_t bytes_ = 0;
+  // The few entries reached by another path than their entry path, in ascending order, and
+  // those paths.
+  std::vector<std::size_t> reached_otherwise_;
+  std::unique_ptr<FoundList> reach_paths_;
 };
 
 }  // namespace brenfold

@@ -60,7 +60,7 @@ struct ClassicPage {
     out.WriteLine("<li>");
     std::string& line = out.line();
     line += "<a href=\"";
-    page_text.AppendLink(line, run.link_base, entry.path);
+    page_text.AppendLink(line, run.link_base, entry.reach_path);
     line += "\"> ";
     page_text.AppendName(line, ShownNameOf(run.context.path_rules, entry.path));
     line += " </a> -- size = ";

@@ -149,8 +149,9 @@ inline std::int32_t PrintedSize(const std::optional<platform::EntryInfo>& info) 
 // One entry of the found list, looked up, as a page form writes it.
 struct PageEntry {
   std::size_t index;                               // in the found list
-  std::string_view path;                           // its entry path
-  const std::string& source_path;                  // the text folder's path with it
+  std::string_view path;                           // its entry path, as shown
+  std::string_view reach_path;                     // the path its link follows (FoundList)
+  const std::string& source_path;                  // the text folder's path with that
   const std::optional<platform::EntryInfo>& info;  // none when it could not be looked up
 };
 
@@ -266,7 +267,7 @@ class ParallelEntries {
         std::sort(slot.gaps.begin(), slot.gaps.end(),
                   [](const EntryGap& a, const EntryGap& b) { return a.entry < b.entry; });
         for (const EntryGap& gap : slot.gaps) {
-          source_path.assign(text_folder_).append(found_[gap.entry]);
+          source_path.assign(text_folder_).append(found_.ReachPath(gap.entry));
           gaps_->FileNotRead(source_path, gap.reason);
         }
       }
@@ -415,7 +416,7 @@ void WriteEntriesInTurn(const FoundList& found, const std::string& text_folder, 
           return write(page_text, probe, index, source_path, page, attempt);
         });
     if (!read && gaps != nullptr) {
-      source_path.assign(text_folder).append(found[index]);
+      source_path.assign(text_folder).append(found.ReachPath(index));
       gaps->FileNotRead(source_path, failure.reason);
     }
     if (progress != nullptr) progress->EntryWritten(index + 1, found.size());
@@ -468,14 +469,16 @@ bool WritePageForm(const IndexingContext& context, const FoundList& found,
                          std::size_t index, std::string& source_path, auto& out,
                          platform::IoError& failure) {
     const std::string_view path = found[index];
-    source_path.assign(text_folder).append(path);
+    const std::string_view reach_path = found.ReachPath(index);
+    source_path.assign(text_folder).append(reach_path);
     failure = {};
     const std::optional<platform::EntryInfo> info = thread_probe.Stat(source_path, &failure);
     const bool looked_up = info || failure.kind == platform::IoError::Kind::kAbsent;
     // Written all the same when it could not be looked up: it shows as if it were not there.
     // Entries are written on several threads at once, each given the form to read only.
     const bool previewed = std::as_const(form).WriteEntry(
-        run, thread_text, thread_probe, PageEntry{index, path, source_path, info}, out, failure);
+        run, thread_text, thread_probe, PageEntry{index, path, reach_path, source_path, info}, out,
+        failure);
     return looked_up && previewed;
   };
   WriteEntries(context, found, text_folder, gaps, write, page_text, *probe, page, progress);

@@ -32,14 +32,24 @@ struct Node {
     kListed,
   };
   struct Entry {
-    std::uint32_t name_end;  // in `names`; the name begins where the one before ends
+    std::uint32_t name_end;  // in `names`; the name begins where the entry before ends
+    // Where a name that is not the entry's own is followed by the short name that reaches
+    // it, after that; name_end otherwise.
+    std::uint32_t end;
     bool is_folder;
-    bool wanted;  // it goes into the found list
+    bool wanted;       // it goes into the found list
+    bool unreachable;  // its name leads elsewhere and nothing else to it: only told of
   };
 
   std::string_view Name(std::size_t i) const {
-    const std::uint32_t begin = i == 0 ? 0 : entries[i - 1].name_end;
+    const std::uint32_t begin = i == 0 ? 0 : entries[i - 1].end;
     return std::string_view(names).substr(begin, entries[i].name_end - begin);
+  }
+  // The name by which the entry is reached.
+  std::string_view ReachName(std::size_t i) const {
+    const Entry& entry = entries[i];
+    if (entry.end == entry.name_end) return Name(i);
+    return std::string_view(names).substr(entry.name_end, entry.end - entry.name_end);
   }
   // What the walk has taken over need not wait for the end of the run.
   void ReleaseEntries() {
@@ -83,6 +93,7 @@ class ParallelScan {
   void Run(const std::string& folder_text, const std::string& prefix_text) {
     path_ = WithTrailingSeparator(context_.path_rules, folder_text);
     prefix_ = WithTrailingSeparator(context_.path_rules, prefix_text);
+    reach_prefix_ = prefix_;
     auto root = std::make_unique<Node>();
     root->path = path_;
     Node* const first = root.get();
@@ -104,8 +115,10 @@ class ParallelScan {
     std::size_t next = 0;        // the entry to take next
     std::size_t next_child = 0;  // the node for the next subfolder
     bool entered = false;        // the entry `next` is a folder already walked
-    std::size_t path_size;       // path_ and prefix_ of this folder, with their separator
+    // path_, prefix_ and reach_prefix_ of this folder, with their separator
+    std::size_t path_size;
     std::size_t prefix_size;
+    std::size_t reach_prefix_size;
   };
 
   // --- The threads: each takes a folder, lists it and queues its subfolders.
@@ -157,18 +170,26 @@ class ParallelScan {
     const std::string& path = node.path;
     // Entries are taken as they are read, so that a folder of millions is never held
     // twice.
-    const auto take = [&](std::string_view name, bool is_folder) {
+    const auto take = [&](const platform::DirEntry& entry) {
       ++listed;
-      // No separator follows a name's dot.
-      const bool is_wanted = HasWantedExtension(rules, name) && !IsIndexFileName(name);
+      const bool is_folder = entry.is_folder;
+      const bool is_wanted = IsWantedEntry(rules, entry.name);
       if (!is_folder && !is_wanted) return;
-      node.names += name;
-      node.entries.push_back({static_cast<std::uint32_t>(node.names.size()), is_folder, is_wanted});
+      node.names += entry.name;
+      const auto name_end = static_cast<std::uint32_t>(node.names.size());
+      if (!entry.name_is_own && entry.short_name.empty()) {
+        node.entries.push_back({name_end, name_end, false, false, true});
+        return;
+      }
+      if (!entry.name_is_own) node.names += entry.short_name;
+      node.entries.push_back(
+          {name_end, static_cast<std::uint32_t>(node.names.size()), is_folder, is_wanted, false});
       if (is_wanted) wanted.push_back(static_cast<std::uint32_t>(node.entries.size() - 1));
       if (is_folder) {
+        const std::string_view reach_name = node.ReachName(node.entries.size() - 1);
         auto child = std::make_unique<Node>();
-        child->path.reserve(path.size() + name.size() + 1);
-        child->path.append(path).append(name) += rules.separator;
+        child->path.reserve(path.size() + reach_name.size() + 1);
+        child->path.append(path).append(reach_name) += rules.separator;
         node.children.push_back(std::move(child));
       }
     };
@@ -269,20 +290,30 @@ class ParallelScan {
       }
       const Node::Entry& entry = listing.entries[frame.next];
       const std::string_view name = listing.Name(frame.next);
+      const std::string_view reach_name = listing.ReachName(frame.next);
       path_.resize(frame.path_size);
       prefix_.resize(frame.prefix_size);
+      reach_prefix_.resize(frame.reach_prefix_size);
+      if (entry.unreachable) {
+        ++frame.next;
+        if (gaps_ != nullptr) gaps_->EntryUnreachable(std::string(path_).append(name));
+        continue;
+      }
       if (entry.is_folder && !frame.entered) {
         // The subfolder's entries come first.
         frame.entered = true;
         Node* child = (*frame.children)[frame.next_child++].get();
-        path_.append(name) += separator;
+        path_.append(reach_name) += separator;
         prefix_.append(name) += separator;
+        reach_prefix_.append(reach_name) += separator;
         if (!Enter(child)) return;  // `frame` may be gone now
         continue;
       }
       frame.entered = false;
       ++frame.next;
-      if (entry.wanted && !context_.variant.sort_folder_entries) found_.push_back(prefix_, name);
+      if (entry.wanted && !context_.variant.sort_folder_entries) {
+        found_.push_back(prefix_, name, reach_prefix_, reach_name);
+      }
     }
   }
 
@@ -314,7 +345,7 @@ class ParallelScan {
       for (std::size_t i = 0; i < listing->entries.size(); ++i) {
         if (!listing->entries[i].is_folder) continue;
         auto child = std::make_unique<Node>();
-        child->path.append(path_).append(listing->Name(i)) += separator;
+        child->path.append(path_).append(listing->ReachName(i)) += separator;
         children->push_back(std::move(child));
       }
       {
@@ -325,7 +356,8 @@ class ParallelScan {
       }
       work_ready_.notify_all();
     }
-    stack_.push_back({listing, children, 0, 0, false, path_.size(), prefix_.size()});
+    stack_.push_back(
+        {listing, children, 0, 0, false, path_.size(), prefix_.size(), reach_prefix_.size()});
     return true;
   }
 
@@ -334,7 +366,10 @@ class ParallelScan {
     Node& listing = *frame.listing;
     if (context_.variant.sort_folder_entries) {
       prefix_.resize(frame.prefix_size);
-      for (std::uint32_t i : listing.own_order) found_.push_back(prefix_, listing.Name(i));
+      reach_prefix_.resize(frame.reach_prefix_size);
+      for (std::uint32_t i : listing.own_order) {
+        found_.push_back(prefix_, listing.Name(i), reach_prefix_, listing.ReachName(i));
+      }
     }
     listing.ReleaseEntries();
     stack_.pop_back();
@@ -369,8 +404,9 @@ class ParallelScan {
   std::vector<std::unique_ptr<Nodes>> walk_children_;
   platform::FolderIdSet walked_;
   std::vector<Frame> stack_;
-  std::string path_;    // of the folder being walked, or of the subfolder to enter
-  std::string prefix_;  // its entry path
+  std::string path_;          // of the folder being walked, or of the subfolder to enter
+  std::string prefix_;        // its entry path
+  std::string reach_prefix_;  // the path that reaches it from the text folder (see FoundList)
 
   WorkerThreads threads_;
 };

@@ -60,6 +60,10 @@ class IndexGaps {
   // An entry whose size, or a .TXT entry whose preview, could not be read (one that is
   // not there at all is not named: it shows as the page rules say).
   virtual void FileNotRead(std::string_view path, std::string_view reason) = 0;
+  // A folder or wanted file whose listed name does not lead to it (a code page that cannot
+  // spell it), on a volume without short names to reach it by: it is left out. `path` is
+  // the way to its folder and its name as listed.
+  virtual void EntryUnreachable(std::string_view path) = 0;
 };
 
 }  // namespace brenfold

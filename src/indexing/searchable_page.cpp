@@ -173,23 +173,31 @@ class FieldPreview final : public PreviewSink {
 
 // The folders of the found list, each once, and each entry's.
 struct Folders {
-  std::vector<std::string_view> paths;  // with their last separator
+  // With their last separator: as shown, and the paths their links follow (FoundList).
+  std::vector<std::string_view> paths;
+  std::vector<std::string_view> reach_paths;
   std::vector<std::uint32_t> of_entry;
 
   Folders(const PathRules& rules, const FoundList& found) {
+    // By the paths that reach them: two folders may show alike.
     std::unordered_map<std::string_view, std::uint32_t> numbers;
     of_entry.reserve(found.size());
     std::string_view last;
     std::uint32_t last_number = 0;
-    for (std::string_view entry : found) {
-      const std::string_view folder =
-          entry.substr(0, entry.size() - ShownNameOf(rules, entry).size());
+    const auto folder_of = [&rules](std::string_view path) {
+      return path.substr(0, path.size() - ShownNameOf(rules, path).size());
+    };
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      const std::string_view reach_folder = folder_of(found.ReachPath(i));
       // A folder's own entries come together.
-      if (paths.empty() || folder != last) {
+      if (paths.empty() || reach_folder != last) {
         const auto [place, added] =
-            numbers.emplace(folder, static_cast<std::uint32_t>(paths.size()));
-        if (added) paths.push_back(folder);
-        last = folder;
+            numbers.emplace(reach_folder, static_cast<std::uint32_t>(paths.size()));
+        if (added) {
+          paths.push_back(folder_of(found[i]));
+          reach_paths.push_back(reach_folder);
+        }
+        last = reach_folder;
         last_number = place->second;
       }
       of_entry.push_back(last_number);
@@ -220,13 +228,13 @@ class SearchablePage {
     page.EndLine();
     // A folder's link starts each of its entries' links, as the classic page has them.
     std::string text;
-    for (std::string_view folder : folders.paths) {
+    for (std::size_t i = 0; i < folders.paths.size(); ++i) {
       text.clear();
-      page_text.AppendName(text, folder);
+      page_text.AppendName(text, folders.paths[i]);
       AppendField(page.line(), text);
       page.line() += '\t';
       text.clear();
-      page_text.AppendLink(text, run.link_base, folder);
+      page_text.AppendLink(text, run.link_base, folders.reach_paths[i]);
       AppendField(page.line(), text);
       page.EndLine();
     }
@@ -253,7 +261,8 @@ class SearchablePage {
     shown.clear();
     address.clear();
     page_text.AppendName(shown, name);
-    page_text.AppendLinkName(address, run.link_base, name);
+    page_text.AppendLinkName(address, run.link_base,
+                             ShownNameOf(run.context.path_rules, entry.reach_path));
     if (address != shown) AppendField(line, address);
     line += '\t';
     AppendField(line, shown);

@@ -81,6 +81,11 @@ bool IsIndexFileName(std::string_view name) {
   return EqualsAsciiUpper(name, "MSTEXT.HTM");
 }
 
+bool IsWantedEntry(const PathRules& rules, std::string_view name) {
+  // No separator follows a name's dot.
+  return HasWantedExtension(rules, name) && !IsIndexFileName(name);
+}
+
 std::string_view ShownNameOf(const PathRules& rules, std::string_view entry_path) {
   const std::size_t name_end = MarksOf(rules, entry_path).name_end;
   return name_end == kNone ? entry_path : entry_path.substr(name_end + 1);

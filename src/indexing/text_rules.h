@@ -28,6 +28,8 @@ bool HasWantedExtension(const PathRules& rules, std::string_view path);
 bool HasTextExtension(const PathRules& rules, std::string_view path);
 // The index page's own name in any ASCII letter case; it is never listed.
 bool IsIndexFileName(std::string_view name);
+// An entry of that name goes into the found list: a wanted extension, not the index page.
+bool IsWantedEntry(const PathRules& rules, std::string_view name);
 
 // The part after the last character that ends a name.
 std::string_view ShownNameOf(const PathRules& rules, std::string_view entry_path);

@@ -24,24 +24,30 @@ std::vector<std::string> ProgramArguments(int argc, char** argv, NameEncoding na
 
 // The core's names are the file system's own bytes (POSIX), which -0 prints as they are,
 // in every locale. On Windows the file system's names are UTF-16, and every line goes out
-// in the ANSI code page.
+// in UTF-8 (OutputCodePage).
 #ifdef _WIN32
 inline constexpr bool kNamesAreFileSystemBytes = false;
 #else
 inline constexpr bool kNamesAreFileSystemBytes = true;
 #endif
 
+// The character set a command-line program's lines go out in, messages and found files
+// alike, given the locale's: the locale's own on POSIX, where names are the bytes they are
+// and a terminal reads the locale's; UTF-8 on Windows, which holds every name, to files and
+// pipes as to a console (which is given the characters).
+CodePage OutputCodePage(const CodePage& locale);
+
 // The stream is a terminal or console that a person reads.
 bool IsTerminal(std::FILE* stream);
 
 // Writes text for people (UTF-8): to a Windows console as UTF-16 (WriteConsoleW), anywhere
-// else in the narrow code page. False when it could not all be written; errno tells why.
+// else in `code_page`. False when it could not all be written; errno tells why.
 bool WriteText(std::FILE* stream, const CodePage& code_page, std::string_view utf8);
-// The same for text that is already in the narrow code page: its bytes as they are, but to
-// a Windows console as the characters they stand for.
+// The same for text that is already in `code_page`: its bytes as they are, but to a Windows
+// console as the characters they stand for.
 bool WriteCodePageText(std::FILE* stream, const CodePage& code_page, std::string_view bytes);
 
-// Writes bytes in the narrow code page to the stream's file itself, in one go, whatever the
+// Writes bytes in `code_page` to the stream's file itself, in one go, whatever the
 // C library would make of the stream (Windows' writes to NUL one byte per call): POSIX with
 // write(), Windows with WriteFile (LF as CR LF where the stream is in text mode) or, on a
 // console, as the characters they stand for (WriteConsoleW). What the C library held for

@@ -17,6 +17,10 @@ std::vector<std::string> ProgramArguments(int argc, char** argv, NameEncoding /*
   return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
 }
 
+CodePage OutputCodePage(const CodePage& locale) {
+  return locale.Clone();
+}
+
 bool IsTerminal(std::FILE* stream) {
   return ::isatty(::fileno(stream)) != 0;
 }

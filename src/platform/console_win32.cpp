@@ -44,6 +44,12 @@ std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/, NameEnc
   return arguments;
 }
 
+// The ANSI code page holds few of the names a file system may hold: a file or pipe that
+// took it would get '?' for the rest.
+CodePage OutputCodePage(const CodePage& /*locale*/) {
+  return CodePage("UTF-8");
+}
+
 bool IsTerminal(std::FILE* stream) {
   return ConsoleOf(stream) != nullptr;
 }

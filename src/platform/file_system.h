@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace brenfold::platform {
@@ -33,8 +34,19 @@ struct FolderIdHash {
 using FolderIdSet = std::unordered_set<FolderId, FolderIdHash>;
 
 struct DirEntry {
+  DirEntry() = default;
+  // An entry whose name is its own, as most are.
+  DirEntry(std::string entry_name, bool folder) : name(std::move(entry_name)), is_folder(folder) {}
+
   std::string name;        // native bytes, never "." or ".."
   bool is_folder = false;  // a link to a folder counts as a folder
+  // False where `name` does not lead back to the entry: names held in a code page that
+  // cannot spell the entry's own name (brenfold-legacy on Windows) get '?' or a look-alike
+  // for it, which may name another entry. Such an entry is reached by `short_name`.
+  bool name_is_own = true;
+  // The entry's 8.3 short name where `name` is not its own; empty where its name is its
+  // own, or where the volume keeps no short names: then nothing reaches it.
+  std::string short_name;
 };
 
 struct FolderListing {
@@ -139,13 +151,14 @@ class FileSystem {
   // The same again, but each entry goes to `take` as it is read, none kept, for a folder
   // too big to hold twice; the folder's identity, or nothing when it cannot be listed (a
   // failure that may pass comes after some entries may have been taken).
-  using TakeEntry = std::function<void(std::string_view name, bool is_folder)>;
+  // `entry` is valid for the call only.
+  using TakeEntry = std::function<void(const DirEntry& entry)>;
   virtual std::optional<FolderId> ListFolderInto(
       const std::string& path, const std::function<bool(const FolderId&)>& first_time,
       const TakeEntry& take, IoError* error = nullptr, const std::atomic<bool>* stop = nullptr) {
     std::optional<FolderListing> listing = ListFolderOnce(path, first_time, error, stop);
     if (!listing) return std::nullopt;
-    for (const DirEntry& entry : listing->entries) take(entry.name, entry.is_folder);
+    for (const DirEntry& entry : listing->entries) take(entry);
     return listing->id;
   }
 

@@ -474,11 +474,8 @@ class PosixFileSystem final : public FileSystem {
                                                IoError* error, const std::atomic<bool>* stop) {
     std::vector<DirEntry> entries;
     std::optional<FolderListing> listing = List(
-        path, first_time,
-        [&entries](std::string_view name, bool is_folder) {
-          entries.push_back({std::string(name), is_folder});
-        },
-        error, stop);
+        path, first_time, [&entries](const DirEntry& entry) { entries.push_back(entry); }, error,
+        stop);
     if (listing) listing->entries = std::move(entries);
     return listing;
   }
@@ -501,6 +498,7 @@ class PosixFileSystem final : public FileSystem {
                   static_cast<std::uint64_t>(folder_stat.st_ino)};
     if (!first_time(listing.id)) return listing;
     alignas(struct dirent64) char buffer[32 * 1024];
+    DirEntry taken;  // one for all, so that its name keeps its room
     // An error part way ends the listing like its end does; what was read so far stays.
     // One that may pass fails the listing, to be tried once more.
     ssize_t count;
@@ -522,7 +520,9 @@ class PosixFileSystem final : public FileSystem {
             return std::nullopt;
           }
         }
-        take(std::string_view(name), is_folder);
+        taken.name.assign(name);
+        taken.is_folder = is_folder;
+        take(taken);
       }
     }
     if (count < 0 && KindOf(errno) == IoError::Kind::kTransient) {

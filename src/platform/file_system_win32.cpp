@@ -409,6 +409,31 @@ class Win32EntryProbe final : public EntryProbe {
   NameEncoding names_;
 };
 
+// A link to a folder is marked as a directory too.
+bool IsFolder(const WIN32_FIND_DATAW& data) {
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+DirEntry Utf8Entry(const WIN32_FIND_DATAW& data) {
+  return {WideToUtf8(data.cFileName), IsFolder(data)};
+}
+
+// brenfold-legacy's entry: its name as the ANSI functions give it, which is its own only
+// where it leads back to this very name; otherwise the short name, where the volume keeps
+// one that the code page spells, reaches it.
+DirEntry CodePageEntry(const WIN32_FIND_DATAW& data) {
+  DirEntry entry(WideToAnsi(data.cFileName), IsFolder(data));
+  const auto spells = [](const std::string& ansi, const wchar_t* wide) {
+    return AnsiToWide(ansi) == wide;
+  };
+  entry.name_is_own = spells(entry.name, data.cFileName);
+  if (!entry.name_is_own && data.cAlternateFileName[0] != L'\0') {
+    std::string short_name = WideToAnsi(data.cAlternateFileName);
+    if (spells(short_name, data.cAlternateFileName)) entry.short_name = std::move(short_name);
+  }
+  return entry;
+}
+
 class Win32FileSystem final : public FileSystem {
  public:
   explicit Win32FileSystem(NameEncoding names) : names_(names) {}
@@ -501,36 +526,28 @@ class Win32FileSystem final : public FileSystem {
       Fail(code, error);
       return std::nullopt;
     }
+    // Both kinds of names are read wide: a code page name alone cannot tell whether it is
+    // the entry's own (é best fits to e, beside a file that may be called so).
+    const std::wstring wide_pattern = pattern.narrow() ? AnsiToWide(pattern.a()) : pattern.w();
+    // Only brenfold-legacy may need the short names.
+    const FINDEX_INFO_LEVELS level = pattern.narrow() ? FindExInfoStandard : FindExInfoBasic;
+    WIN32_FIND_DATAW data;
     // The listing is opened before the folder is claimed: a folder whose attributes can be read
     // but not its entries must stay unclaimed, for another way to it to list it.
-    const auto read = [&](HANDLE first, auto& data, auto find_next, auto name_of) {
-      const FindHandle find{first};
-      if (find.handle == INVALID_HANDLE_VALUE) {
-        Fail(::GetLastError(), error);
-        return false;
-      }
-      if (!first_time(listing.id)) return true;  // reached again: not read twice
-      // An error part way ends the listing like its end does; what was read so far stays.
-      do {
-        Add(listing, name_of(data.cFileName), data.dwFileAttributes);
-      } while (!stopped() && find_next(find.handle, &data));
-      return true;
-    };
-    constexpr auto kInfo = FindExInfoBasic;
-    constexpr auto kSearch = FindExSearchNameMatch;
-    bool opened = false;
-    if (pattern.narrow()) {
-      WIN32_FIND_DATAA data;
-      opened = read(::FindFirstFileExA(pattern.a(), kInfo, &data, kSearch, nullptr,
-                                       FIND_FIRST_EX_LARGE_FETCH),
-                    data, ::FindNextFileA, [](const char* name) { return std::string(name); });
-    } else {
-      WIN32_FIND_DATAW data;
-      opened = read(::FindFirstFileExW(pattern.w(), kInfo, &data, kSearch, nullptr,
-                                       FIND_FIRST_EX_LARGE_FETCH),
-                    data, ::FindNextFileW, [](const wchar_t* name) { return WideToUtf8(name); });
+    const FindHandle find{::FindFirstFileExW(wide_pattern.c_str(), level, &data,
+                                             FindExSearchNameMatch, nullptr,
+                                             FIND_FIRST_EX_LARGE_FETCH)};
+    if (find.handle == INVALID_HANDLE_VALUE) {
+      Fail(::GetLastError(), error);
+      return std::nullopt;
     }
-    if (!opened) return std::nullopt;
+    if (!first_time(listing.id)) return listing;  // reached again: not read twice
+    // An error part way ends the listing like its end does; what was read so far stays.
+    do {
+      const std::wstring_view name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      listing.entries.push_back(pattern.narrow() ? CodePageEntry(data) : Utf8Entry(data));
+    } while (!stopped() && ::FindNextFileW(find.handle, &data));
     return listing;
   }
 
@@ -563,12 +580,6 @@ class Win32FileSystem final : public FileSystem {
     id->device = info.dwVolumeSerialNumber;
     id->inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     return 0;
-  }
-
-  static void Add(FolderListing& listing, std::string name, DWORD attributes) {
-    if (name == "." || name == "..") return;
-    // A link to a folder is marked as a directory too.
-    listing.entries.push_back({std::move(name), (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
   }
 
   NameEncoding names_;

@@ -14,6 +14,11 @@ namespace brenfold::platform {
 std::wstring Utf8ToWide(std::string_view utf8);
 // A lone surrogate becomes U+FFFD.
 std::string WideToUtf8(std::wstring_view wide);
+// A wide name in the ANSI code page as the system's ANSI functions give it: a character the
+// code page lacks becomes a look-alike (best fit: é is e in code page 932) or '?'.
+std::string WideToAnsi(std::wstring_view wide);
+// ANSI bytes as the ANSI functions hand them to the system.
+std::wstring AnsiToWide(std::string_view ansi);
 // The Windows code page a character set's name stands for ("Shift_JIS", "windows-1252",
 // "cp1251", "ISO-8859-5"); 0 for none.
 UINT CodePageNumber(std::string_view charset);

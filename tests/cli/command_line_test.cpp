@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/help_text.h"
+
 namespace brenfold::cli {
 namespace {
 
@@ -73,6 +75,18 @@ TEST(CommandLine, WrongUsage) {
 TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(ParseCommandLine({"--help"}).action, Action::kHelp);
   EXPECT_EQ(ParseCommandLine({"a", "--version"}).action, Action::kVersion);
+}
+
+// The help's example links are spelt as the platform's pages write them; addresses keep
+// their slashes.
+TEST(HelpText, ExampleLinksTakeThePlatformsSeparator) {
+  const std::string_view help =
+      "./sub/a.txt where the page is\nin TEXT_FOLDER, else (../docs/sub/a.txt).\n"
+      "--base https://example.org/docs gives\nhttps://example.org/docs/sub/a.txt; and/or\n";
+  EXPECT_EQ(WithLinksSpeltBy(platform::kWindowsPathRules, help),
+            ".\\sub\\a.txt where the page is\nin TEXT_FOLDER, else (..\\docs\\sub\\a.txt).\n"
+            "--base https://example.org/docs gives\nhttps://example.org/docs/sub/a.txt; and/or\n");
+  EXPECT_EQ(WithLinksSpeltBy(platform::kPosixPathRules, help), help);
 }
 
 }  // namespace

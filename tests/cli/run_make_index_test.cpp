@@ -166,7 +166,7 @@ TEST(GapLines, NamesShowOnATerminalAsFoundLinesDo) {
   for (const bool on_terminal : {false, true}) {
     testing::StreamFiles streams;
     ASSERT_TRUE(streams.ok());
-    GapLines gaps(kBrenfold, code_page, streams.err, on_terminal);
+    GapLines gaps(kBrenfold, code_page, code_page, streams.err, on_terminal);
     gaps.FileNotRead(
         "/t/a\x1b[2Jb\n\xC3\xA9\x9B"
         "2J.txt",
@@ -185,10 +185,27 @@ TEST(GapLines, NamesInTheLocalesOwnCharacterSetAreTheirCharactersThere) {
   const CodePage code_page("ISO-8859-1");
   testing::StreamFiles streams;
   ASSERT_TRUE(streams.ok());
-  GapLines gaps(kBrenfold, code_page, streams.err, false);
+  GapLines gaps(kBrenfold, code_page, code_page, streams.err, false);
   gaps.FileNotRead("/t/caf\xE9.txt", "Permission denied");
   gaps.Finish();
   EXPECT_EQ(Drain(streams.err), "brenfold-cli: cannot read /t/caf\xE9.txt: Permission denied\n");
+}
+
+// brenfold-legacy's paths are code page bytes, named in the character set standard error
+// takes; an entry that nothing reaches is named too.
+TEST(GapLines, LegacyPathsInTheCharacterSetOfStandardErrorAndUnreachableEntries) {
+  const CodePage code_page("windows-1252");
+  const CodePage output_code_page("UTF-8");
+  testing::StreamFiles streams;
+  ASSERT_TRUE(streams.ok());
+  GapLines gaps(kBrenfoldLegacy, code_page, output_code_page, streams.err, false);
+  gaps.FileNotRead("C:\\t\\caf\xE9.txt", "Access is denied.");
+  gaps.EntryUnreachable("C:\\t\\sub?");
+  gaps.Finish();
+  EXPECT_EQ(Drain(streams.err),
+            "brenfold-cli: cannot read C:\\t\\caf\xC3\xA9.txt: Access is denied.\n"
+            "brenfold-cli: cannot reach C:\\t\\sub?: its name does not fit the code page, and "
+            "the volume keeps no short names\n");
 }
 
 }  // namespace

@@ -15,18 +15,21 @@ namespace {
 using testing::Drain;
 using testing::StreamFiles;
 
-// What a window of `variant` in `charset` prints of the found `entries`: standard output
-// and standard error.
+// What a window of `variant` in `charset` prints of the found `entries`, its lines in
+// `output_charset` (`charset` where none is given): standard output and standard error.
 struct Printed {
   std::string out;
   std::string err;
 };
 Printed PrintFound(const Variant& variant, const char* charset,
-                   const std::vector<std::string>& entries, FoundLines found_lines = {}) {
+                   const std::vector<std::string>& entries, FoundLines found_lines = {},
+                   const char* output_charset = nullptr) {
   StreamFiles streams;
   if (!streams.ok()) return {"(no stream files)", "(no stream files)"};
   const CodePage code_page(charset);
-  TerminalWindow window("in", "out", variant, code_page, streams.out, streams.err, found_lines);
+  const CodePage output_code_page(output_charset != nullptr ? output_charset : charset);
+  TerminalWindow window("in", "out", variant, code_page, output_code_page, streams.out, streams.err,
+                        found_lines);
   for (const std::string& entry : entries) window.AddFoundFile(entry);
   EXPECT_EQ(window.FinishOutput(), 0);
   return {Drain(streams.out), Drain(streams.err)};
@@ -153,13 +156,51 @@ TEST(TerminalWindow, OnATerminalControlCharactersShowAsQuestionMarksAndNullEnded
   }
 }
 
+// Where the lines take another character set than the core's code page (on Windows UTF-8,
+// which files, pipes and consoles are given), names are spelt in it: brenfold-legacy's code
+// page bytes decoded, brenfold's UTF-8 whole.
+TEST(TerminalWindow, NamesGoOutInTheCharacterSetOfTheLines) {
+  const struct {
+    const Variant* variant;
+    const char* charset;
+    FoundLines found_lines;
+    std::string entry;
+    std::string printed;
+  } cases[] = {
+      {&kBrenfoldLegacy, "windows-1252", {}, "/caf\xE9.txt", "/caf\xC3\xA9.txt\n"},
+      {&kBrenfoldLegacy, "Shift_JIS", {}, "/\x95\x5C.txt", "/\xE8\xA1\xA8.txt\n"},
+      {&kBrenfoldLegacy, "Shift_JIS", {true, false}, "/\x95\x5C\x1B.txt", "/\xE8\xA1\xA8?.txt\n"},
+      {&kBrenfold,
+       "windows-1252",
+       {},
+       "/\xE6\x97\xA5\xE6\x9C\xAC.txt",
+       "/\xE6\x97\xA5\xE6\x9C\xAC.txt\n"},
+      {&kBrenfold,
+       "windows-1252",
+       {false, true},
+       "/\xE6\x97\xA5.txt",
+       std::string("/\xE6\x97\xA5.txt\0", 9)},
+      // With -0 brenfold-legacy's names are the file system's bytes on POSIX.
+      {&kBrenfoldLegacy,
+       "windows-1252",
+       {false, true},
+       "/caf\xE9.txt",
+       platform::kNamesAreFileSystemBytes ? std::string("/caf\xE9.txt\0", 10)
+                                          : std::string("/caf\xC3\xA9.txt\0", 11)},
+  };
+  for (const auto& c : cases) {
+    const Printed printed = PrintFound(*c.variant, c.charset, {c.entry}, c.found_lines, "UTF-8");
+    EXPECT_EQ(printed.out, c.printed) << c.charset << " " << c.entry;
+  }
+}
+
 TEST(TerminalWindow, MessagesGoToStandardErrorAndTextsAreAsGiven) {
   StreamFiles streams;
   std::FILE* out = streams.out;
   std::FILE* err = streams.err;
   if (!streams.ok()) return;
   const CodePage code_page("UTF-8");
-  TerminalWindow window("", " out ", kBrenfold, code_page, out, err);
+  TerminalWindow window("", " out ", kBrenfold, code_page, code_page, out, err);
   EXPECT_EQ(window.TextFolderText(), "");
   EXPECT_EQ(window.OutputFolderText(), " out ");
   window.ShowMessage("TEXT File not Found.");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brenfold {
@@ -43,6 +44,30 @@ TEST(FoundList, KeepsEveryEntryAsAppended) {
   list.clear();
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(list.begin(), list.end());
+}
+
+// Most entries are reached by their entry paths; the few that are not keep the path that
+// reaches them beside it.
+TEST(FoundList, EntriesReachedByAnotherPathKeepIt) {
+  FoundList list;
+  list.push_back("/a.txt");
+  list.push_back("/sub?/", "??.txt", "/SUB_~1/", "NIHON~1.TXT");
+  list.push_back("/sub/", "b.txt", "/sub/", "b.txt");
+  list.push_back("/", "cafe.txt", "/", "CAF_~1.TXT");
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"/a.txt", "/a.txt"},
+      {"/sub?/??.txt", "/SUB_~1/NIHON~1.TXT"},
+      {"/sub/b.txt", "/sub/b.txt"},
+      {"/cafe.txt", "/CAF_~1.TXT"},
+  };
+  ASSERT_EQ(list.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(list[i], expected[i].first) << i;
+    EXPECT_EQ(list.ReachPath(i), expected[i].second) << i;
+  }
+  list.clear();
+  list.push_back("/c.txt");
+  EXPECT_EQ(list.ReachPath(0), "/c.txt");
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ class RecordingGaps final : public IndexGaps {
   void FileNotRead(std::string_view path, std::string_view reason) override {
     lines.push_back("read " + std::string(path) + ": " + std::string(reason));
   }
+  void EntryUnreachable(std::string_view path) override {
+    lines.push_back("unreachable " + std::string(path));
+  }
   std::vector<std::string> lines;
 };
 
@@ -60,6 +63,34 @@ TEST(Gaps, UnlistedFoldersAndUnreadFilesAreNamedInThePagesOrder) {
                 std::string::npos);
       if (one_page.empty()) one_page = page;
       EXPECT_TRUE(page == one_page);
+    }
+  }
+}
+
+// A folder or wanted file whose listed name is not its own (brenfold-legacy's code page
+// cannot spell it) and that has no short name to reach it by, on a volume that keeps none,
+// is left out and named where the scan meets it; other entries go on.
+TEST(Gaps, EntriesThatNothingReachesAreLeftOutAndNamed) {
+  for (const Variant* variant : {&kBrenfold, &kBrenfoldLegacy}) {
+    FakeFileSystem fs(platform::kWindowsPathRules);
+    fs.AddFile("C:\\t\\a.txt", "a\r\n");
+    fs.AddFile("C:\\t\\x\\in.txt", "in\r\n");
+    fs.ListWithNameNotItsOwn("C:\\t\\x", "sub??", false);
+    fs.AddFile("C:\\t\\y.txt", "y\r\n");
+    fs.ListWithNameNotItsOwn("C:\\t\\y.txt", "??.txt", false);
+    fs.AddFile("C:\\t\\z.doc");  // not wanted: nothing is lost
+    fs.ListWithNameNotItsOwn("C:\\t\\z.doc", "?.doc", false);
+    fs.AddFolder("C:\\out");
+    for (unsigned threads : {1u, 2u, 8u}) {
+      SCOPED_TRACE(std::string(variant->program_name) + ", " + std::to_string(threads));
+      Core core(*variant, fs, "windows-1252", "en_US.UTF-8", platform::kWindowsPathRules);
+      core.threads(threads);
+      RecordingWindow window("C:\\t", "C:\\out");
+      RecordingGaps gaps;
+      EXPECT_EQ(MakeIndex(core, window, nullptr, &gaps).result, MakeIndexOutcome::Result::kWritten);
+      EXPECT_EQ(gaps.lines, (std::vector<std::string>{"unreachable C:\\t\\sub??",
+                                                      "unreachable C:\\t\\??.txt"}));
+      EXPECT_EQ(window.box, (std::vector<std::string>{"\\a.txt"}));
     }
   }
 }

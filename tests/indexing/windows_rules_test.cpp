@@ -5,14 +5,18 @@
 
 #include "indexing/find_text_files.h"
 #include "indexing/index_page.h"
+#include "indexing/make_index.h"
+#include "indexing/searchable_page.h"
 #include "support/core.h"
 #include "support/fake_file_system.h"
+#include "support/recording_window.h"
 
 namespace brenfold {
 namespace {
 
 using testing::Core;
 using testing::FakeFileSystem;
+using testing::RecordingWindow;
 using Found = std::vector<std::string>;
 
 // The worked example, spelt the Windows way, below a drive root.
@@ -99,6 +103,78 @@ TEST(WindowsRules, LegacyFindsDelimitersCharacterByCharacterInCodePage932) {
       << page;
   EXPECT_NE(page.find("<a href=\"..\\t\\%E3%82%BD.htm\"> \x83\x5C.htm </a> -- size = 2Byte\r\n"),
             std::string::npos);
+}
+
+// brenfold-legacy lists names in the code page, which gives '?' or a look-alike for what it
+// cannot spell: café.txt lists as cafe.txt beside a cafe.txt of its own, sub表示 as sub??.
+// Such an entry shows as listed but is linked, sized, read and entered by its short name.
+class NamesNotTheirOwn : public ::testing::Test {
+ protected:
+  FakeFileSystem fs{platform::kWindowsPathRules};
+  void SetUp() override {
+    fs.AddFile("C:\\t\\cafe.txt", "plain\r\n");
+    fs.AddFile("C:\\t\\CAF_~CRT.TXT", "acute\r\n");
+    fs.ListWithNameNotItsOwn("C:\\t\\CAF_~CRT.TXT", "cafe.txt");
+    fs.AddFile("C:\\t\\SUB_~OAH\\__~~~2CT.TXT", "nihon\r\n");
+    fs.ListWithNameNotItsOwn("C:\\t\\SUB_~OAH", "sub??");
+    fs.ListWithNameNotItsOwn("C:\\t\\SUB_~OAH\\__~~~2CT.TXT", "??.txt");
+    // sub日本 shows as sub?? too, but is another folder.
+    fs.AddFile("C:\\t\\SUB_~ABC\\b.htm", "12");
+    fs.ListWithNameNotItsOwn("C:\\t\\SUB_~ABC", "sub??");
+    fs.AddFolder("C:\\out");
+  }
+  const std::string& Page() { return fs.committed.at("C:\\out\\mstext.htm"); }
+};
+
+TEST_F(NamesNotTheirOwn, ShowAsListedAndAreReachedByTheirShortNames) {
+  const struct {
+    const Variant& variant;
+    Found box;
+  } cases[] = {
+      {kBrenfoldLegacy, {"\\cafe.txt", "\\cafe.txt", "\\sub??\\??.txt", "\\sub??\\b.htm"}},
+      {kBrenfold, {"\\sub??\\??.txt", "\\sub??\\b.htm", "\\cafe.txt", "\\cafe.txt"}},
+  };
+  for (const auto& c : cases) {
+    for (unsigned threads : {1u, 2u, 8u}) {
+      SCOPED_TRACE(std::string(c.variant.program_name) + ", " + std::to_string(threads));
+      Core core(c.variant, fs, "windows-1252", "en_US.UTF-8", platform::kWindowsPathRules);
+      core.threads(threads);
+      RecordingWindow window("C:\\t", "C:\\out");
+      ASSERT_EQ(MakeIndex(core, window).result, MakeIndexOutcome::Result::kWritten);
+      EXPECT_EQ(window.box, c.box);
+      for (const char* entry : {
+               "<a href=\"..\\t\\cafe.txt\"> cafe.txt </a> -- size = 7Byte\r\n"
+               "<p class=\"prev\">\r\nplain<br>\r\n",
+               "<a href=\"..\\t\\CAF_~CRT.TXT\"> cafe.txt </a> -- size = 7Byte\r\n"
+               "<p class=\"prev\">\r\nacute<br>\r\n",
+               "<a href=\"..\\t\\SUB_~OAH\\__~~~2CT.TXT\"> ??.txt </a> -- size = 7Byte\r\n"
+               "<p class=\"prev\">\r\nnihon<br>\r\n",
+               "<a href=\"..\\t\\SUB_~ABC\\b.htm\"> b.htm </a> -- size = 2Byte\r\n",
+           }) {
+        EXPECT_NE(Page().find(entry), std::string::npos) << entry << "\n" << Page();
+      }
+    }
+  }
+}
+
+// The searchable page links folders and names alike, and keeps two folders that show alike
+// apart.
+TEST_F(NamesNotTheirOwn, TheSearchablePageLinksThemAlike) {
+  Core core(kBrenfoldLegacy, fs, "windows-1252", "en_US.UTF-8", platform::kWindowsPathRules);
+  RecordingWindow window("C:\\t", "C:\\out");
+  ASSERT_EQ(MakeIndex(core, window, nullptr, nullptr, PageForm::kSearchable).result,
+            MakeIndexOutcome::Result::kWritten);
+  const std::string opening = "<script type=\"text/plain\" id=\"entries\">\r\n";
+  const std::size_t data = Page().find(opening) + opening.size();
+  EXPECT_EQ(Page().substr(data, Page().find("</script>", data) - data),
+            "3\t4\r\n"
+            "\\\t..\\t\\\r\n"
+            "\\sub??\\\t..\\t\\SUB_~OAH\\\r\n"
+            "\\sub??\\\t..\\t\\SUB_~ABC\\\r\n"
+            "0\t7\t\tcafe.txt\tplain\t\r\n"
+            "\t7\tCAF_~CRT.TXT\tcafe.txt\tacute\t\r\n"
+            "1\t7\t__~~~2CT.TXT\t??.txt\tnihon\t\r\n"
+            "2\t2\t\tb.htm\t\r\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The Windows platform layer on a real (Wine) file system: code pages and the system locale,
-// the Win32 file system's failures, sizes past 2 GiB, double-byte names in brenfold-legacy,
-// and brenfold-cli.exe end to end. Run under code page 1252 and 932.
+// the Win32 file system's failures, sizes past 2 GiB, double-byte names and names the code
+// page cannot spell in brenfold-legacy, and brenfold-cli.exe end to end. Run under code
+// page 1252 and 932.
 // windows.h comes first: winioctl.h builds on it.
 // clang-format off
 #include <windows.h>
@@ -11,15 +12,18 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <set>
 
 #include "indexing/find_text_files.h"
 #include "indexing/index_page.h"
+#include "indexing/make_index.h"
 #include "indexing/preview.h"
 #include "platform/chooser_roots.h"
 #include "platform/system_locale.h"
 #include "platform/win32_text.h"
 #include "support/core.h"
+#include "support/recording_window.h"
 #include "support/temp_dir.h"
 
 namespace brenfold {
@@ -30,6 +34,7 @@ using platform::Utf8ToWide;
 using testing::Core;
 using testing::NamesIn;
 using testing::ReadFile;
+using testing::RecordingWindow;
 using testing::TempDir;
 
 bool Is932() {
@@ -49,6 +54,109 @@ void WriteWide(const std::string& path, std::string_view content) {
 void MakeFolderWide(const std::string& path) {
   ASSERT_TRUE(::CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr)) << path;
 }
+
+// A file whose path is UTF-8 (".." and all), through the wide API; "(none)" when there is
+// none.
+std::string ReadWide(const std::string& path) {
+  const HANDLE file = ::CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "(none)";
+  std::string content;
+  char buffer[4096];
+  for (DWORD count = 0; ::ReadFile(file, buffer, sizeof buffer, &count, nullptr) && count;) {
+    content.append(buffer, count);
+  }
+  ::CloseHandle(file);
+  return content;
+}
+
+// The entry's 8.3 short name, as the system lists it; empty where the drive keeps none for
+// it (its name is a short name itself, or the volume makes none).
+std::string ShortNameOf(const std::string& path) {
+  WIN32_FIND_DATAW data;
+  const HANDLE find = ::FindFirstFileW(Utf8ToWide(path).c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return "(none)";
+  ::FindClose(find);
+  return platform::WideToUtf8(data.cAlternateFileName);
+}
+
+// What the ANSI functions list in a folder, in their order: the names in the ANSI code page
+// and whether each is a folder.
+std::vector<std::pair<std::string, bool>> AnsiListing(const std::string& folder) {
+  std::vector<std::pair<std::string, bool>> entries;
+  WIN32_FIND_DATAA data;
+  const HANDLE find = ::FindFirstFileA((folder + "\\*.*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return entries;
+  do {
+    const std::string name = data.cFileName;
+    if (name != "." && name != "..") {
+      entries.emplace_back(name, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    }
+  } while (::FindNextFileA(find, &data));
+  ::FindClose(find);
+  return entries;
+}
+
+// A link's address as a browser takes it: percent escapes are the bytes of UTF-8.
+std::string Unescaped(std::string_view address) {
+  std::string bytes;
+  for (std::size_t pos = 0; pos < address.size(); ++pos) {
+    if (address[pos] == '%' && pos + 2 < address.size()) {
+      bytes += static_cast<char>(std::stoi(std::string(address.substr(pos + 1, 2)), nullptr, 16));
+      pos += 2;
+    } else {
+      bytes += address[pos];
+    }
+  }
+  return bytes;
+}
+
+// One entry of a classic page: its link, shown name, printed size and preview.
+struct PageBlock {
+  std::string link;
+  std::string name;
+  std::string size;
+  std::string preview;
+};
+
+std::vector<PageBlock> BlocksOf(const std::string& page) {
+  std::vector<PageBlock> blocks;
+  const auto between = [&page](std::size_t& pos, std::string_view before, std::string_view after) {
+    const std::size_t start = page.find(before, pos);
+    if (start == std::string::npos) return std::string();
+    const std::size_t end = page.find(after, start + before.size());
+    pos = end + after.size();
+    return page.substr(start + before.size(), end - start - before.size());
+  };
+  for (std::size_t pos = page.find("<li>"); pos != std::string::npos;
+       pos = page.find("<li>", pos)) {
+    PageBlock block;
+    block.link = between(pos, "<a href=\"", "\"> ");
+    block.name = between(pos, "", " </a> -- size = ");
+    block.size = between(pos, "", "Byte\r\n");
+    if (page.compare(pos, 18, "<p class=\"prev\">\r\n") == 0) {
+      pos += 18;
+      block.preview = between(pos, "", "\r\n</p>");
+    }
+    blocks.push_back(std::move(block));
+  }
+  return blocks;
+}
+
+// What a run could not take into the page, as brenfold-cli names it.
+class RecordingGaps final : public IndexGaps {
+ public:
+  void FolderNotListed(std::string_view path, std::string_view) override {
+    lines.push_back("list " + std::string(path));
+  }
+  void FileNotRead(std::string_view path, std::string_view) override {
+    lines.push_back("read " + std::string(path));
+  }
+  void EntryUnreachable(std::string_view path) override {
+    lines.push_back("unreachable " + std::string(path));
+  }
+  std::vector<std::string> lines;
+};
 
 TEST(Win32Locale, TheAnsiCodePageIsThePagesCodePage) {
   const platform::SystemLocale locale = platform::ReadSystemLocale();
@@ -128,11 +236,12 @@ class Win32FileSystem : public ::testing::Test {
   // which holds `entry`.
   void ExpectIndexed(const Core& core, const std::vector<std::string>& found,
                      const std::string& entry) {
-    std::vector<std::string> scanned;
+    FoundList scanned;
     FindTextFiles(core, dir / "t", "", scanned);
-    ASSERT_EQ(scanned, found);
+    ASSERT_EQ(std::vector<std::string>(scanned.begin(), scanned.end()), found);
     ASSERT_TRUE(MakeIndexFile(core, scanned, dir / "t", dir / "out"));
-    EXPECT_NE(ReadFile(dir / "out\\mstext.htm").find(entry), std::string::npos);
+    const std::string page = ReadFile(dir / "out\\mstext.htm");
+    EXPECT_NE(page.find(entry), std::string::npos) << page;
   }
 };
 
@@ -370,12 +479,96 @@ TEST_F(Win32FileSystem, NamesTheCodePageCannotHold) {
       ExpectIndexed(brenfold, {"\\한.txt"},
                     "<a href=\"..\\t\\%ED%95%9C.txt\"> &#54620;.txt </a> -- size = 3Byte\r\n"
                     "<p class=\"prev\">\r\nk<br>\r\n"));
-  // brenfold-legacy: the listing gives a question mark, and the entry leads nowhere.
+  // brenfold-legacy: the listing gives a question mark, and the entry is reached by its
+  // short name.
+  const std::string short_name = ShortNameOf(dir / "t\\한.txt");
+  if (short_name.empty()) GTEST_SKIP() << "no short names here; see the test of legacy names";
   const Core legacy(kBrenfoldLegacy, *narrow, code_page.charset(), "en_US.UTF-8",
                     platform::kWindowsPathRules);
   ExpectIndexed(legacy, {"\\?.txt"},
-                "<a href=\"..\\t\\%3F.txt\"> ?.txt </a> -- size = 0Byte\r\n"
-                "<p class=\"prev\">\r\n\r\n</p>\r\n");
+                "<a href=\"..\\t\\" + short_name +
+                    "\"> ?.txt </a> -- size = 3Byte\r\n"
+                    "<p class=\"prev\">\r\nk<br>\r\n</p>\r\n");
+}
+
+// The ANSI functions give '?' for a character the code page lacks (日本.txt is ??.txt
+// under 1252) or a look-alike, which may name another file (café.txt is cafe.txt under 932,
+// beside a cafe.txt of its own). brenfold-legacy shows such a name as they give it, but
+// reaches the entry by its short name: every file is listed, sized, previewed and linked to
+// itself. Wine's drives keep a short name for every long one; on a drive that keeps none,
+// such entries are named as unreachable instead.
+TEST_F(Win32FileSystem, LegacyReachesNamesItsCodePageCannotSpellByTheirShortNames) {
+  const struct {
+    std::string path;
+    std::string line;
+    bool spelt_in_1252;  // the code page spells its name and its folder's
+    bool spelt_in_932;
+  } files[] = {
+      {"cafe.txt", "plain", true, true},          {"caf\u00e9.txt", "acute", true, false},
+      {"\u65e5\u672c.txt", "nihon", false, true}, {"sub\u8868\u793a\\a.txt", "in sub", false, true},
+      {"\ud55c.txt", "hangul", false, false},     {"Ab.txt", "a", true, true},
+      {"\u0100b.txt", "a macron", false, false},
+  };
+  MakeFolderWide(dir / "t");
+  MakeFolderWide(dir / "t\\sub\u8868\u793a");
+  dir.MakeFolder("out");
+  for (const auto& file : files) WriteWide(dir / ("t\\" + file.path), file.line + "\r\n");
+  const bool short_names = !ShortNameOf(dir / "t\\\ud55c.txt").empty();
+  if (!short_names) {
+    std::cout << "This drive keeps no short names: the entries whose names the code page "
+                 "cannot spell are named as unreachable instead.\n";
+  }
+  // The names shown are those of the ANSI functions, in their listing order.
+  std::vector<std::string> shown;
+  for (const auto& [name, is_folder] : AnsiListing(dir / "t")) {
+    shown.push_back("\\" + name + (is_folder ? "\\a.txt" : ""));
+  }
+  std::multiset<std::string> previews_expected;
+  std::size_t unreachable = 0;
+  for (const auto& file : files) {
+    if (short_names || (Is932() ? file.spelt_in_932 : file.spelt_in_1252)) {
+      previews_expected.insert(file.line + "<br>");
+    } else {
+      ++unreachable;
+    }
+  }
+
+  const CodePage code_page = CodePage::FromLocale();
+  for (unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    Core legacy(kBrenfoldLegacy, *narrow, code_page.charset(), "en_US.UTF-8",
+                platform::kWindowsPathRules);
+    legacy.threads(threads);
+    RecordingWindow window(dir / "t", dir / "out");
+    RecordingGaps gaps;
+    ASSERT_EQ(MakeIndex(legacy, window, nullptr, &gaps).result, MakeIndexOutcome::Result::kWritten);
+    std::multiset<std::string> names_expected;
+    if (short_names) {
+      EXPECT_EQ(window.box, shown);
+      EXPECT_EQ(gaps.lines, std::vector<std::string>());
+    } else {
+      EXPECT_EQ(gaps.lines.size(), unreachable);
+      for (const std::string& line : gaps.lines) {
+        EXPECT_TRUE(line.starts_with("unreachable ")) << line;
+      }
+    }
+    for (const std::string& entry : window.box) {
+      names_expected.insert(entry.substr(entry.find_last_of('\\') + 1));
+    }
+    // Each link leads from the page to its file, whose size and first line stand beside
+    // it, and each file is linked once.
+    std::multiset<std::string> names;
+    std::multiset<std::string> previews;
+    for (const PageBlock& block : BlocksOf(ReadFile(dir / "out\\mstext.htm"))) {
+      const std::string content = ReadWide(dir / ("out\\" + Unescaped(block.link)));
+      EXPECT_EQ(block.size, std::to_string(content.size())) << block.link;
+      EXPECT_EQ(block.preview, content.substr(0, content.find("\r\n")) + "<br>") << block.link;
+      names.insert(block.name);
+      previews.insert(block.preview);
+    }
+    EXPECT_EQ(names, names_expected);
+    EXPECT_EQ(previews, previews_expected);
+  }
 }
 
 // ソ is 0x83 0x5C and 表 0x95 0x5C in code page 932.
@@ -597,14 +790,13 @@ std::string Block(const std::string& address, const std::string& name, int size,
   return block + "</li>\r\n";
 }
 
+// The found lines go to a file or pipe in UTF-8, which holds every name.
 TEST_F(BrenfoldCliExe, WritesTheGoldenPageWithBackslashes) {
   const CliRun run = RunCli(dir, L"t out");
   EXPECT_EQ(run.status, 0u);
   EXPECT_EQ(run.err, "");
   const std::string hyo = Is932() ? "\x95\x5C.txt" : "&#34920;.txt";
-  const std::string hyo_line = Is932() ? "\x95\x5C.txt" : "?.txt";
-  EXPECT_EQ(run.out,
-            "\\sub\\x.htm\r\n\\sub\\" + hyo_line + "\r\n\\A.TXT\r\n\\b.txt\r\n\\?.htm\r\n");
+  EXPECT_EQ(run.out, "\\sub\\x.htm\r\n\\sub\\\u8868.txt\r\n\\A.TXT\r\n\\b.txt\r\n\\\ud55c.htm\r\n");
   EXPECT_EQ(ReadFile(dir / "out\\mstext.htm"),
             Head() + Block("\\sub\\x.htm", "x.htm", 5) +
                 Block("\\sub\\%E8%A1%A8.txt", hyo, 5, "hyo<br>") +
@@ -612,9 +804,23 @@ TEST_F(BrenfoldCliExe, WritesTheGoldenPageWithBackslashes) {
                 Block("\\%ED%95%9C.htm", "&#54620;.htm", 2) + kTail);
 }
 
+// brenfold-legacy's names the code page cannot spell show as '?' and are linked by their
+// short names; its found lines are its names decoded from the code page, in UTF-8.
 TEST_F(BrenfoldCliExe, LegacyWritesTheSameBlocksInListingOrder) {
+  const std::string hyo_short = ShortNameOf(dir / "t\\sub\\\u8868.txt");
+  const std::string hangul_short = ShortNameOf(dir / "t\\\ud55c.htm");
+  if (hangul_short.empty()) GTEST_SKIP() << "no short names here; see the test of legacy names";
   const CliRun run = RunCli(dir, L"--legacy t out\\");
   EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(run.err, "");
+  std::multiset<std::string> lines;
+  for (std::size_t start = 0, end; (end = run.out.find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
+    lines.insert(run.out.substr(start, end - start));
+  }
+  EXPECT_EQ(lines, (std::multiset<std::string>{"\\sub\\x.htm",
+                                               Is932() ? "\\sub\\\u8868.txt" : "\\sub\\?.txt",
+                                               "\\A.TXT", "\\b.txt", "\\?.htm"}));
   const std::string page = ReadFile(dir / "out\\mstext.htm");
   ASSERT_TRUE(page.starts_with(Head()) && page.ends_with(kTail)) << page;
   std::multiset<std::string> blocks;
@@ -626,11 +832,52 @@ TEST_F(BrenfoldCliExe, LegacyWritesTheSameBlocksInListingOrder) {
     start = end;
   }
   const std::string hyo = Is932() ? Block("\\sub\\%E8%A1%A8.txt", "\x95\x5C.txt", 5, "hyo<br>")
-                                  : Block("\\sub\\%3F.txt", "?.txt", 0, "");
-  EXPECT_EQ(blocks,
-            (std::multiset<std::string>{
-                Block("\\sub\\x.htm", "x.htm", 5), hyo, Block("\\A.TXT", "A.TXT", 0, ""),
-                Block("\\b.txt", "b.txt", 15, "bee<br>L2<br>"), Block("\\%3F.htm", "?.htm", 0)}));
+                                  : Block("\\sub\\" + hyo_short, "?.txt", 5, "hyo<br>");
+  EXPECT_EQ(blocks, (std::multiset<std::string>{Block("\\sub\\x.htm", "x.htm", 5), hyo,
+                                                Block("\\A.TXT", "A.TXT", 0, ""),
+                                                Block("\\b.txt", "b.txt", 15, "bee<br>L2<br>"),
+                                                Block("\\" + hangul_short, "?.htm", 2)}));
+}
+
+// -0 promises names as they are: UTF-8 on Windows, to a pipe as to a file; so are the
+// names of the files that cannot be read on standard error, brenfold-legacy's decoded from
+// its code page.
+TEST_F(BrenfoldCliExe, NamesGoToFilesAndPipesInUtf8) {
+  const CliRun null_ended = RunCli(dir, L"-0 t out", Output::kPipe);
+  EXPECT_EQ(null_ended.status, 0u);
+  using namespace std::string_literals;
+  EXPECT_EQ(null_ended.out, "\\sub\\x.htm\0\\sub\\\u8868.txt\0\\A.TXT\0\\b.txt\0\\\ud55c.htm\0"s);
+  // Held open by another program, 表.txt can be looked up but not read.
+  const std::string hyo = dir / "t\\sub\\\u8868.txt";
+  const HANDLE held = ::CreateFileW(Utf8ToWide(hyo).c_str(), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const std::string hyo_short = ShortNameOf(hyo);
+  const struct {
+    const wchar_t* arguments;
+    std::string path;  // as named: the text folder as given, then the entry
+  } cases[] = {
+      {L"t out", "t\\sub\\\u8868.txt"},
+      // brenfold-legacy reads what its code page cannot spell by its short name.
+      {L"--legacy t out",
+       Is932() || hyo_short.empty() ? "t\\sub\\\u8868.txt" : "t\\sub\\" + hyo_short},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCli(dir, c.arguments, Output::kFile);
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_TRUE(run.err.starts_with("brenfold-cli: cannot read " + c.path + ": ")) << run.err;
+  }
+  ::CloseHandle(held);
+}
+
+// The help spells the links as Windows pages write them.
+TEST_F(BrenfoldCliExe, TheHelpShowsTheLinksWithBackslashes) {
+  const CliRun help = RunCli(dir, L"--help");
+  EXPECT_EQ(help.status, 0u);
+  for (const char* link :
+       {" .\\sub\\a.txt ", "(..\\docs\\sub\\a.txt)", "https://example.org/docs/sub/a.txt"}) {
+    EXPECT_NE(help.out.find(link), std::string::npos) << link << "\n" << help.out;
+  }
 }
 
 // The found lines are written by the program itself, a block at a time: the same lines in
@@ -645,7 +892,7 @@ TEST_F(BrenfoldCliExe, TheSameFoundLinesToAFileAPipeAndTheNullDevice) {
   const CliRun file = RunCli(dir, L"t out");
   EXPECT_EQ(file.status, 0u);
   EXPECT_EQ(std::count(file.out.begin(), file.out.end(), '\n'), 2005);
-  EXPECT_TRUE(file.out.ends_with("\\b.txt\r\n\\?.htm\r\n"))
+  EXPECT_TRUE(file.out.ends_with("\\b.txt\r\n\\\ud55c.htm\r\n"))
       << file.out.substr(file.out.size() - 40);
   const std::string page = ReadFile(dir / "out\\mstext.htm");
   for (const Output output : {Output::kPipe, Output::kNul}) {

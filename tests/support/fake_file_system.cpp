@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 namespace brenfold::testing {
@@ -162,6 +163,14 @@ void FakeFileSystem::AddUnreadableFolder(const std::string& path) {
   Ensure(path, true).unreadable = true;
 }
 
+void FakeFileSystem::ListWithNameNotItsOwn(const std::string& path, std::string listed_name,
+                                           bool with_short_name) {
+  Node* node = Find(path);
+  if (node == nullptr) throw std::logic_error("no entry to list otherwise: " + path);
+  node->listed_name = std::move(listed_name);
+  node->with_short_name = with_short_name;
+}
+
 void FakeFileSystem::AddUnreadableFile(const std::string& path, std::string content) {
   Node& node = Ensure(path, false);
   node.content = std::move(content);
@@ -302,7 +311,13 @@ std::optional<platform::FolderListing> FakeFileSystem::ListFolderOnce(
   for (const std::string& name : node->children) {
     if (stop != nullptr && stop->load()) break;
     const Node* child = Find((base == root ? "" : base) + root + name);
-    listing.entries.push_back({name, child != nullptr && child->is_folder});
+    platform::DirEntry entry(name, child != nullptr && child->is_folder);
+    if (child != nullptr && !child->listed_name.empty()) {
+      entry.name = child->listed_name;
+      entry.name_is_own = false;
+      if (child->with_short_name) entry.short_name = name;
+    }
+    listing.entries.push_back(std::move(entry));
   }
   return listing;
 }

@@ -41,6 +41,11 @@ class FakeFileSystem final : public platform::FileSystem {
   void FailOpens(const std::string& path, int times, int after = 0);
   // A link to a folder: it lists as a folder and leads to `target`, whose identity it shares.
   void AddFolderLink(const std::string& path, const std::string& target);
+  // Lists the entry added at `path` as `listed_name`, a name that is not its own (as a code
+  // page that cannot spell its name gives it), with its own name as the short name that
+  // reaches it, or with none (a volume without short names).
+  void ListWithNameNotItsOwn(const std::string& path, std::string listed_name,
+                             bool with_short_name = true);
   // Gives a folder the identity of another one (a bind mount) or the same inode on another
   // device; folders get identities of their own otherwise.
   void SetFolderId(const std::string& path, platform::FolderId id);
@@ -99,6 +104,8 @@ class FakeFileSystem final : public platform::FileSystem {
     int opens_before_failing = 0;
     std::string link_target;  // for links to folders
     std::string content;
+    std::string listed_name;  // when not its name: what a listing gives for it
+    bool with_short_name = true;
     long fail_reads_after = -1;
     std::vector<std::string> children;  // names in listing order
     platform::FolderId id;

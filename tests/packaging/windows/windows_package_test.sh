@@ -71,6 +71,13 @@ check_zip() {
   check_program "$work/$top/brenfold-legacy.exe" "Windows GUI"
   check_program "$work/$top/brenfold-cli.exe" "Windows CUI"
   check_texts "$work/$top"
+  # README.txt names every option the program knows: those of its usage line and help.
+  local help option
+  help=$(wine "$work/$top/brenfold-cli.exe" --help | tr -d '\r')
+  for option in $(grep -oE '\[--?[a-z0-9]+' <<<"$help" | tr -d '[') \
+    $(sed -n 's/^  \(-[^ ,]*\)\(, \(-[^ ]*\)\)\{0,1\}.*/\1 \3/p' <<<"$help"); do
+    grep -qF -- "$option" "$work/$top/README.txt" || fail "README.txt does not name $option"
+  done
   local said
   said=$(wine "$work/$top/brenfold-cli.exe" --version | tr -d '\r')
   [ "$said" = "brenfold-cli $version" ] || fail "the unpacked brenfold-cli.exe --version: $said"
