@@ -299,7 +299,7 @@ TEST(BrenfoldCliGaps, NamesWhatItMayNotListOrRead) {
 // Where its user may start few threads or none (prlimit --nproc 1 or 2), a run goes on with
 // the threads it can start, down to its own alone: the found files and the page of
 // --threads 1, in either form.
-TEST(BrenfoldCliThreads, WhereFewOrNoThreadsCanStartThePageIsThatOfOneThread) {
+TEST(FewThreads, BrenfoldCliWritesThePageOfOneThread) {
   TempDir dir;
   for (int i = 0; i < 300; ++i) {
     dir.Write("t/d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".txt",
@@ -334,6 +334,28 @@ TEST(BrenfoldCliThreads, WhereFewOrNoThreadsCanStartThePageIsThatOfOneThread) {
     }
   }
 }
+
+#ifdef BRENFOLD_WINDOW_DRIVER_PATH
+// The window where its user may start but a few threads (prlimit --nproc 3: the one that
+// takes stop signals and one more): the run gets none, and the window, repainted as the
+// run goes on, writes the page of one thread.
+TEST(FewThreads, TheWindowStaysPaintedAndWritesThePageOfOneThread) {
+  TempDir dir;
+  // Long enough a run for the window to be repainted during it.
+  for (int i = 0; i < 20'000; ++i) {
+    dir.Write("t/d" + std::to_string(i % 100) + "/f" + std::to_string(i) + ".txt", "line\n");
+  }
+  dir.MakeFolder("one");
+  dir.MakeFolder("out");
+  ASSERT_EQ(RunCli(dir, dir.path(), {"--threads", "1", "t", "one"}).status, 0);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const CliRun run =
+      RunCli(dir, dir.path(), {"t", "out"}, Output::kFile, {}, 0, 3, BRENFOLD_WINDOW_DRIVER_PATH);
+  if (const auto why = LimitNotHeld(run.status)) GTEST_SKIP() << *why;
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(ReadFile(dir / "out/mstext.htm") == ReadFile(dir / "one/mstext.htm"));
+}
+#endif
 
 TEST_F(BrenfoldCli, HelpAndVersion) {
   const CliRun version = RunCli(dir, dir.path(), {"--version"});
