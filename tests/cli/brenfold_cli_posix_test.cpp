@@ -349,6 +349,10 @@ TEST(FewThreads, TheWindowStaysPaintedAndWritesThePageOfOneThread) {
   dir.MakeFolder("out");
   ASSERT_EQ(RunCli(dir, dir.path(), {"--threads", "1", "t", "one"}).status, 0);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // The toolkit's own folder in the test's, not a shared one in /tmp.
+  const std::string runtime = dir.MakeFolder("runtime");
+  ASSERT_EQ(::chmod(runtime.c_str(), 0700), 0);
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   const CliRun run =
       RunCli(dir, dir.path(), {"t", "out"}, Output::kFile, {}, 0, 3, BRENFOLD_WINDOW_DRIVER_PATH);
   if (const auto why = LimitNotHeld(run.status)) GTEST_SKIP() << *why;
