@@ -9,11 +9,11 @@
 #include <numeric>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "platform/system_locale.h"
+#include "platform/thread_start.h"
 
 namespace brenfold {
 
@@ -41,12 +41,11 @@ void RunTasks(std::size_t tasks, std::size_t threads, const Task& task) {
     }
   };
   std::vector<std::thread> helpers;
+  helpers.reserve(std::min(threads, tasks));
   for (std::size_t i = 1; i < threads && i < tasks; ++i) {
-    try {
-      helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;
-    }
+    std::thread helper = platform::TryStartThread(work);
+    if (!helper.joinable()) break;
+    helpers.push_back(std::move(helper));
   }
   work();
   for (std::thread& helper : helpers) helper.join();

@@ -152,11 +152,11 @@ void FindTextFiles(const IndexingContext& context, const std::string& folder_pat
                    IndexGaps* gaps) {
   // A listing holds one file open on each thread.
   const IndexingContext within = WithinOpenFiles(context, 1, 0);
-  if (within.threads > 1) {
-    ScanInParallel(within, folder_path, relative_prefix, found, progress, gaps);
-  } else {
-    FolderScan(context, found, progress, gaps).Run(folder_path, relative_prefix);
+  if (within.threads > 1 &&
+      ScanInParallel(within, folder_path, relative_prefix, found, progress, gaps)) {
+    return;
   }
+  FolderScan(context, found, progress, gaps).Run(folder_path, relative_prefix);
 }
 
 void FindTextFiles(const IndexingContext& context, const std::string& folder_path,

@@ -234,10 +234,14 @@ class ParallelEntries {
   ParallelEntries(const ParallelEntries&) = delete;
   ParallelEntries& operator=(const ParallelEntries&) = delete;
 
-  void Write(const PageText& page_text, platform::EntryProbe& probe, PageWriter& page,
+  // False, with nothing written, where not one thread could start: the entries one after
+  // another on the caller's thread are then the way.
+  bool Write(const PageText& page_text, platform::EntryProbe& probe, PageWriter& page,
              IndexProgress* progress) {
-    threads_.Start(
-        context_.threads, [this] { Work(); }, [this] { Stop(); });
+    if (threads_.Start(
+            context_.threads, [this] { Work(); }, [this] { Stop(); }) == 0) {
+      return false;
+    }
     std::string source_path;
     for (std::size_t index = 0; index < chunks_ && page.ok(); ++index) {
       Slot& slot = slots_[index % slots_.size()];
@@ -287,6 +291,7 @@ class ParallelEntries {
     Stop();
     threads_.Join();
     threads_.Rethrow();
+    return true;
   }
 
  private:
@@ -431,12 +436,12 @@ void WriteEntries(const IndexingContext& context, const FoundList& found,
                   IndexProgress* progress) {
   // Each thread's probe holds its folder and a file it reads, as does the page's own.
   const IndexingContext within = WithinOpenFiles(context, 2, 2);
-  if (found.size() > 1 && within.threads > 1) {
-    ParallelEntries(within, found, text_folder, gaps, write)
-        .Write(page_text, probe, page, progress);
-  } else {
-    WriteEntriesInTurn(found, text_folder, gaps, write, page_text, probe, page, progress);
+  if (found.size() > 1 && within.threads > 1 &&
+      ParallelEntries(within, found, text_folder, gaps, write)
+          .Write(page_text, probe, page, progress)) {
+    return;
   }
+  WriteEntriesInTurn(found, text_folder, gaps, write, page_text, probe, page, progress);
 }
 
 // Writes a page form into `output_folder`/mstext.htm: the form's opening lines

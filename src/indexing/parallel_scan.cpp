@@ -90,7 +90,8 @@ class ParallelScan {
   ParallelScan(const ParallelScan&) = delete;
   ParallelScan& operator=(const ParallelScan&) = delete;
 
-  void Run(const std::string& folder_text, const std::string& prefix_text) {
+  // False, with nothing found, where not one thread could start.
+  bool Run(const std::string& folder_text, const std::string& prefix_text) {
     path_ = WithTrailingSeparator(context_.path_rules, folder_text);
     prefix_ = WithTrailingSeparator(context_.path_rules, prefix_text);
     reach_prefix_ = prefix_;
@@ -99,12 +100,15 @@ class ParallelScan {
     Node* const first = root.get();
     walk_nodes_.push_back(std::move(root));
     queue_.push_back(first);
-    threads_.Start(
-        context_.threads, [this] { Work(); }, [this] { Stop(); });
+    if (threads_.Start(
+            context_.threads, [this] { Work(); }, [this] { Stop(); }) == 0) {
+      return false;
+    }
     Walk(first);
     Stop();
     threads_.Join();
     threads_.Rethrow();
+    return true;
   }
 
  private:
@@ -424,10 +428,10 @@ unsigned AutomaticThreadCount() {
   return cores < 8 ? 8 : cores > 16 ? 16 : cores;
 }
 
-void ScanInParallel(const IndexingContext& context, const std::string& folder_path,
+bool ScanInParallel(const IndexingContext& context, const std::string& folder_path,
                     const std::string& relative_prefix, FoundList& found, IndexProgress* progress,
                     IndexGaps* gaps) {
-  ParallelScan(context, found, progress, gaps).Run(folder_path, relative_prefix);
+  return ParallelScan(context, found, progress, gaps).Run(folder_path, relative_prefix);
 }
 
 }  // namespace brenfold

@@ -8,9 +8,11 @@
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <system_error>
+#include <new>
 #include <thread>
 #include <vector>
+
+#include "platform/thread_start.h"
 
 namespace brenfold {
 
@@ -21,37 +23,31 @@ class WorkerThreads {
   WorkerThreads(const WorkerThreads&) = delete;
   WorkerThreads& operator=(const WorkerThreads&) = delete;
 
-  // Starts `count` threads that each run `work`. Whatever `work` lets out is kept for
-  // Rethrow(), and `stop` is called so that the others end early too. Fewer threads start
-  // where the system has no more to give; none at all throws.
-  void Start(unsigned count, const std::function<void()>& work, std::function<void()> stop) {
-    {
-      const std::lock_guard lock(mutex_);
-      work_ = work;
-      stop_ = std::move(stop);
-      joining_ = false;
+  // Starts up to `count` threads that each run `work`: fewer, or none, where the system has
+  // no more to give. Whatever `work` lets out is kept for Rethrow(), and `stop` is called so
+  // that the others end early too. How many started.
+  unsigned Start(unsigned count, const std::function<void()>& work, std::function<void()> stop) {
+    const std::lock_guard lock(mutex_);
+    work_ = work;
+    stop_ = std::move(stop);
+    joining_ = false;
+    threads_.reserve(count);
+    while (threads_.size() < count && StartOne()) {
     }
-    for (unsigned i = 0; i < count; ++i) {
-      try {
-        const std::lock_guard lock(mutex_);
-        threads_.emplace_back([this] { Run(); });
-      } catch (const std::system_error&) {
-        if (threads_.empty()) throw;
-        break;
-      }
-    }
+    return static_cast<unsigned>(threads_.size());
   }
 
   // From any thread, also one of these: more threads that run the same `work`, up to
   // `most` in all; none once Join() has begun or where the system has no more to give.
   void GrowTo(unsigned most) {
     const std::lock_guard lock(mutex_);
-    while (!joining_ && threads_.size() < most) {
-      try {
-        threads_.emplace_back([this] { Run(); });
-      } catch (const std::system_error&) {
-        break;
-      }
+    if (joining_ || threads_.size() >= most) return;
+    try {
+      threads_.reserve(most);
+    } catch (const std::bad_alloc&) {
+      return;  // the run goes on with the threads it has
+    }
+    while (threads_.size() < most && StartOne()) {
     }
   }
 
@@ -77,6 +73,14 @@ class WorkerThreads {
   }
 
  private:
+  // With mutex_ held and room reserved, so that a thread started is never lost.
+  bool StartOne() {
+    std::thread thread = platform::TryStartThread([this] { Run(); });
+    if (!thread.joinable()) return false;
+    threads_.push_back(std::move(thread));
+    return true;
+  }
+
   void Run() {
     try {
       work_();

@@ -1,7 +1,9 @@
 // brenfold-cli as scripts use it: arguments in, lines, messages and exit status out.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
@@ -38,15 +40,72 @@ struct CliRun {
 // Where the found lines go.
 enum class Output { kFile, kClosedPipe, kFullDisk };
 
+// How a child held to a process limit ends before it runs the program, where the limit
+// cannot be made to hold; the tests that need it are skipped then.
+constexpr int kNoUserOfItsOwn = 121;  // root, and no other user to become, or not root
+constexpr int kLimitDoesNotHold = 122;
+constexpr int kProgramNotReachable = 123;  // by the user the child has become
+
+// In a child, before it runs a program: at most `processes` processes and threads of its
+// user at once (as `prlimit --nproc` sets them), so that the program can start so many
+// threads besides its own, less one, where its user runs nothing else. Root is not held
+// to the limit: run as root, the child becomes a user of its own, who owns `dir` then. A
+// user who runs more (any other) leaves the program no thread at all, which is what 1 and
+// 2 are for; more than 2 needs a user of its own. A program that waits for ever for a
+// thread that never started ends after two minutes. Ends the child where that cannot be
+// done.
+void HoldToProcesses(rlim_t processes, const TempDir& dir) {
+  if (::geteuid() != 0 && processes > 2) ::_exit(kNoUserOfItsOwn);
+  if (::geteuid() == 0) {
+    // One that no other process runs as, which no other test picks at once.
+    const uid_t user = 61000 + static_cast<uid_t>(::getppid() % 3000);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path(), error)) {
+      ::lchown(entry.path().c_str(), user, user);
+    }
+    if (error || ::lchown(dir.path().c_str(), user, user) != 0 || ::setgroups(0, nullptr) != 0 ||
+        ::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0) {
+      ::_exit(kNoUserOfItsOwn);
+    }
+  }
+  const struct rlimit limit = {processes, processes};
+  if (::setrlimit(RLIMIT_NPROC, &limit) != 0) ::_exit(kLimitDoesNotHold);
+  // A user that may exceed it (CAP_SYS_RESOURCE) could start a thread here.
+  pthread_t thread;
+  if (processes == 1 &&
+      ::pthread_create(
+          &thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) == 0) {
+    ::_exit(kLimitDoesNotHold);
+  }
+  // The leak check at the end needs a thread of its own.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  ::setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":detect_leaks=0").c_str(),
+           1);
+  ::alarm(120);
+}
+
+// Why a run held to a process limit could not be made, or nothing where it was.
+std::optional<std::string> LimitNotHeld(int status) {
+  switch (status) {
+    case kNoUserOfItsOwn: return "no user of its own to run as (that takes root)";
+    case kLimitDoesNotHold: return "the process limit (prlimit --nproc) does not hold here";
+    case kProgramNotReachable: return "the build folder cannot be reached by another user";
+  }
+  return std::nullopt;
+}
+
 // Runs brenfold-cli in `cwd` with a UTF-8 locale or the one `locale` names (LC_ALL, and
 // LOCPATH where it was made), standard error not a terminal; with `open_files`, that many
-// files at most (soft and hard limit, as `ulimit -n` sets them).
+// files at most (soft and hard limit, as `ulimit -n` sets them); with `processes`, held to
+// that many processes (HoldToProcesses). `program` may be another that takes the same
+// arguments.
 struct Locale {
   const char* name = "C.UTF-8";
   std::string path;  // LOCPATH, if any
 };
 CliRun RunCli(const TempDir& dir, const std::string& cwd, std::vector<std::string> arguments,
-              Output output = Output::kFile, const Locale& locale = {}, rlim_t open_files = 0) {
+              Output output = Output::kFile, const Locale& locale = {}, rlim_t open_files = 0,
+              rlim_t processes = 0, const char* program = BRENFOLD_CLI_PATH) {
   const std::string out_path = dir / "stdout";
   const std::string err_path = dir / "stderr";
   int pipe_ends[2];
@@ -68,11 +127,12 @@ CliRun RunCli(const TempDir& dir, const std::string& cwd, std::vector<std::strin
       const struct rlimit limit = {open_files, open_files};
       if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(127);
     }
-    std::vector<char*> argv{const_cast<char*>(BRENFOLD_CLI_PATH)};
+    if (processes != 0) HoldToProcesses(processes, dir);
+    std::vector<char*> argv{const_cast<char*>(program)};
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    ::execv(BRENFOLD_CLI_PATH, argv.data());
-    ::_exit(127);
+    ::execv(program, argv.data());
+    ::_exit(processes != 0 && errno == EACCES ? kProgramNotReachable : 127);
   }
   ::close(pipe_ends[0]);
   ::close(pipe_ends[1]);
@@ -295,6 +355,71 @@ TEST(BrenfoldCliGaps, NamesWhatItMayNotListOrRead) {
   EXPECT_NE(ReadFile(dir / "out/mstext.htm").find("secret.txt </a> -- size = 7Byte"),
             std::string::npos);
 }
+
+// Where its user may start few threads or none (prlimit --nproc 1 or 2), a run goes on with
+// the threads it can start, down to its own alone: the found files and the page of
+// --threads 1, in either form.
+TEST(FewThreads, BrenfoldCliWritesThePageOfOneThread) {
+  TempDir dir;
+  for (int i = 0; i < 300; ++i) {
+    dir.Write("t/d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".txt",
+              "line " + std::to_string(i) + "\n");
+  }
+  dir.MakeFolder("one");
+  dir.MakeFolder("out");
+  for (const char* form : {"", "--searchable"}) {
+    const auto arguments = [form](const char* threads, const char* output_folder) {
+      std::vector<std::string> list;
+      if (*form != '\0') list.emplace_back(form);
+      if (*threads != '\0') list.insert(list.end(), {"--threads", threads});
+      list.insert(list.end(), {"t", output_folder});
+      return list;
+    };
+    const CliRun one = RunCli(dir, dir.path(), arguments("1", "one"));
+    ASSERT_EQ(one.status, 0) << one.err;
+    const std::string one_page = ReadFile(dir / "one/mstext.htm");
+    for (const rlim_t processes : {1, 2}) {
+      for (const char* threads : {"", "2", "64"}) {
+        SCOPED_TRACE(std::string(*form != '\0' ? form : "classic") + ", prlimit --nproc " +
+                     std::to_string(processes) + ", --threads " + threads);
+        dir.Write("out/mstext.htm", "the old page");
+        const CliRun run =
+            RunCli(dir, dir.path(), arguments(threads, "out"), Output::kFile, {}, 0, processes);
+        if (const auto why = LimitNotHeld(run.status)) GTEST_SKIP() << *why;
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(run.out == one.out);
+        EXPECT_TRUE(ReadFile(dir / "out/mstext.htm") == one_page);
+      }
+    }
+  }
+}
+
+#ifdef BRENFOLD_WINDOW_DRIVER_PATH
+// The window where its user may start but a few threads (prlimit --nproc 3: the one that
+// takes stop signals and one more): the run gets none, and the window, repainted as the
+// run goes on, writes the page of one thread.
+TEST(FewThreads, TheWindowStaysPaintedAndWritesThePageOfOneThread) {
+  TempDir dir;
+  // Long enough a run for the window to be repainted during it.
+  for (int i = 0; i < 20'000; ++i) {
+    dir.Write("t/d" + std::to_string(i % 100) + "/f" + std::to_string(i) + ".txt", "line\n");
+  }
+  dir.MakeFolder("one");
+  dir.MakeFolder("out");
+  ASSERT_EQ(RunCli(dir, dir.path(), {"--threads", "1", "t", "one"}).status, 0);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // The toolkit's own folder in the test's, not a shared one in /tmp.
+  const std::string runtime = dir.MakeFolder("runtime");
+  ASSERT_EQ(::chmod(runtime.c_str(), 0700), 0);
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const CliRun run =
+      RunCli(dir, dir.path(), {"t", "out"}, Output::kFile, {}, 0, 3, BRENFOLD_WINDOW_DRIVER_PATH);
+  if (const auto why = LimitNotHeld(run.status)) GTEST_SKIP() << *why;
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(ReadFile(dir / "out/mstext.htm") == ReadFile(dir / "one/mstext.htm"));
+}
+#endif
 
 TEST_F(BrenfoldCli, HelpAndVersion) {
   const CliRun version = RunCli(dir, dir.path(), {"--version"});
@@ -535,7 +660,8 @@ bool IsStopPoint(pid_t pid, const struct __ptrace_syscall_info& info, StopAt sto
 // it will. `hold_signal_thread`: the thread that takes stop signals is stopped first and
 // kept so, as a busy machine may keep it from running until the program has ended.
 StoppedRun RunStopped(const char* program, const TempDir& dir, std::vector<std::string> arguments,
-                      StopAt stop_at, int signal, bool hold_signal_thread = false) {
+                      StopAt stop_at, int signal, bool hold_signal_thread = false,
+                      rlim_t processes = 0) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
@@ -548,9 +674,10 @@ StoppedRun RunStopped(const char* program, const TempDir& dir, std::vector<std::
     std::vector<char*> argv{const_cast<char*>(program)};
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    if (processes != 0) HoldToProcesses(processes, dir);
     if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(126);
     ::execv(program, argv.data());
-    ::_exit(127);
+    ::_exit(processes != 0 && errno == EACCES ? kProgramNotReachable : 127);
   }
   StoppedRun run;
   if (::waitpid(pid, &run.status, 0) != pid || !WIFSTOPPED(run.status)) {  // at exec
@@ -599,16 +726,19 @@ StoppedRun RunStopped(const char* program, const TempDir& dir, std::vector<std::
   return run;
 }
 
-// Every process shape: brenfold-cli, and the window with its toolkit's threads.
+// Every process shape: brenfold-cli, and the window with its toolkit's threads; and
+// brenfold-cli where its user may start no thread (prlimit --nproc 1), not even the one
+// that takes signals.
 TEST_F(BrenfoldCli, AStopSignalWhileThePageIsWrittenLeavesOneWholePageAndNothingElse) {
   for (int i = 0; i < 50; ++i) dir.Write("t/f" + std::to_string(i) + ".txt", "some text\n");
   const struct {
     const char* name;
     const char* path;
+    bool toolkit = false;  // which needs threads of its own
   } programs[] = {
       {"brenfold-cli", BRENFOLD_CLI_PATH},
 #ifdef BRENFOLD_WINDOW_DRIVER_PATH
-      {"the window", BRENFOLD_WINDOW_DRIVER_PATH},
+      {"the window", BRENFOLD_WINDOW_DRIVER_PATH, true},
 #endif
   };
   const struct {
@@ -624,29 +754,37 @@ TEST_F(BrenfoldCli, AStopSignalWhileThePageIsWrittenLeavesOneWholePageAndNothing
       // before the thread that takes signals has its turn.
       {StopAt::kRenamingThePage, "renaming the page, the signal thread held", true, true},
   };
-  for (const auto& program : programs) {
-    for (const auto& stop : stops) {
-      for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        SCOPED_TRACE(std::string(program.name) + ", " + stop.name + ", " + strsignal(signal));
-        dir.Write("out/mstext.htm", "old page");
-        const StoppedRun run = RunStopped(program.path, dir, {"t", "out"}, stop.stop_at, signal,
-                                          stop.hold_signal_thread);
-        if (!run.traceable) GTEST_SKIP() << "this machine lets no process be traced";
-        ASSERT_TRUE(run.stopped) << "never reached; status " << run.status;
-        if (stop.hold_signal_thread) {
-          ASSERT_TRUE(run.held) << "the thread that takes stop signals was not found";
+  for (const bool no_threads : {false, true}) {
+    for (const auto& program : programs) {
+      for (const auto& stop : stops) {
+        if (no_threads && (stop.hold_signal_thread || program.toolkit)) continue;
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+          SCOPED_TRACE(std::string(program.name) + ", " + stop.name + ", " + strsignal(signal) +
+                       (no_threads ? ", no thread can start" : ""));
+          dir.Write("out/mstext.htm", "old page");
+          const StoppedRun run = RunStopped(program.path, dir, {"t", "out"}, stop.stop_at, signal,
+                                            stop.hold_signal_thread, no_threads ? 1 : 0);
+          if (!run.traceable) GTEST_SKIP() << "this machine lets no process be traced";
+          if (const auto why =
+                  WIFEXITED(run.status) ? LimitNotHeld(WEXITSTATUS(run.status)) : std::nullopt) {
+            GTEST_SKIP() << *why;
+          }
+          ASSERT_TRUE(run.stopped) << "never reached; status " << run.status;
+          if (stop.hold_signal_thread) {
+            ASSERT_TRUE(run.held) << "the thread that takes stop signals was not found";
+          }
+          // The shell sees 128 + the signal.
+          ASSERT_TRUE(WIFSIGNALED(run.status)) << "exit status " << WEXITSTATUS(run.status);
+          EXPECT_EQ(WTERMSIG(run.status), signal);
+          const std::string page = ReadFile(dir / "out/mstext.htm");
+          if (stop.new_page) {
+            EXPECT_NE(page.find("f49.txt"), std::string::npos);
+            EXPECT_EQ(page.substr(page.size() - 9), "</html>\r\n");
+          } else {
+            EXPECT_EQ(page, "old page");
+          }
+          EXPECT_EQ(NamesIn(dir / "out"), std::vector<std::string>{"mstext.htm"});
         }
-        // The shell sees 128 + the signal.
-        ASSERT_TRUE(WIFSIGNALED(run.status)) << "exit status " << WEXITSTATUS(run.status);
-        EXPECT_EQ(WTERMSIG(run.status), signal);
-        const std::string page = ReadFile(dir / "out/mstext.htm");
-        if (stop.new_page) {
-          EXPECT_NE(page.find("f49.txt"), std::string::npos);
-          EXPECT_EQ(page.substr(page.size() - 9), "</html>\r\n");
-        } else {
-          EXPECT_EQ(page, "old page");
-        }
-        EXPECT_EQ(NamesIn(dir / "out"), std::vector<std::string>{"mstext.htm"});
       }
     }
   }

@@ -4,13 +4,17 @@
 
 #include <functional>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "indexing/find_text_files.h"
 #include "indexing/index_page.h"
+#include "indexing/make_index.h"
+#include "indexing/searchable_page.h"
 #include "support/core.h"
 #include "support/fake_file_system.h"
 #include "support/forwarding_file_system.h"
+#include "support/threads_at_once.h"
 
 namespace brenfold {
 namespace {
@@ -18,6 +22,7 @@ namespace {
 using testing::Core;
 using testing::FakeFileSystem;
 using testing::ForwardingFileSystem;
+using testing::ThreadsAtOnce;
 
 constexpr unsigned kThreadCounts[] = {1, 2, 8};
 
@@ -29,13 +34,18 @@ struct Outcome {
 };
 
 Outcome MakeIndexOn(FakeFileSystem& file_system, const Variant& variant, std::string_view charset,
-                    unsigned threads, unsigned while_disk_waits = 0) {
+                    unsigned threads, unsigned while_disk_waits = 0,
+                    PageForm form = PageForm::kClassic) {
   Core core(variant, file_system, charset, "ja_JP.UTF-8");
   core.threads(threads, while_disk_waits);
   Outcome run;
-  FindTextFiles(core, "/t", "", run.found);
+  FoundList found;
+  FindTextFiles(core, "/t", "", found);
+  for (std::string_view entry : found) run.found.emplace_back(entry);
   file_system.committed.clear();
-  run.written = MakeIndexFile(core, run.found, "/t", "/out", &run.error);
+  run.written = form == PageForm::kSearchable
+                    ? MakeSearchablePage(core, found, "/t", "/out", &run.error)
+                    : MakeIndexFile(core, found, "/t", "/out", &run.error);
   run.page = file_system.committed["/out/mstext.htm"];
   return run;
 }
@@ -225,26 +235,67 @@ TEST(Threads, OneHugeFolderSortedOnSeveralThreads) {
   }
 }
 
-// While the disk keeps requests waiting, the threads grow in number, and the page and found
-// list stay those of one thread.
+// While the disk keeps requests waiting, the threads grow in number, as far as the system
+// gives them, and the page and found list stay those of one thread.
 TEST(Threads, MoreThreadsWhileTheDiskKeepsThemWaiting) {
-  for (const Variant* variant : {&kBrenfold, &kBrenfoldLegacy}) {
-    FakeFileSystem file_system;
-    for (int i = 0; i < 400; ++i) {
-      file_system.AddFile("/t/d" + std::to_string(i % 9) + "/f" + std::to_string(i * 37 % 400) +
-                              (i % 5 == 0 ? ".htm" : ".txt"),
-                          Text(i, "\r\n", "UTF-8"));
+  for (const std::optional<unsigned> at_once : {std::optional<unsigned>(), std::optional(4u)}) {
+    SCOPED_TRACE(at_once ? "at most 4 threads at once" : "as many threads as asked");
+    std::optional<ThreadsAtOnce> limit;
+    if (at_once) limit.emplace(*at_once);
+    for (const Variant* variant : {&kBrenfold, &kBrenfoldLegacy}) {
+      FakeFileSystem file_system;
+      for (int i = 0; i < 400; ++i) {
+        file_system.AddFile("/t/d" + std::to_string(i % 9) + "/f" + std::to_string(i * 37 % 400) +
+                                (i % 5 == 0 ? ".htm" : ".txt"),
+                            Text(i, "\r\n", "UTF-8"));
+      }
+      file_system.AddFolder("/out");
+      const Outcome one = MakeIndexOn(file_system, *variant, "UTF-8", 1);
+      ASSERT_TRUE(one.written);
+      file_system.request_time = std::chrono::microseconds(700);
+      const Outcome grown = MakeIndexOn(file_system, *variant, "UTF-8", 2, 12);
+      EXPECT_TRUE(grown.written);
+      EXPECT_EQ(grown.found, one.found) << variant->program_name;
+      EXPECT_EQ(grown.page, one.page) << variant->program_name;
+      EXPECT_GT(file_system.most_requests_at_once, 2) << variant->program_name;
+      EXPECT_LE(file_system.most_requests_at_once, static_cast<int>(at_once.value_or(12)))
+          << variant->program_name;
     }
-    file_system.AddFolder("/out");
-    const Outcome one = MakeIndexOn(file_system, *variant, "UTF-8", 1);
-    ASSERT_TRUE(one.written);
-    file_system.request_time = std::chrono::microseconds(700);
-    const Outcome grown = MakeIndexOn(file_system, *variant, "UTF-8", 2, 12);
-    EXPECT_TRUE(grown.written);
-    EXPECT_EQ(grown.found, one.found) << variant->program_name;
-    EXPECT_EQ(grown.page, one.page) << variant->program_name;
-    EXPECT_GT(file_system.most_requests_at_once, 2) << variant->program_name;
-    EXPECT_LE(file_system.most_requests_at_once, 12) << variant->program_name;
+  }
+}
+
+// Where the system gives fewer threads than asked (a process limit nearly used), or none,
+// the run goes on with those it has, down to the caller's alone, with the page and found
+// list of one thread.
+TEST(Threads, FewerThreadsThanAskedGiveThePageOfOne) {
+  const struct {
+    const char* name;
+    unsigned threads;
+    unsigned at_once;  // of the run's threads, at most
+  } cases[] = {
+      {"none can start", 8, 0},
+      {"one of two", 2, 1},
+      {"three of eight", 8, 3},
+  };
+  for (const Tree& tree : kTrees) {
+    for (const Variant* variant : {&kBrenfold, &kBrenfoldLegacy}) {
+      for (PageForm form : {PageForm::kClassic, PageForm::kSearchable}) {
+        FakeFileSystem file_system;
+        tree.make(file_system, "UTF-8");
+        file_system.AddFolder("/out");
+        const Outcome one = MakeIndexOn(file_system, *variant, "UTF-8", 1, 0, form);
+        ASSERT_TRUE(one.written) << tree.name;
+        for (const auto& c : cases) {
+          SCOPED_TRACE(std::string(tree.name) + ", " + std::string(variant->program_name) +
+                       (form == PageForm::kSearchable ? ", searchable, " : ", ") + c.name);
+          const ThreadsAtOnce limit(c.at_once);
+          const Outcome run = MakeIndexOn(file_system, *variant, "UTF-8", c.threads, 0, form);
+          EXPECT_TRUE(run.written) << run.error.reason;
+          EXPECT_EQ(run.found, one.found);
+          EXPECT_TRUE(run.page == one.page);
+        }
+      }
+    }
   }
 }
 

@@ -7,17 +7,20 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
 #include "support/core.h"
 #include "support/fake_file_system.h"
+#include "support/threads_at_once.h"
 
 namespace brenfold {
 namespace {
 
 using testing::Core;
 using testing::FakeFileSystem;
+using testing::ThreadsAtOnce;
 
 class StandInWindow final : public IndexWindow, public RunHost {
  public:
@@ -93,16 +96,24 @@ bool StartsWith(const std::string& text, std::string_view start) {
   return text.compare(0, start.size(), start) == 0;
 }
 
-// Make Index clicked over a slow tree of four folders, with one thread and then with four:
-// `user` acts while the window handles its events, and `after` looks at what the run left.
-// A fatal failure ends the test there.
+// Make Index clicked over a slow tree of four folders, with one thread, with four, and with
+// four asked where the system has none to give (a process limit nearly used): `user` acts
+// while the window handles its events, and `after` looks at what the run left. A fatal
+// failure ends the test there.
 void ClickOverASlowTree(const std::function<void(StandInWindow&)>& user,
                         const std::function<void(StandInWindow&, SlowTree&)>& after) {
-  for (unsigned threads : {1u, 4u}) {
-    SCOPED_TRACE(threads);
+  const struct {
+    unsigned threads;
+    std::optional<unsigned> at_once;  // threads that can start, at most
+  } runs[] = {{1, std::nullopt}, {4, std::nullopt}, {4, 0u}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(std::to_string(run.threads) + " threads" +
+                 (run.at_once ? ", none can start" : ""));
+    std::optional<ThreadsAtOnce> limit;
+    if (run.at_once) limit.emplace(*run.at_once);
     SlowTree tree(4);
     Core core(kBrenfold, tree.file_system);
-    StandInWindow window(core.threads(threads), "/t");
+    StandInWindow window(core.threads(run.threads), "/t");
     window.during_run = [&] { user(window); };
     window.run.Button1Click();
     after(window, tree);

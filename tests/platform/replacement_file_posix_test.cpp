@@ -15,6 +15,7 @@
 
 #include "platform/file_system.h"
 #include "platform/stop_signals.h"
+#include "platform/thread_start.h"
 #include "support/temp_dir.h"
 
 namespace brenfold::platform {
@@ -160,6 +161,7 @@ int StatusOfChild(const Body& body) {
   return status;
 }
 
+// Also where the thread that takes stop signals cannot start (a process limit nearly used).
 TEST_F(ReplacementFileTest, AStopSignalDuringTheWriteEndsTheProgramAndLeavesOnlyTheOldPage) {
   for (TemporaryFiles way : kBothWays) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
@@ -167,28 +169,32 @@ TEST_F(ReplacementFileTest, AStopSignalDuringTheWriteEndsTheProgramAndLeavesOnly
       // the page would take the old one's place, before the thread that takes it has.
       for (const bool other_thread : {false, true}) {
         for (const bool then_commit : {false, true}) {
-          SCOPED_TRACE(std::string(NameOf(way)) + ", " + strsignal(signal) +
-                       (other_thread ? ", other thread" : "") + (then_commit ? ", commit" : ""));
-          dir.Write("out/mstext.htm", "old page");
-          const int status = StatusOfChild([&] {
-            TakeStopSignals();  // as main does first
-            const auto file_system = MakeNativeFileSystem(way);
-            const auto file = file_system->StartReplacement(page, nullptr);
-            if (file == nullptr || !file->Write("partial", 7, nullptr)) ::_exit(100);
-            static int pipe_ends[2];  // outlives the body, as the thread does
-            pthread_t thread;
-            if (other_thread &&
-                (::pipe(pipe_ends) != 0 ||
-                 ::pthread_create(&thread, nullptr, IdleThread, &pipe_ends[0]) != 0)) {
-              ::_exit(101);
-            }
-            ::kill(::getpid(), signal);
-            if (then_commit && file->Commit(nullptr)) ::_exit(102);
-          });
-          ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-          EXPECT_EQ(WTERMSIG(status), signal);
-          EXPECT_EQ(ReadFile(page), "old page");
-          EXPECT_EQ(NamesIn(out), std::vector<std::string>{"mstext.htm"});
+          for (const bool no_threads : {false, true}) {
+            SCOPED_TRACE(std::string(NameOf(way)) + ", " + strsignal(signal) +
+                         (other_thread ? ", other thread" : "") + (then_commit ? ", commit" : "") +
+                         (no_threads ? ", no thread can start" : ""));
+            dir.Write("out/mstext.htm", "old page");
+            const int status = StatusOfChild([&] {
+              if (no_threads) LimitThreadsAtOnce(0);
+              TakeStopSignals();  // as main does first
+              const auto file_system = MakeNativeFileSystem(way);
+              const auto file = file_system->StartReplacement(page, nullptr);
+              if (file == nullptr || !file->Write("partial", 7, nullptr)) ::_exit(100);
+              static int pipe_ends[2];  // outlives the body, as the thread does
+              pthread_t thread;
+              if (other_thread &&
+                  (::pipe(pipe_ends) != 0 ||
+                   ::pthread_create(&thread, nullptr, IdleThread, &pipe_ends[0]) != 0)) {
+                ::_exit(101);
+              }
+              ::kill(::getpid(), signal);
+              if (then_commit && file->Commit(nullptr)) ::_exit(102);
+            });
+            ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+            EXPECT_EQ(WTERMSIG(status), signal);
+            EXPECT_EQ(ReadFile(page), "old page");
+            EXPECT_EQ(NamesIn(out), std::vector<std::string>{"mstext.htm"});
+          }
         }
       }
     }
@@ -200,32 +206,37 @@ extern "C" void NoteQuit(int) {
   quit_handled = true;
 }
 
+// Also where the thread that takes stop signals cannot start.
 TEST_F(ReplacementFileTest, SignalsTheProgramIgnoresOrHandlesStayItsOwn) {
-  dir.Write("out/mstext.htm", "old page");
-  const int status = StatusOfChild([&] {
-    struct sigaction ignored = {};
-    ignored.sa_handler = SIG_IGN;
-    ::sigaction(SIGHUP, &ignored, nullptr);  // as under nohup
-    struct sigaction handled = {};
-    handled.sa_handler = NoteQuit;
-    ::sigaction(SIGQUIT, &handled, nullptr);
-    TakeStopSignals();
-    const auto file_system = MakeNativeFileSystem(TemporaryFiles::kNamed);
-    const auto file = file_system->StartReplacement(page, nullptr);
-    if (file == nullptr) ::_exit(100);
-    ::raise(SIGHUP);   // nothing happens
-    ::raise(SIGQUIT);  // the program's handler runs, at once, on this thread
-    struct sigaction during;
-    if (!quit_handled || ::sigaction(SIGHUP, nullptr, &during) != 0 ||
-        during.sa_handler != SIG_IGN) {
-      ::_exit(101);
-    }
-    ::kill(::getpid(), SIGTERM);  // taken: the hidden name goes
-  });
-  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
-  EXPECT_EQ(ReadFile(page), "old page");
-  EXPECT_EQ(NamesIn(out), std::vector<std::string>{"mstext.htm"});
+  for (const bool no_threads : {false, true}) {
+    SCOPED_TRACE(no_threads ? "no thread can start" : "the thread that takes them started");
+    dir.Write("out/mstext.htm", "old page");
+    const int status = StatusOfChild([&] {
+      struct sigaction ignored = {};
+      ignored.sa_handler = SIG_IGN;
+      ::sigaction(SIGHUP, &ignored, nullptr);  // as under nohup
+      struct sigaction handled = {};
+      handled.sa_handler = NoteQuit;
+      ::sigaction(SIGQUIT, &handled, nullptr);
+      if (no_threads) LimitThreadsAtOnce(0);
+      TakeStopSignals();
+      const auto file_system = MakeNativeFileSystem(TemporaryFiles::kNamed);
+      const auto file = file_system->StartReplacement(page, nullptr);
+      if (file == nullptr) ::_exit(100);
+      ::raise(SIGHUP);   // nothing happens
+      ::raise(SIGQUIT);  // the program's handler runs, at once, on this thread
+      struct sigaction during;
+      if (!quit_handled || ::sigaction(SIGHUP, nullptr, &during) != 0 ||
+          during.sa_handler != SIG_IGN) {
+        ::_exit(101);
+      }
+      ::kill(::getpid(), SIGTERM);  // taken: the hidden name goes
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(ReadFile(page), "old page");
+    EXPECT_EQ(NamesIn(out), std::vector<std::string>{"mstext.htm"});
+  }
 }
 
 }  // namespace

@@ -83,7 +83,11 @@ TEST(DefaultErrorHandling, ExceptionsInsideANestedModalLoopLeaveThatLoopRunning)
   DialogWithFailingHelp chooser;
   FailingReceiver receiver;
   bool open_after_errors = false;
-  BoxAnswerer answerer;
+  // The chooser is modal too: left to the test, so that a poll between the error boxes
+  // cannot press its Help button once more.
+  BoxAnswerer answerer([&chooser](QWidget* box) {
+    if (box != &chooser) BoxAnswerer::PressEnter(box);
+  });
   QTimer::singleShot(0, [&] {
     QTest::mouseClick(chooser.help, Qt::LeftButton);
     QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
@@ -94,10 +98,14 @@ TEST(DefaultErrorHandling, ExceptionsInsideANestedModalLoopLeaveThatLoopRunning)
   });
   EXPECT_EQ(chooser.exec(), QDialog::Accepted);
   EXPECT_TRUE(open_after_errors);
-  ASSERT_EQ(answerer.boxes.size(), 2u);
-  EXPECT_EQ(answerer.boxes[0].text, QStringLiteral("ヘルプがありません。."));
-  EXPECT_EQ(answerer.boxes[1].text, QStringLiteral("壊れました."));
+  std::vector<ShownBox> boxes;
   for (const ShownBox& box : answerer.boxes) {
+    if (box.type->inherits(&QMessageBox::staticMetaObject)) boxes.push_back(box);
+  }
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, QStringLiteral("ヘルプがありません。."));
+  EXPECT_EQ(boxes[1].text, QStringLiteral("壊れました."));
+  for (const ShownBox& box : boxes) {
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_EQ(box.title, ApplicationTitle());
   }
