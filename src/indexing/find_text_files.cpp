@@ -81,11 +81,11 @@ class FolderScan {
   void Enter() {
     platform::IoError error;
     std::optional<platform::FolderListing> listing =
-        context_.file_system.ListFolder(path_, listed_, &error);
+        platform::ListWholeFolder(context_.file_system, path_, listed_, &error);
     if (!listing && IsTransient(error)) {
       // Nothing else of the run holds a file open: once more, and then it counts.
       error = {};
-      listing = context_.file_system.ListFolder(path_, listed_, &error);
+      listing = platform::ListWholeFolder(context_.file_system, path_, listed_, &error);
       if (!listing && IsTransient(error)) {
         throw RunFailure(true, std::string(ShownFolderPath(context_.path_rules, path_)),
                          error.reason);
@@ -157,15 +157,6 @@ void FindTextFiles(const IndexingContext& context, const std::string& folder_pat
     return;
   }
   FolderScan(context, found, progress, gaps).Run(folder_path, relative_prefix);
-}
-
-void FindTextFiles(const IndexingContext& context, const std::string& folder_path,
-                   const std::string& relative_prefix, std::vector<std::string>& found,
-                   IndexProgress* progress, IndexGaps* gaps) {
-  FoundList list;
-  FindTextFiles(context, folder_path, relative_prefix, list, progress, gaps);
-  found.reserve(found.size() + list.size());
-  for (std::string_view entry : list) found.emplace_back(entry);
 }
 
 }  // namespace brenfold

@@ -161,7 +161,8 @@ class ParallelScan {
 
   void List(Node& node, const Collation* collation, DiskWaits& disk_waits) {
     bool first_time = false;
-    const auto claim = [&](const platform::FolderId& id) {
+    const auto claim = [&](const platform::ListedFolder& folder) {
+      const platform::FolderId& id = folder.id;
       const std::lock_guard lock(claims_mutex_);
       // A listing tried once more asks again.
       const auto [claimed, inserted] = listed_by_.try_emplace(id, &node);
@@ -203,7 +204,7 @@ class ParallelScan {
       node.entries.clear();
       node.children.clear();
       wanted.clear();
-      return context_.file_system.ListFolderInto(path, claim, take, &node.failure, &stop_);
+      return context_.file_system.ListFolder(path, claim, take, &node.failure, &stop_);
     };
     const auto start = DiskWaits::Clock::now();
     std::optional<platform::FolderId> id;
