@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "indexing/find_text_files.h"
+#include "indexing/folder_scan_node.h"
 #include "indexing/scarce_files.h"
 #include "indexing/text_rules.h"
 #include "indexing/worker_threads.h"
@@ -20,63 +21,15 @@ namespace brenfold {
 
 namespace {
 
+using scan::Node;
+using scan::Nodes;
+
 // How often a walk that waits for a folder still reports how far the threads have come,
 // however often other folders are done meanwhile.
 constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 // A listing under way adds its wanted entries to the count in steps of this many, so that
 // the threads seldom meet on it; one on the walking thread reports at each step.
 constexpr std::size_t kEntriesToldAtOnce = 256;
-
-// One folder as a thread found it at one path.
-struct Node {
-  enum class State : std::uint8_t {
-    kFailed,        // it could not be listed
-    kReachedAgain,  // another node lists the same folder
-    kListed,
-  };
-  struct Entry {
-    std::uint32_t name_end;  // in `names`; the name begins where the entry before ends
-    // Where a name that is not the entry's own is followed by the short name that reaches
-    // it, after that; name_end otherwise.
-    std::uint32_t end;
-    bool is_folder;
-    bool wanted;       // it goes into the found list
-    bool unreachable;  // its name leads elsewhere and nothing else to it: only told of
-  };
-
-  std::string_view Name(std::size_t i) const {
-    const std::uint32_t begin = i == 0 ? 0 : entries[i - 1].end;
-    return std::string_view(names).substr(begin, entries[i].name_end - begin);
-  }
-  // The name by which the entry is reached.
-  std::string_view ReachName(std::size_t i) const {
-    const Entry& entry = entries[i];
-    if (entry.end == entry.name_end) return Name(i);
-    return std::string_view(names).substr(entry.name_end, entry.end - entry.name_end);
-  }
-  // What the walk has taken over need not wait for the end of the run.
-  void ReleaseEntries() {
-    std::string().swap(names);
-    std::vector<Entry>().swap(entries);
-    std::vector<std::uint32_t>().swap(own_order);
-  }
-
-  std::string path;    // with its separator; let go once listed
-  bool taken = false;  // by the thread that lists it; guarded by the scan's mutex
-  // Set by the thread that lists it, before `done`.
-  bool done = false;  // guarded by the scan's mutex
-  State state = State::kFailed;
-  platform::IoError failure;  // why, when it could not be listed
-  platform::FolderId id;
-  // When listed: its subfolders and wanted entries in listing order, the wanted ones sorted
-  // (positions in `entries`), and a node for each subfolder, in order.
-  std::string names;
-  std::vector<Entry> entries;
-  std::vector<std::uint32_t> own_order;
-  std::vector<std::unique_ptr<Node>> children;
-};
-
-using Nodes = std::vector<std::unique_ptr<Node>>;
 
 class FolderScan {
  public:
