@@ -60,8 +60,10 @@ class FolderScan {
     if (context_.threads > 1) {
       queue_.push_back(first);
       has_workers_ = true;  // before any worker looks
-      has_workers_ = threads_.Start(
-                         context_.threads, [this] { Work(); }, [this] { Stop(); }) > 0;
+      if (threads_.Start(
+              context_.threads, [this] { Work(); }, [this] { Stop(); }) == 0) {
+        has_workers_ = false;  // none to race with
+      }
     }
     Walk(first);
     Stop();
