@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "indexing/indexing_context.h"
+#include "indexing/thread_counts.h"
 
 namespace brenfold {
 

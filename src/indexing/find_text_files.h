@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "indexing/found_list.h"
 #include "indexing/indexing_context.h"
@@ -20,11 +20,6 @@ namespace brenfold {
 // makes.
 void FindTextFiles(const IndexingContext& context, const std::string& folder_path,
                    const std::string& relative_prefix, FoundList& found,
-                   IndexProgress* progress = nullptr, IndexGaps* gaps = nullptr);
-// The same, into a list of strings: the entry paths alone, without the paths that reach
-// entries whose names are not their own (FoundList::ReachPath).
-void FindTextFiles(const IndexingContext& context, const std::string& folder_path,
-                   const std::string& relative_prefix, std::vector<std::string>& found,
                    IndexProgress* progress = nullptr, IndexGaps* gaps = nullptr);
 
 // The path of a folder as messages name it: without its separator at the end.

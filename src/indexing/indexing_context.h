@@ -43,11 +43,4 @@ inline unsigned MostThreads(const IndexingContext& context) {
                                                             : context.threads;
 }
 
-// The threads for a run when none are named: one a processor the process may use, at most
-// 16, and at least 8 even on few, since a cold disk answers many requests at once about as
-// fast as one.
-unsigned AutomaticThreadCount();
-// The threads a run may grow to while the disk keeps it waiting, when none are named.
-unsigned AutomaticThreadsWhileDiskWaits();
-
 }  // namespace brenfold

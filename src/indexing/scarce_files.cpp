@@ -25,12 +25,6 @@ unsigned ThreadsFor(const IndexingContext& context, std::size_t files_per_thread
 
 }  // namespace
 
-unsigned ThreadsWithinOpenFiles(const IndexingContext& context, std::size_t files_per_thread,
-                                std::size_t files_of_caller) {
-  if (context.threads <= 1) return 1;
-  return ThreadsFor(context, files_per_thread, files_of_caller, context.threads);
-}
-
 IndexingContext WithinOpenFiles(const IndexingContext& context, std::size_t files_per_thread,
                                 std::size_t files_of_caller) {
   IndexingContext within = context;

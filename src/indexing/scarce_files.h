@@ -40,12 +40,10 @@ inline bool IsTransient(const platform::IoError& error) {
   return error.kind == platform::IoError::Kind::kTransient;
 }
 
-// How many threads a step of the run may use when each holds `files_per_thread` open and
+// The context for a step of the run whose threads each hold `files_per_thread` open and
 // the caller's thread `files_of_caller`: `context.threads` at most, 1 at least (which
 // means the caller's thread alone). Some room is left for what else the program opens.
-unsigned ThreadsWithinOpenFiles(const IndexingContext& context, std::size_t files_per_thread,
-                                std::size_t files_of_caller);
-// The context for such a step: its threads, and those it may grow to while the disk keeps
+// Its threads, and those it may grow to while the disk keeps
 // them waiting, within the files the process may still open.
 IndexingContext WithinOpenFiles(const IndexingContext& context, std::size_t files_per_thread,
                                 std::size_t files_of_caller);

@@ -61,7 +61,7 @@ class NativeChooserFolders final : public ChooserFolders {
   bool IsFolder(const std::string& path) override { return brenfold::platform::IsFolder(path); }
 
   std::optional<std::vector<DirEntry>> List(const std::string& folder) override {
-    std::optional<FolderListing> listing = file_system_->ListFolder(folder, {});
+    std::optional<FolderListing> listing = ListWholeFolder(*file_system_, folder);
     if (!listing) return std::nullopt;
     return std::move(listing->entries);
   }

@@ -53,7 +53,7 @@ class NativeChooserFolders final : public ChooserFolders {
   // root), lists as empty.
   std::optional<std::vector<DirEntry>> List(const std::string& folder) override {
     IoError error;
-    std::optional<FolderListing> listing = file_system_->ListFolder(folder, {}, &error);
+    std::optional<FolderListing> listing = ListWholeFolder(*file_system_, folder, {}, &error);
     if (!listing) {
       if (error.kind == IoError::Kind::kAbsent && IsFolder(folder)) return std::vector<DirEntry>();
       return std::nullopt;

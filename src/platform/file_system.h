@@ -33,6 +33,8 @@ struct FolderIdHash {
 
 using FolderIdSet = std::unordered_set<FolderId, FolderIdHash>;
 
+// One entry of a folder as its listing hands it over. What the system gives with the name
+// comes along; what would cost a call of its own for each entry stays unknown (nullopt).
 struct DirEntry {
   DirEntry() = default;
   // An entry whose name is its own, as most are.
@@ -47,7 +49,31 @@ struct DirEntry {
   // The entry's 8.3 short name where `name` is not its own; empty where its name is its
   // own, or where the volume keeps no short names: then nothing reaches it.
   std::string short_name;
+  // When it was last written, in nanoseconds since 1970 UTC (Windows' find data has it).
+  std::optional<std::int64_t> modified_ns;
+  // Its size in bytes, for an entry that is no folder (Windows' find data has it; the
+  // size of a link is the link's).
+  std::optional<std::uint64_t> size;
+  // Its identity within the folder's device (the inode POSIX listings give): with
+  // FolderId::device it tells the entry apart, but for a mount point, whose inode is the
+  // one below it.
+  std::optional<std::uint64_t> file_id;
 };
+
+// The folder a listing holds open, as its claim sees it.
+struct ListedFolder {
+  static constexpr std::intptr_t kNoHandle = -1;
+  FolderId id;
+  // The open folder itself where the platform lists through one (a POSIX descriptor), valid
+  // until the listing returns, for lookups relative to it; kNoHandle where it has none (a
+  // Windows find handle opens nothing else).
+  std::intptr_t handle = kNoHandle;
+};
+
+// Whether the caller takes the folder just opened: one it refuses is not read.
+using ClaimFolder = std::function<bool(const ListedFolder& folder)>;
+// Takes one entry as it is read; `entry` is valid for the call only.
+using TakeEntry = std::function<void(const DirEntry& entry)>;
 
 struct FolderListing {
   FolderId id;
@@ -125,42 +151,18 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Every entry of a folder but "." and ".."; nothing when it cannot be opened (`error`
-  // tells why). An error part way through keeps what was read up to it, unless it may pass
-  // (IoError::Kind::kTransient): then the listing fails, to be tried again. A folder whose
-  // identity `listed` holds is not read again: its listing has the identity and no entries.
-  virtual std::optional<FolderListing> ListFolder(const std::string& path,
-                                                  const FolderIdSet& listed,
-                                                  IoError* error = nullptr) = 0;
-
-  // The same for a scan that lists folders on several threads at once: once the folder is
-  // open, `first_time` is asked, on the listing's thread, whether the scan reaches it for
-  // the first time; a folder it answers false for is not read. A listing that fails for a
-  // passing reason (IoError::Kind::kTransient) asks again when tried once more. Once
-  // `stop` is set, the listing ends (between entries) with whatever it holds: the scan is
-  // over.
-  virtual std::optional<FolderListing> ListFolderOnce(
-      const std::string& path, const std::function<bool(const FolderId&)>& first_time,
-      IoError* error = nullptr, const std::atomic<bool>* stop = nullptr) {
-    (void)stop;  // read whole: a listing of its own stops nowhere in between
-    std::optional<FolderListing> listing = ListFolder(path, FolderIdSet(), error);
-    if (listing && !first_time(listing->id)) listing->entries.clear();
-    return listing;
-  }
-
-  // The same again, but each entry goes to `take` as it is read, none kept, for a folder
-  // too big to hold twice; the folder's identity, or nothing when it cannot be listed (a
-  // failure that may pass comes after some entries may have been taken).
-  // `entry` is valid for the call only.
-  using TakeEntry = std::function<void(const DirEntry& entry)>;
-  virtual std::optional<FolderId> ListFolderInto(
-      const std::string& path, const std::function<bool(const FolderId&)>& first_time,
-      const TakeEntry& take, IoError* error = nullptr, const std::atomic<bool>* stop = nullptr) {
-    std::optional<FolderListing> listing = ListFolderOnce(path, first_time, error, stop);
-    if (!listing) return std::nullopt;
-    for (const DirEntry& entry : listing->entries) take(entry);
-    return listing->id;
-  }
+  // Lists a folder: once it is open, `claim` is asked, on the listing's thread, whether
+  // the caller takes it (a scan on several threads reaches some folders by several ways);
+  // then every entry but "." and ".." goes to `take` as it is read, none kept, so that a
+  // folder of millions is never held twice and a caller can tell how far a listing has
+  // come. The folder's identity; nothing when it cannot be listed (`error` tells why). An
+  // error part way ends the listing with what was taken, unless it may pass
+  // (IoError::Kind::kTransient): then the listing fails after some entries may have been
+  // taken, to be tried again, which asks `claim` again. Once `stop` is set, the listing
+  // ends between entries with what it has taken.
+  virtual std::optional<FolderId> ListFolder(const std::string& path, const ClaimFolder& claim,
+                                             const TakeEntry& take, IoError* error = nullptr,
+                                             const std::atomic<bool>* stop = nullptr) = 0;
 
   // Lookups of entries by path (see EntryProbe).
   virtual std::unique_ptr<EntryProbe> StartProbe() = 0;
@@ -196,5 +198,11 @@ std::unique_ptr<FileSystem> MakeNativeFileSystem(
 inline std::unique_ptr<FileSystem> MakeNativeFileSystem(TemporaryFiles temporary_files) {
   return MakeNativeFileSystem(NameEncoding::kUtf8, temporary_files);
 }
+
+// A folder's entries held at once, for a folder of a few (the choosers' lists): nothing
+// when it cannot be listed, only its identity when `listed` holds that already.
+std::optional<FolderListing> ListWholeFolder(FileSystem& file_system, const std::string& path,
+                                             const FolderIdSet& listed = {},
+                                             IoError* error = nullptr);
 
 }  // namespace brenfold::platform

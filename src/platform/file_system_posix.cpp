@@ -394,26 +394,9 @@ class PosixFileSystem final : public FileSystem {
     RaiseOpenFileLimit();
   }
 
-  std::optional<FolderListing> ListFolder(const std::string& path, const FolderIdSet& listed,
-                                          IoError* error) override {
-    return ListKept(
-        path, [&listed](const FolderId& id) { return !listed.contains(id); }, error, nullptr);
-  }
-
-  std::optional<FolderListing> ListFolderOnce(
-      const std::string& path, const std::function<bool(const FolderId&)>& first_time,
-      IoError* error, const std::atomic<bool>* stop) override {
-    return ListKept(path, first_time, error, stop);
-  }
-
-  std::optional<FolderId> ListFolderInto(const std::string& path,
-                                         const std::function<bool(const FolderId&)>& first_time,
-                                         const TakeEntry& take, IoError* error,
-                                         const std::atomic<bool>* stop) override {
-    std::optional<FolderListing> listing = List(path, first_time, take, error, stop);
-    if (!listing) return std::nullopt;
-    return listing->id;
-  }
+  std::optional<FolderId> ListFolder(const std::string& path, const ClaimFolder& claim,
+                                     const TakeEntry& take, IoError* error,
+                                     const std::atomic<bool>* stop) override;
 
   std::unique_ptr<EntryProbe> StartProbe() override;
 
@@ -469,72 +452,59 @@ class PosixFileSystem final : public FileSystem {
   }
 
  private:
-  template <typename FirstTime>
-  static std::optional<FolderListing> ListKept(const std::string& path, const FirstTime& first_time,
-                                               IoError* error, const std::atomic<bool>* stop) {
-    std::vector<DirEntry> entries;
-    std::optional<FolderListing> listing = List(
-        path, first_time, [&entries](const DirEntry& entry) { entries.push_back(entry); }, error,
-        stop);
-    if (listing) listing->entries = std::move(entries);
-    return listing;
-  }
-
-  // Hands each entry to `take`; the listing holds the folder's identity only.
-  template <typename FirstTime, typename Take>
-  static std::optional<FolderListing> List(const std::string& path, const FirstTime& first_time,
-                                           const Take& take, IoError* error,
-                                           const std::atomic<bool>* stop) {
-    // getdents64() rather than opendir(), which looks the open folder up once more than the
-    // folder's identity needs; a tree of 17,000 folders spares as many system calls.
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat folder_stat;
-    if (fd.get() < 0 || ::fstat(fd.get(), &folder_stat) != 0) {
-      Fail(errno, error);
-      return std::nullopt;
-    }
-    FolderListing listing;
-    listing.id = {static_cast<std::uint64_t>(folder_stat.st_dev),
-                  static_cast<std::uint64_t>(folder_stat.st_ino)};
-    if (!first_time(listing.id)) return listing;
-    alignas(struct dirent64) char buffer[32 * 1024];
-    DirEntry taken;  // one for all, so that its name keeps its room
-    // An error part way ends the listing like its end does; what was read so far stays.
-    // One that may pass fails the listing, to be tried once more.
-    ssize_t count;
-    while ((count = ::getdents64(fd.get(), buffer, sizeof buffer)) > 0) {
-      for (ssize_t offset = 0; offset < count;) {
-        const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + offset);
-        offset += entry->d_reclen;
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-        // A folder of a million entries is no reason to keep a stopped scan waiting.
-        if (stop != nullptr && stop->load(std::memory_order_relaxed)) return listing;
-        bool is_folder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-          struct stat target;  // links to folders count as folders
-          if (::fstatat(fd.get(), name, &target, 0) == 0) {
-            is_folder = S_ISDIR(target.st_mode);
-          } else if (KindOf(errno) == IoError::Kind::kTransient) {
-            Fail(errno, error);
-            return std::nullopt;
-          }
-        }
-        taken.name.assign(name);
-        taken.is_folder = is_folder;
-        take(taken);
-      }
-    }
-    if (count < 0 && KindOf(errno) == IoError::Kind::kTransient) {
-      Fail(errno, error);
-      return std::nullopt;
-    }
-    return listing;
-  }
-
   TemporaryFiles temporary_files_;
   mode_t new_file_mode_;
 };
+
+std::optional<FolderId> PosixFileSystem::ListFolder(const std::string& path,
+                                                    const ClaimFolder& claim, const TakeEntry& take,
+                                                    IoError* error, const std::atomic<bool>* stop) {
+  // getdents64() rather than opendir(), which looks the open folder up once more than the
+  // folder's identity needs; a tree of 17,000 folders spares as many system calls.
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat folder_stat;
+  if (fd.get() < 0 || ::fstat(fd.get(), &folder_stat) != 0) {
+    Fail(errno, error);
+    return std::nullopt;
+  }
+  const FolderId id{static_cast<std::uint64_t>(folder_stat.st_dev),
+                    static_cast<std::uint64_t>(folder_stat.st_ino)};
+  if (!claim(ListedFolder{id, fd.get()})) return id;
+  alignas(struct dirent64) char buffer[32 * 1024];
+  DirEntry taken;  // one for all, so that its name keeps its room
+  // An error part way ends the listing like its end does; what was read so far stays.
+  // One that may pass fails the listing, to be tried once more.
+  ssize_t count;
+  while ((count = ::getdents64(fd.get(), buffer, sizeof buffer)) > 0) {
+    for (ssize_t offset = 0; offset < count;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + offset);
+      offset += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+      // A folder of a million entries is no reason to keep a stopped scan waiting.
+      if (stop != nullptr && stop->load(std::memory_order_relaxed)) return id;
+      bool is_folder = entry->d_type == DT_DIR;
+      if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+        struct stat target;  // links to folders count as folders
+        if (::fstatat(fd.get(), name, &target, 0) == 0) {
+          is_folder = S_ISDIR(target.st_mode);
+        } else if (KindOf(errno) == IoError::Kind::kTransient) {
+          Fail(errno, error);
+          return std::nullopt;
+        }
+      }
+      taken.name.assign(name);
+      taken.is_folder = is_folder;
+      taken.file_id = static_cast<std::uint64_t>(entry->d_ino);
+      take(taken);
+    }
+  }
+  if (count < 0 && KindOf(errno) == IoError::Kind::kTransient) {
+    Fail(errno, error);
+    return std::nullopt;
+  }
+  return id;
+}
 
 std::unique_ptr<EntryProbe> PosixFileSystem::StartProbe() {
   return std::make_unique<PosixEntryProbe>();

@@ -409,13 +409,36 @@ class Win32EntryProbe final : public EntryProbe {
   NameEncoding names_;
 };
 
+// Closes a folder listing however its reading ends.
+struct FindHandle {
+  HANDLE handle;
+  ~FindHandle() {
+    if (handle != INVALID_HANDLE_VALUE) ::FindClose(handle);
+  }
+};
+
 // A link to a folder is marked as a directory too.
 bool IsFolder(const WIN32_FIND_DATAW& data) {
   return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// What the find data tells besides the name, at no cost.
+void AddFindData(const WIN32_FIND_DATAW& data, DirEntry& entry) {
+  // FILETIME counts 100 ns from 1601; 1970 is 11,644,473,600 seconds later.
+  constexpr std::int64_t kTicksTo1970 = 116444736000000000;
+  const auto ticks = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+      data.ftLastWriteTime.dwLowDateTime);
+  entry.modified_ns = (ticks - kTicksTo1970) * 100;
+  if (!entry.is_folder) {
+    entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  }
+}
+
 DirEntry Utf8Entry(const WIN32_FIND_DATAW& data) {
-  return {WideToUtf8(data.cFileName), IsFolder(data)};
+  DirEntry entry(WideToUtf8(data.cFileName), IsFolder(data));
+  AddFindData(data, entry);
+  return entry;
 }
 
 // brenfold-legacy's entry: its name as the ANSI functions give it, which is its own only
@@ -423,6 +446,7 @@ DirEntry Utf8Entry(const WIN32_FIND_DATAW& data) {
 // one that the code page spells, reaches it.
 DirEntry CodePageEntry(const WIN32_FIND_DATAW& data) {
   DirEntry entry(WideToAnsi(data.cFileName), IsFolder(data));
+  AddFindData(data, entry);
   const auto spells = [](const std::string& ansi, const wchar_t* wide) {
     return AnsiToWide(ansi) == wide;
   };
@@ -438,16 +462,48 @@ class Win32FileSystem final : public FileSystem {
  public:
   explicit Win32FileSystem(NameEncoding names) : names_(names) {}
 
-  std::optional<FolderListing> ListFolder(const std::string& path, const FolderIdSet& listed,
-                                          IoError* error) override {
-    return List(
-        path, [&listed](const FolderId& id) { return listed.count(id) == 0; }, error, nullptr);
-  }
-
-  std::optional<FolderListing> ListFolderOnce(
-      const std::string& path, const std::function<bool(const FolderId&)>& first_time,
-      IoError* error, const std::atomic<bool>* stop) override {
-    return List(path, first_time, error, stop);
+  std::optional<FolderId> ListFolder(const std::string& path, const ClaimFolder& claim,
+                                     const TakeEntry& take, IoError* error,
+                                     const std::atomic<bool>* stop) override {
+    // A folder of a million entries is no reason to keep a stopped scan waiting.
+    const auto stopped = [stop] {
+      return stop != nullptr && stop->load(std::memory_order_relaxed);
+    };
+    const SystemPath pattern(path + "*.*", names_);
+    if (!pattern.fits()) {
+      Fail(ERROR_FILENAME_EXCED_RANGE, error);
+      return std::nullopt;
+    }
+    FolderId id;
+    if (const DWORD code = IdentityOf(SystemPath(path, names_), &id); code != 0) {
+      Fail(code, error);
+      return std::nullopt;
+    }
+    // Both kinds of names are read wide: a code page name alone cannot tell whether it is
+    // the entry's own (é best fits to e, beside a file that may be called so).
+    const std::wstring wide_pattern = pattern.narrow() ? AnsiToWide(pattern.a()) : pattern.w();
+    // Only brenfold-legacy may need the short names.
+    const FINDEX_INFO_LEVELS level = pattern.narrow() ? FindExInfoStandard : FindExInfoBasic;
+    WIN32_FIND_DATAW data;
+    // The listing is opened before the folder is claimed: a folder whose attributes can be read
+    // but not its entries must stay unclaimed, for another way to it to list it.
+    const FindHandle find{::FindFirstFileExW(wide_pattern.c_str(), level, &data,
+                                             FindExSearchNameMatch, nullptr,
+                                             FIND_FIRST_EX_LARGE_FETCH)};
+    if (find.handle == INVALID_HANDLE_VALUE) {
+      Fail(::GetLastError(), error);
+      return std::nullopt;
+    }
+    if (!claim(ListedFolder{id})) return id;  // reached again: not read twice
+    // Each entry goes on as it is read, so that the scan can tell how far a folder of many
+    // has come. An error part way ends the listing like its end does; what was read so far
+    // stays.
+    do {
+      const std::wstring_view name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      take(pattern.narrow() ? CodePageEntry(data) : Utf8Entry(data));
+    } while (!stopped() && ::FindNextFileW(find.handle, &data));
+    return id;
   }
 
   std::unique_ptr<EntryProbe> StartProbe() override {
@@ -501,56 +557,6 @@ class Win32FileSystem final : public FileSystem {
   }
 
  private:
-  // Closes a folder listing however its reading ends.
-  struct FindHandle {
-    HANDLE handle;
-    ~FindHandle() {
-      if (handle != INVALID_HANDLE_VALUE) ::FindClose(handle);
-    }
-  };
-
-  template <typename FirstTime>
-  std::optional<FolderListing> List(const std::string& path, const FirstTime& first_time,
-                                    IoError* error, const std::atomic<bool>* stop) {
-    // A folder of a million entries is no reason to keep a stopped scan waiting.
-    const auto stopped = [stop] {
-      return stop != nullptr && stop->load(std::memory_order_relaxed);
-    };
-    const SystemPath pattern(path + "*.*", names_);
-    if (!pattern.fits()) {
-      Fail(ERROR_FILENAME_EXCED_RANGE, error);
-      return std::nullopt;
-    }
-    FolderListing listing;
-    if (const DWORD code = IdentityOf(SystemPath(path, names_), &listing.id); code != 0) {
-      Fail(code, error);
-      return std::nullopt;
-    }
-    // Both kinds of names are read wide: a code page name alone cannot tell whether it is
-    // the entry's own (é best fits to e, beside a file that may be called so).
-    const std::wstring wide_pattern = pattern.narrow() ? AnsiToWide(pattern.a()) : pattern.w();
-    // Only brenfold-legacy may need the short names.
-    const FINDEX_INFO_LEVELS level = pattern.narrow() ? FindExInfoStandard : FindExInfoBasic;
-    WIN32_FIND_DATAW data;
-    // The listing is opened before the folder is claimed: a folder whose attributes can be read
-    // but not its entries must stay unclaimed, for another way to it to list it.
-    const FindHandle find{::FindFirstFileExW(wide_pattern.c_str(), level, &data,
-                                             FindExSearchNameMatch, nullptr,
-                                             FIND_FIRST_EX_LARGE_FETCH)};
-    if (find.handle == INVALID_HANDLE_VALUE) {
-      Fail(::GetLastError(), error);
-      return std::nullopt;
-    }
-    if (!first_time(listing.id)) return listing;  // reached again: not read twice
-    // An error part way ends the listing like its end does; what was read so far stays.
-    do {
-      const std::wstring_view name = data.cFileName;
-      if (name == L"." || name == L"..") continue;
-      listing.entries.push_back(pattern.narrow() ? CodePageEntry(data) : Utf8Entry(data));
-    } while (!stopped() && ::FindNextFileW(find.handle, &data));
-    return listing;
-  }
-
   // Where the folder part of a path ends: after its last '\', '/' or drive colon.
   std::size_t FolderEnd(const std::string& path) const {
     std::size_t end = 0;

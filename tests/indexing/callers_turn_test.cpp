@@ -57,9 +57,11 @@ class HeldFileSystem final : public ForwardingFileSystem {
   HeldFileSystem(FakeFileSystem& fake, std::string held)
       : ForwardingFileSystem(fake), held_(std::move(held)) {}
 
-  std::optional<platform::FolderListing> ListFolderOnce(
-      const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
-      platform::IoError* error, const std::atomic<bool>* stop) override {
+  std::optional<platform::FolderId> ListFolder(const std::string& path,
+                                               const platform::ClaimFolder& claim,
+                                               const platform::TakeEntry& take,
+                                               platform::IoError* error,
+                                               const std::atomic<bool>* stop) override {
     std::unique_lock lock(held_.mutex);
     if (!held_.WaitIfHeld(lock, path) && held_.reached()) {
       // Slow enough that other folders are done more often than the caller's turn comes,
@@ -67,11 +69,11 @@ class HeldFileSystem final : public ForwardingFileSystem {
       held_.changed.wait_for(lock, std::chrono::milliseconds(20), [this] { return heard_; });
     }
     lock.unlock();
-    std::optional<platform::FolderListing> listing =
-        ForwardingFileSystem::ListFolderOnce(path, first_time, error, stop);
+    const std::optional<platform::FolderId> id =
+        ForwardingFileSystem::ListFolder(path, claim, take, error, stop);
     lock.lock();
-    if (listing && held_.reached() && !held_.released()) ++listed_while_held;
-    return listing;
+    if (id && held_.reached() && !held_.released()) ++listed_while_held;
+    return id;
   }
 
   // Called by the caller's progress: the held listing goes on.
@@ -129,24 +131,23 @@ struct Closed {};
 class EndlessFileSystem final : public ForwardingFileSystem {
  public:
   explicit EndlessFileSystem(FakeFileSystem& fake) : ForwardingFileSystem(fake) {}
-  std::optional<platform::FolderListing> ListFolderOnce(
-      const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
-      platform::IoError* error, const std::atomic<bool>* stop) override {
-    if (path != "/t/huge/") {
-      return ForwardingFileSystem::ListFolderOnce(path, first_time, error, stop);
-    }
-    platform::FolderListing listing;
-    listing.id = {9, 9};
-    if (!first_time(listing.id)) return listing;
+  std::optional<platform::FolderId> ListFolder(const std::string& path,
+                                               const platform::ClaimFolder& claim,
+                                               const platform::TakeEntry& take,
+                                               platform::IoError* error,
+                                               const std::atomic<bool>* stop) override {
+    if (path != "/t/huge/") return ForwardingFileSystem::ListFolder(path, claim, take, error, stop);
+    const platform::FolderId id{9, 9};
+    if (!claim(platform::ListedFolder{id})) return id;
     for (long i = 0; i < kMostEntries; ++i) {
       if (stop != nullptr && stop->load()) {
         stopped_under_way = true;
         break;
       }
-      listing.entries.push_back({"f" + std::to_string(i) + ".txt", false});
+      take(platform::DirEntry("f" + std::to_string(i) + ".txt", false));
       listing_started = true;
     }
-    return listing;
+    return id;
   }
 
   static constexpr long kMostEntries = 20'000'000;

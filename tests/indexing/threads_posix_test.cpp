@@ -8,12 +8,14 @@
 #include "indexing/find_text_files.h"
 #include "indexing/index_page.h"
 #include "support/core.h"
+#include "support/scan.h"
 #include "support/temp_dir.h"
 
 namespace brenfold {
 namespace {
 
 using testing::Core;
+using testing::FindTextFiles;
 using testing::ReadFile;
 using testing::TempDir;
 

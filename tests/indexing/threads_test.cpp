@@ -14,6 +14,7 @@
 #include "support/core.h"
 #include "support/fake_file_system.h"
 #include "support/forwarding_file_system.h"
+#include "support/scan.h"
 #include "support/threads_at_once.h"
 
 namespace brenfold {
@@ -21,6 +22,7 @@ namespace {
 
 using testing::Core;
 using testing::FakeFileSystem;
+using testing::FindTextFiles;
 using testing::ForwardingFileSystem;
 using testing::ThreadsAtOnce;
 

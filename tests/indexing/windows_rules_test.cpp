@@ -10,14 +10,16 @@
 #include "support/core.h"
 #include "support/fake_file_system.h"
 #include "support/recording_window.h"
+#include "support/scan.h"
 
 namespace brenfold {
 namespace {
 
 using testing::Core;
 using testing::FakeFileSystem;
+using testing::FindTextFiles;
+using testing::Found;
 using testing::RecordingWindow;
-using Found = std::vector<std::string>;
 
 // The worked example, spelt the Windows way, below a drive root.
 void AddExampleTree(FakeFileSystem& file_system) {

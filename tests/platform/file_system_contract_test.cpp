@@ -1,6 +1,9 @@
 // The file system's behaviour as the core relies on it, one table for the fake and the
 // native file system alike (listing order aside); rows that need what POSIX alone has are
 // in file_system_contract_posix_test.cpp.
+#include <chrono>
+#include <map>
+
 #include "platform/file_system_sandbox.h"
 
 namespace brenfold::testing {
@@ -8,6 +11,7 @@ namespace {
 
 using platform::EntryKind;
 using platform::FolderIdSet;
+using platform::ListWholeFolder;
 using Entries = std::vector<std::pair<std::string, bool>>;
 
 TEST_P(FileSystemContract, ListsEveryEntryOnceWithItsKind) {
@@ -15,13 +19,13 @@ TEST_P(FileSystemContract, ListsEveryEntryOnceWithItsKind) {
   tree.AddFile("sub/b.txt", "two");
   tree.AddFolder("sub/deeper");
   tree.AddFolder("empty");
-  const auto top = file_system.ListFolder(tree.FolderPath(""), {});
+  const auto top = ListWholeFolder(file_system, tree.FolderPath(""));
   ASSERT_TRUE(top);
   EXPECT_EQ(SortedEntries(*top), (Entries{{"a.txt", false}, {"empty", true}, {"sub", true}}));
-  const auto sub = file_system.ListFolder(tree.FolderPath("sub"), {});
+  const auto sub = ListWholeFolder(file_system, tree.FolderPath("sub"));
   ASSERT_TRUE(sub);
   EXPECT_EQ(SortedEntries(*sub), (Entries{{"b.txt", false}, {"deeper", true}}));
-  const auto empty = file_system.ListFolder(tree.FolderPath("empty"), {});
+  const auto empty = ListWholeFolder(file_system, tree.FolderPath("empty"));
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->entries.empty());
 }
@@ -30,26 +34,77 @@ TEST_P(FileSystemContract, WhatIsNoFolderCannotBeListed) {
   tree.AddFile("a.txt", "one");
   for (const char* path : {"missing", "a.txt", "missing/deeper", "a.txt/inside"}) {
     SCOPED_TRACE(path);
-    EXPECT_FALSE(file_system.ListFolder(tree.FolderPath(path), {}));
+    EXPECT_FALSE(ListWholeFolder(file_system, tree.FolderPath(path)));
   }
 }
 
-// A scan that stops does not wait for the rest of a long folder.
+// How many entries a listing hands over, stopped once `stop_after` have come (0: never).
+std::size_t EntriesTaken(platform::FileSystem& file_system, const std::string& path,
+                         std::size_t stop_after) {
+  std::atomic<bool> stop{false};
+  std::size_t taken = 0;
+  const auto id = file_system.ListFolder(
+      path, [](const platform::ListedFolder&) { return true; },
+      [&](const platform::DirEntry&) {
+        if (++taken == stop_after) stop = true;
+      },
+      nullptr, &stop);
+  EXPECT_TRUE(id);
+  return taken;
+}
+
+// A scan that stops does not wait for the rest of a long folder, and entries reach `take`
+// as they are read, so that a scan can tell how far a folder of many has come while it is
+// listed: stopped at the first, no more come.
 TEST_P(FileSystemContract, AStoppedListingEndsBetweenEntries) {
   for (int i = 0; i < 300; ++i) tree.AddFile("f" + std::to_string(i) + ".txt", "");
+  EXPECT_EQ(EntriesTaken(file_system, tree.FolderPath(""), 0), 300u);
+  EXPECT_EQ(EntriesTaken(file_system, tree.FolderPath(""), 1), 1u);
   std::atomic<bool> stop{false};
-  const auto whole = file_system.ListFolderOnce(
-      tree.FolderPath(""), [](const platform::FolderId&) { return true; }, nullptr, &stop);
-  ASSERT_TRUE(whole);
-  EXPECT_EQ(whole->entries.size(), 300u);
-  const auto stopped = file_system.ListFolderOnce(
+  std::size_t taken = 0;
+  const auto stopped = file_system.ListFolder(
       tree.FolderPath(""),
-      [&stop](const platform::FolderId&) {
+      [&stop](const platform::ListedFolder&) {
         stop = true;
         return true;
       },
-      nullptr, &stop);
-  EXPECT_TRUE(!stopped || stopped->entries.size() <= 1u);
+      [&taken](const platform::DirEntry&) { ++taken; }, nullptr, &stop);
+  EXPECT_TRUE(!stopped || taken <= 1u);
+}
+
+// What a listing tells besides the names, where it knows it, is the entry's own: a file's
+// size, a time of writing about now, an identity of each entry's own.
+TEST_P(FileSystemContract, WhatAListingKnowsOfAnEntryIsItsOwn) {
+  const auto made = std::chrono::system_clock::now();
+  tree.AddFile("a.txt", "seventeen bytes..");
+  tree.AddFile("b.txt", "");
+  tree.AddFolder("sub");
+  std::map<std::string, platform::DirEntry> entries;
+  ASSERT_TRUE(file_system.ListFolder(
+      tree.FolderPath(""), [](const platform::ListedFolder&) { return true; },
+      [&entries](const platform::DirEntry& entry) { entries[entry.name] = entry; }));
+  ASSERT_EQ(entries.size(), 3u);
+  const std::map<std::string, std::uint64_t> sizes = {{"a.txt", 17}, {"b.txt", 0}};
+  for (const auto& [name, size] : sizes) {
+    SCOPED_TRACE(name);
+    if (entries[name].size) {
+      EXPECT_EQ(*entries[name].size, size);
+    }
+  }
+  EXPECT_FALSE(entries["sub"].size);
+  const auto made_ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(made.time_since_epoch()).count();
+  constexpr std::int64_t kAMinute = 60'000'000'000;
+  for (const auto& [name, entry] : entries) {
+    SCOPED_TRACE(name);
+    if (entry.modified_ns) {
+      EXPECT_GT(*entry.modified_ns, made_ns - kAMinute);
+      EXPECT_LT(*entry.modified_ns, made_ns + kAMinute);
+    }
+  }
+  if (entries["a.txt"].file_id && entries["b.txt"].file_id) {
+    EXPECT_NE(*entries["a.txt"].file_id, *entries["b.txt"].file_id);
+  }
 }
 
 // What is not there is told from what cannot be had, so that only the second is named.
@@ -58,7 +113,7 @@ TEST_P(FileSystemContract, FailuresTellWhatIsNotThere) {
   for (const char* path : {"missing", "a.txt", "missing/deeper", "a.txt/inside"}) {
     SCOPED_TRACE(path);
     platform::IoError error;
-    EXPECT_FALSE(file_system.ListFolder(tree.FolderPath(path), {}, &error));
+    EXPECT_FALSE(ListWholeFolder(file_system, tree.FolderPath(path), {}, &error));
     EXPECT_EQ(error.kind, platform::IoError::Kind::kAbsent);
     EXPECT_FALSE(error.reason.empty());
   }
@@ -74,15 +129,15 @@ TEST_P(FileSystemContract, FailuresTellWhatIsNotThere) {
 TEST_P(FileSystemContract, AFolderAlreadyListedKeepsItsIdentityAndListsNothing) {
   tree.AddFile("one/a.txt", "");
   tree.AddFile("two/b.txt", "");
-  const auto one = file_system.ListFolder(tree.FolderPath("one"), {});
-  const auto two = file_system.ListFolder(tree.FolderPath("two"), {});
+  const auto one = ListWholeFolder(file_system, tree.FolderPath("one"));
+  const auto two = ListWholeFolder(file_system, tree.FolderPath("two"));
   ASSERT_TRUE(one && two);
   EXPECT_FALSE(one->id == two->id);
-  const auto again = file_system.ListFolder(tree.FolderPath("one"), FolderIdSet{one->id});
+  const auto again = ListWholeFolder(file_system, tree.FolderPath("one"), FolderIdSet{one->id});
   ASSERT_TRUE(again);
   EXPECT_EQ(again->id, one->id);
   EXPECT_TRUE(again->entries.empty());
-  const auto other = file_system.ListFolder(tree.FolderPath("two"), FolderIdSet{one->id});
+  const auto other = ListWholeFolder(file_system, tree.FolderPath("two"), FolderIdSet{one->id});
   ASSERT_TRUE(other);
   EXPECT_EQ(other->entries.size(), 1u);
 }

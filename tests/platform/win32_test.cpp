@@ -24,6 +24,7 @@
 #include "platform/win32_text.h"
 #include "support/core.h"
 #include "support/recording_window.h"
+#include "support/scan.h"
 #include "support/temp_dir.h"
 
 namespace brenfold {
@@ -32,6 +33,7 @@ namespace {
 using platform::NameEncoding;
 using platform::Utf8ToWide;
 using testing::Core;
+using testing::FindTextFiles;
 using testing::NamesIn;
 using testing::ReadFile;
 using testing::RecordingWindow;

@@ -262,12 +262,6 @@ bool FakeFileSystem::FailsBeforeLookup(const std::string& path, platform::IoErro
   return OutOfOpenFiles(path, error);
 }
 
-std::optional<platform::FolderListing> FakeFileSystem::ListFolder(
-    const std::string& path, const platform::FolderIdSet& listed, platform::IoError* error) {
-  return ListFolderOnce(
-      path, [&listed](const platform::FolderId& id) { return !listed.contains(id); }, error);
-}
-
 void FakeFileSystem::TakeRequestTime() {
   if (request_time.count() == 0) return;
   {
@@ -284,9 +278,11 @@ void FakeFileSystem::TakeRequestTime() {
   --requests_at_once_;
 }
 
-std::optional<platform::FolderListing> FakeFileSystem::ListFolderOnce(
-    const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
-    platform::IoError* error, const std::atomic<bool>* stop) {
+std::optional<platform::FolderId> FakeFileSystem::ListFolder(const std::string& path,
+                                                             const platform::ClaimFolder& claim,
+                                                             const platform::TakeEntry& take,
+                                                             platform::IoError* error,
+                                                             const std::atomic<bool>* stop) {
   if (before_listing) before_listing(path);
   TakeRequestTime();
   if (FailsBeforeLookup(path, error)) return std::nullopt;
@@ -299,9 +295,7 @@ std::optional<platform::FolderListing> FakeFileSystem::ListFolderOnce(
     Fail(error, kOther, "Permission denied");
     return std::nullopt;
   }
-  platform::FolderListing listing;
-  listing.id = node->id;
-  if (!first_time(listing.id)) return listing;
+  if (!claim(platform::ListedFolder{node->id})) return node->id;
   {
     const std::lock_guard lock(counts_mutex);
     ++folders_read;
@@ -317,9 +311,9 @@ std::optional<platform::FolderListing> FakeFileSystem::ListFolderOnce(
       entry.name_is_own = false;
       if (child->with_short_name) entry.short_name = name;
     }
-    listing.entries.push_back(std::move(entry));
+    take(entry);
   }
-  return listing;
+  return node->id;
 }
 
 bool FakeFileSystem::HasDots(const std::string& path) const {
@@ -437,7 +431,8 @@ bool FakeChooserFolders::IsFolder(const std::string& path) {
 }
 
 std::optional<std::vector<platform::DirEntry>> FakeChooserFolders::List(const std::string& folder) {
-  std::optional<platform::FolderListing> listing = files_.ListFolder(Absolute(folder), {});
+  std::optional<platform::FolderListing> listing =
+      platform::ListWholeFolder(files_, Absolute(folder));
   if (!listing) return std::nullopt;
   return std::move(listing->entries);
 }

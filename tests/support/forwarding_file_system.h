@@ -23,7 +23,7 @@ class ForwardingFileSystem : public platform::FileSystem {
   explicit ForwardingFileSystem(std::unique_ptr<platform::FileSystem> owned)
       : owned_(std::move(owned)), inner_(*owned_) {}
 
-  // Before each listing, of either kind: a test's way to count them, to make a run last or
+  // Before each listing: a test's way to count them, to make a run last or
   // to throw.
   std::function<void(const std::string& path)> before_listing;
   // Before a probe's lookup of an entry and its open of a file.
@@ -35,20 +35,14 @@ class ForwardingFileSystem : public platform::FileSystem {
   // written then.
   std::function<void(std::size_t size)> after_write;
 
-  std::optional<platform::FolderListing> ListFolder(const std::string& path,
-                                                    const platform::FolderIdSet& listed,
-                                                    platform::IoError* error = nullptr) override {
+  std::optional<platform::FolderId> ListFolder(const std::string& path,
+                                               const platform::ClaimFolder& claim,
+                                               const platform::TakeEntry& take,
+                                               platform::IoError* error = nullptr,
+                                               const std::atomic<bool>* stop = nullptr) override {
     if (before_listing) before_listing(path);
-    return inner_.ListFolder(path, listed, error);
+    return inner_.ListFolder(path, claim, take, error, stop);
   }
-  std::optional<platform::FolderListing> ListFolderOnce(
-      const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
-      platform::IoError* error = nullptr, const std::atomic<bool>* stop = nullptr) override {
-    if (before_listing) before_listing(path);
-    return inner_.ListFolderOnce(path, first_time, error, stop);
-  }
-  // ListFolderInto() keeps its own way, through ListFolderOnce(): a test that changes
-  // ListFolderOnce() sees the listings of big folders too.
   std::unique_ptr<platform::EntryProbe> StartProbe() override {
     return std::make_unique<Probe>(*this, inner_.StartProbe());
   }

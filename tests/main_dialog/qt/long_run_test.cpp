@@ -65,19 +65,24 @@ class GatedFileSystem final : public ForwardingFileSystem {
     };
   }
 
-  std::optional<platform::FolderListing> ListFolderOnce(
-      const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
-      platform::IoError* error, const std::atomic<bool>* stop) override {
-    std::optional<platform::FolderListing> listing =
-        ForwardingFileSystem::ListFolderOnce(path, first_time, error, stop);
-    if (listing && pace_others) {
-      // The held folder first, so that the walk waits for it while the others come.
-      std::stable_partition(listing->entries.begin(), listing->entries.end(),
-                            [this, &path](const platform::DirEntry& entry) {
-                              return path + entry.name + "/" == gated_path_;
-                            });
-    }
-    return listing;
+  std::optional<platform::FolderId> ListFolder(const std::string& path,
+                                               const platform::ClaimFolder& claim,
+                                               const platform::TakeEntry& take,
+                                               platform::IoError* error,
+                                               const std::atomic<bool>* stop) override {
+    if (!pace_others) return ForwardingFileSystem::ListFolder(path, claim, take, error, stop);
+    // The held folder first, so that the walk waits for it while the others come.
+    std::vector<platform::DirEntry> held;
+    std::vector<platform::DirEntry> others;
+    const std::optional<platform::FolderId> id = ForwardingFileSystem::ListFolder(
+        path, claim,
+        [this, &path, &held, &others](const platform::DirEntry& entry) {
+          (path + entry.name + "/" == gated_path_ ? held : others).push_back(entry);
+        },
+        error, stop);
+    for (const platform::DirEntry& entry : held) take(entry);
+    for (const platform::DirEntry& entry : others) take(entry);
+    return id;
   }
 
   int Listings(const std::string& path) {

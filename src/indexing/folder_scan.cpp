@@ -1,4 +1,4 @@
-#include "indexing/parallel_scan.h"
+#include "indexing/folder_scan.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "indexing/find_text_files.h"
+#include "indexing/folder_scan_node.h"
 #include "indexing/scarce_files.h"
 #include "indexing/text_rules.h"
 #include "indexing/worker_threads.h"
@@ -20,78 +21,33 @@ namespace brenfold {
 
 namespace {
 
+using scan::Node;
+using scan::Nodes;
+
 // How often a walk that waits for a folder still reports how far the threads have come,
 // however often other folders are done meanwhile.
 constexpr auto kProgressInterval = std::chrono::milliseconds(50);
+// A listing under way adds its wanted entries to the count in steps of this many, so that
+// the threads seldom meet on it; one on the walking thread reports at each step.
+constexpr std::size_t kEntriesToldAtOnce = 256;
 
-// One folder as a thread found it at one path.
-struct Node {
-  enum class State : std::uint8_t {
-    kFailed,        // it could not be listed
-    kReachedAgain,  // another node lists the same folder
-    kListed,
-  };
-  struct Entry {
-    std::uint32_t name_end;  // in `names`; the name begins where the entry before ends
-    // Where a name that is not the entry's own is followed by the short name that reaches
-    // it, after that; name_end otherwise.
-    std::uint32_t end;
-    bool is_folder;
-    bool wanted;       // it goes into the found list
-    bool unreachable;  // its name leads elsewhere and nothing else to it: only told of
-  };
-
-  std::string_view Name(std::size_t i) const {
-    const std::uint32_t begin = i == 0 ? 0 : entries[i - 1].end;
-    return std::string_view(names).substr(begin, entries[i].name_end - begin);
-  }
-  // The name by which the entry is reached.
-  std::string_view ReachName(std::size_t i) const {
-    const Entry& entry = entries[i];
-    if (entry.end == entry.name_end) return Name(i);
-    return std::string_view(names).substr(entry.name_end, entry.end - entry.name_end);
-  }
-  // What the walk has taken over need not wait for the end of the run.
-  void ReleaseEntries() {
-    std::string().swap(names);
-    std::vector<Entry>().swap(entries);
-    std::vector<std::uint32_t>().swap(own_order);
-  }
-
-  std::string path;  // with its separator; let go once listed
-  // Set by the thread that lists it, before `done`.
-  bool done = false;  // guarded by the scan's mutex
-  State state = State::kFailed;
-  platform::IoError failure;  // why, when it could not be listed
-  platform::FolderId id;
-  // When listed: its subfolders and wanted entries in listing order, the wanted ones sorted
-  // (positions in `entries`), and a node for each subfolder, in order.
-  std::string names;
-  std::vector<Entry> entries;
-  std::vector<std::uint32_t> own_order;
-  std::vector<std::unique_ptr<Node>> children;
-};
-
-using Nodes = std::vector<std::unique_ptr<Node>>;
-
-class ParallelScan {
+class FolderScan {
  public:
-  ParallelScan(const IndexingContext& context, FoundList& found, IndexProgress* progress,
-               IndexGaps* gaps)
+  FolderScan(const IndexingContext& context, FoundList& found, IndexProgress* progress,
+             IndexGaps* gaps)
       : context_(context),
         found_(found),
         progress_(progress),
         gaps_(gaps),
         sort_threads_(std::max(1u, std::min(context.threads, platform::UsableProcessors()))) {}
-  ~ParallelScan() {
+  ~FolderScan() {
     Stop();
     threads_.Join();
   }
-  ParallelScan(const ParallelScan&) = delete;
-  ParallelScan& operator=(const ParallelScan&) = delete;
+  FolderScan(const FolderScan&) = delete;
+  FolderScan& operator=(const FolderScan&) = delete;
 
-  // False, with nothing found, where not one thread could start.
-  bool Run(const std::string& folder_text, const std::string& prefix_text) {
+  void Run(const std::string& folder_text, const std::string& prefix_text) {
     path_ = WithTrailingSeparator(context_.path_rules, folder_text);
     prefix_ = WithTrailingSeparator(context_.path_rules, prefix_text);
     reach_prefix_ = prefix_;
@@ -99,16 +55,20 @@ class ParallelScan {
     root->path = path_;
     Node* const first = root.get();
     walk_nodes_.push_back(std::move(root));
-    queue_.push_back(first);
-    if (threads_.Start(
-            context_.threads, [this] { Work(); }, [this] { Stop(); }) == 0) {
-      return false;
+    // One thread named: the walk alone, listing as it goes. Where fewer workers start than
+    // asked, the run goes on with those it has, down to none.
+    if (context_.threads > 1) {
+      queue_.push_back(first);
+      has_workers_ = true;  // before any worker looks
+      if (threads_.Start(
+              context_.threads, [this] { Work(); }, [this] { Stop(); }) == 0) {
+        has_workers_ = false;  // none to race with
+      }
     }
     Walk(first);
     Stop();
     threads_.Join();
     threads_.Rethrow();
-    return true;
   }
 
  private:
@@ -125,7 +85,12 @@ class ParallelScan {
     std::size_t reach_prefix_size;
   };
 
-  // --- The threads: each takes a folder, lists it and queues its subfolders.
+  // --- The workers: each takes a folder, lists it and queues its subfolders.
+  //
+  // One stack under one lock serves all workers: a listing costs a system call or more,
+  // which dwarfs a push and a pop, and the walk wants the folders in its own order, which a
+  // shared stack gives. Per-worker queues with stealing would be the step where the lock
+  // shows in a profile, as with many workers over folders of very few entries each.
 
   void Work() {
     const std::optional<Collation> collation = context_.variant.sort_folder_entries
@@ -140,28 +105,40 @@ class ParallelScan {
         if (stopping_) return;
         node = queue_.back();
         queue_.pop_back();
+        node->taken = true;
       }
-      List(*node, collation ? &*collation : nullptr, disk_waits);
-      {
-        const std::lock_guard lock(mutex_);
-        node->done = true;
-        // The first subfolder on top, as the walk wants them.
-        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
-          queue_.push_back(child->get());
-        }
-      }
-      node_done_.notify_one();
-      if (node->children.size() == 1) {
-        work_ready_.notify_one();
-      } else if (node->children.size() > 1) {
-        work_ready_.notify_all();
-      }
+      List(*node, collation ? &*collation : nullptr, disk_waits, false);
+      Done(*node);
     }
   }
 
-  void List(Node& node, const Collation* collation, DiskWaits& disk_waits) {
+  // After `node` is listed: its subfolders go to the workers, the first on top, as the
+  // walk wants them.
+  void Done(Node& node) {
+    {
+      const std::lock_guard lock(mutex_);
+      node.done = true;
+      Queue(node.children);
+    }
+    node_done_.notify_one();
+    if (node.children.size() == 1) {
+      work_ready_.notify_one();
+    } else if (node.children.size() > 1) {
+      work_ready_.notify_all();
+    }
+  }
+
+  // With mutex_ held.
+  void Queue(const Nodes& nodes) {
+    if (!has_workers_) return;  // the walk lists each folder as it comes to it
+    for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) queue_.push_back(node->get());
+  }
+
+  // Lists the folder `node` found, on a worker or (`on_walk`) the walking thread.
+  void List(Node& node, const Collation* collation, DiskWaits& disk_waits, bool on_walk) {
     bool first_time = false;
-    const auto claim = [&](const platform::FolderId& id) {
+    const auto claim = [&](const platform::ListedFolder& folder) {
+      const platform::FolderId& id = folder.id;
       const std::lock_guard lock(claims_mutex_);
       // A listing tried once more asks again.
       const auto [claimed, inserted] = listed_by_.try_emplace(id, &node);
@@ -170,6 +147,13 @@ class ParallelScan {
     };
     std::size_t listed = 0;
     std::vector<std::uint32_t> wanted;
+    // The wanted entries of this listing that entries_found_ counts already: a folder of
+    // many entries is told as it goes, not only once it is done.
+    std::size_t told = 0;
+    const auto take_back_told = [&] {
+      entries_found_ -= told;
+      told = 0;
+    };
     const platform::PathRules& rules = context_.path_rules;
     const std::string& path = node.path;
     // Entries are taken as they are read, so that a folder of millions is never held
@@ -188,7 +172,14 @@ class ParallelScan {
       if (!entry.name_is_own) node.names += entry.short_name;
       node.entries.push_back(
           {name_end, static_cast<std::uint32_t>(node.names.size()), is_folder, is_wanted, false});
-      if (is_wanted) wanted.push_back(static_cast<std::uint32_t>(node.entries.size() - 1));
+      if (is_wanted) {
+        wanted.push_back(static_cast<std::uint32_t>(node.entries.size() - 1));
+        if (wanted.size() - told == kEntriesToldAtOnce) {
+          entries_found_ += kEntriesToldAtOnce;
+          told = wanted.size();
+          if (on_walk) Report();
+        }
+      }
       if (is_folder) {
         const std::string_view reach_name = node.ReachName(node.entries.size() - 1);
         auto child = std::make_unique<Node>();
@@ -203,7 +194,8 @@ class ParallelScan {
       node.entries.clear();
       node.children.clear();
       wanted.clear();
-      return context_.file_system.ListFolderInto(path, claim, take, &node.failure, &stop_);
+      take_back_told();
+      return context_.file_system.ListFolder(path, claim, take, &node.failure, &stop_);
     };
     const auto start = DiskWaits::Clock::now();
     std::optional<platform::FolderId> id;
@@ -223,9 +215,11 @@ class ParallelScan {
     }
     std::string().swap(node.path);
     // The listing alone tells of the disk; the sort below is the processor's.
-    if (disk_waits.Slow(start, listed)) threads_.GrowTo(MostThreads(context_));
+    // The walk alone never grows: one thread was named, or none could start.
+    if (disk_waits.Slow(start, listed) && has_workers_) threads_.GrowTo(MostThreads(context_));
     // A stopped scan has no use for what a listing cut short holds.
     if (!id || stop_.load()) {
+      take_back_told();
       node.ReleaseEntries();
       node.children.clear();
       return;
@@ -244,7 +238,7 @@ class ParallelScan {
       node.own_order = std::move(wanted);
     }
     node.state = Node::State::kListed;
-    entries_found_ += node.own_order.size();
+    entries_found_ += node.own_order.size() - told;
     ++folders_listed_;
   }
 
@@ -260,9 +254,18 @@ class ParallelScan {
 
   // --- The walk: the scan's own order over what the threads found.
 
-  // False when the run stops first (a thread failed).
-  bool Wait(const Node& node) {
+  // False when the run stops first (a thread failed). Without workers the walk lists the
+  // folder itself; with them it waits, so that a slow listing never holds up the reports
+  // (and a front end's chance to stop the run).
+  bool Wait(Node& node) {
     std::unique_lock lock(mutex_);
+    if (!has_workers_ && !node.taken) {
+      node.taken = true;
+      lock.unlock();
+      List(node, &context_.collation, walk_disk_waits_, true);
+      Done(node);
+      lock.lock();
+    }
     auto report_at = std::chrono::steady_clock::now() + kProgressInterval;
     while (!node.done) {
       if (stopping_) return false;
@@ -354,9 +357,7 @@ class ParallelScan {
       }
       {
         const std::lock_guard lock(mutex_);
-        for (auto child = children->rbegin(); child != children->rend(); ++child) {
-          queue_.push_back(child->get());
-        }
+        Queue(*children);
       }
       work_ready_.notify_all();
     }
@@ -387,6 +388,10 @@ class ParallelScan {
   // The threads one folder's names are sorted on: the other threads mostly wait while a
   // big folder is sorted, and more than the processors gain nothing.
   const unsigned sort_threads_;
+  // Whether workers list folders; settled before the walk starts (and before the first
+  // worker, which may queue folders before the start returns).
+  bool has_workers_ = false;
+  DiskWaits walk_disk_waits_;  // for the walk's own listings
 
   std::mutex mutex_;  // the queue, stopping_ and each node's `done`
   std::condition_variable work_ready_;
@@ -417,21 +422,10 @@ class ParallelScan {
 
 }  // namespace
 
-unsigned AutomaticThreadsWhileDiskWaits() {
-  // A cold disk keeps gaining up to about 64 requests in flight.
-  return 64;
-}
-
-unsigned AutomaticThreadCount() {
-  // Past 16 the kernel's own locks take the gain.
-  const unsigned cores = platform::UsableProcessors();
-  return cores < 8 ? 8 : cores > 16 ? 16 : cores;
-}
-
-bool ScanInParallel(const IndexingContext& context, const std::string& folder_path,
-                    const std::string& relative_prefix, FoundList& found, IndexProgress* progress,
-                    IndexGaps* gaps) {
-  return ParallelScan(context, found, progress, gaps).Run(folder_path, relative_prefix);
+void ScanFolders(const IndexingContext& context, const std::string& folder_path,
+                 const std::string& relative_prefix, FoundList& found, IndexProgress* progress,
+                 IndexGaps* gaps) {
+  FolderScan(context, found, progress, gaps).Run(folder_path, relative_prefix);
 }
 
 }  // namespace brenfold
