@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -83,6 +84,8 @@ class OrderedChunks {
     const PageText& page_text;
     platform::EntryProbe& probe;
     DiskWaits* disk_waits;  // a worker's, by which it asks for more threads
+    // The page's own thread where no worker started: no other step can hold files.
+    bool alone;
     std::string source_path;
   };
   enum class Turn { kMade, kOwn, kStopped };
@@ -126,7 +129,7 @@ void OrderedChunks::Write(const PageText& page_text, platform::EntryProbe& probe
     const std::lock_guard lock(mutex_);
     workers_ = started;
   }
-  Maker own{page_text, probe, nullptr, {}};
+  Maker own{page_text, probe, nullptr, started == 0, {}};
   for (std::size_t index = 0; index < chunks_ && page.ok(); ++index) {
     Slot& slot = slots_[index % slots_.size()];
     const Turn turn = Await(index, progress);
@@ -186,7 +189,8 @@ bool OrderedChunks::MakeChunk(std::size_t index, Maker& maker, PageOutput& out, 
     if (stop_.load(std::memory_order_relaxed) || (page != nullptr && !page->ok())) return false;
     const std::uint64_t start = out.offset();
     platform::IoError failure;
-    const auto started = DiskWaits::Clock::now();
+    DiskWaits::Clock::time_point started;
+    if (maker.disk_waits != nullptr) started = DiskWaits::Clock::now();
     const bool read = WriteEntry(maker, entry, out, failure);
     if (maker.disk_waits != nullptr && maker.disk_waits->Slow(started)) Grow();
     if (out.Stopped()) {
@@ -209,11 +213,12 @@ bool OrderedChunks::WriteEntry(Maker& maker, std::size_t entry, PageOutput& out,
     return writer_.Write(maker.page_text, maker.probe, entry, maker.source_path, out, failure);
   };
   const std::uint64_t start = out.offset();
-  RetryAlone::Step step(retry_);
+  std::optional<RetryAlone::Step> step;
+  if (!maker.alone) step.emplace(retry_);
   if (write()) return true;
   if (!IsTransient(failure)) return false;
   out.TakeBackTo(start);
-  step.BecomeAlone();
+  if (step) step->BecomeAlone();
   if (write()) return true;
   if (IsTransient(failure)) throw RunFailure(false, maker.source_path, failure.reason);
   return false;
@@ -244,7 +249,7 @@ void OrderedChunks::Work() {
   const PageText page_text(context_.variant, code_page, context_.path_rules);
   const std::unique_ptr<platform::EntryProbe> probe = context_.file_system.StartProbe();
   DiskWaits disk_waits;
-  Maker maker{page_text, *probe, &disk_waits, {}};
+  Maker maker{page_text, *probe, &disk_waits, false, {}};
   for (;;) {
     std::size_t index;
     {

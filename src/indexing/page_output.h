@@ -33,8 +33,10 @@ class PageOutput {
     Spill();
   }
   void WriteLine(std::string_view line) {
-    text() += line;
-    EndLine();
+    std::string& out = text();
+    out += line;
+    out += "\r\n";
+    Spill();
   }
   void WriteLines(std::span<const std::string_view> lines) {
     for (std::string_view line : lines) WriteLine(line);
