@@ -83,16 +83,18 @@ class OrderedChunks {
   struct Maker {
     const PageText& page_text;
     platform::EntryProbe& probe;
-    DiskWaits* disk_waits;  // a worker's, by which it asks for more threads
-    // The page's own thread where no worker started: no other step can hold files.
-    bool alone;
-    std::string source_path;
+    std::string source_path = {};
+    DiskWaits* disk_waits = nullptr;  // a worker's, by which it asks for more threads
+    // The page's own thread: the page it writes into, telling `progress` of each entry.
+    const PageFile* page = nullptr;
+    IndexProgress* progress = nullptr;
+    // No worker started: no other step can hold files.
+    bool alone = false;
   };
   enum class Turn { kMade, kOwn, kStopped };
 
   Turn Await(std::size_t index, IndexProgress* progress);
-  bool MakeChunk(std::size_t index, Maker& maker, PageOutput& out, Slot& slot, const PageFile* page,
-                 IndexProgress* progress);
+  bool MakeChunk(std::size_t index, Maker& maker, PageOutput& out, Slot& slot);
   bool WriteEntry(Maker& maker, std::size_t entry, PageOutput& out, platform::IoError& failure);
   void TakeChunk(Slot& slot, Maker& maker, PageFile& page);
   void Work();
@@ -129,12 +131,16 @@ void OrderedChunks::Write(const PageText& page_text, platform::EntryProbe& probe
     const std::lock_guard lock(mutex_);
     workers_ = started;
   }
-  Maker own{page_text, probe, nullptr, started == 0, {}};
+  Maker own{.page_text = page_text,
+            .probe = probe,
+            .page = &page,
+            .progress = progress,
+            .alone = started == 0};
   for (std::size_t index = 0; index < chunks_ && page.ok(); ++index) {
     Slot& slot = slots_[index % slots_.size()];
     const Turn turn = Await(index, progress);
     if (turn == Turn::kStopped) break;
-    const bool whole = turn == Turn::kMade || MakeChunk(index, own, page, slot, &page, progress);
+    const bool whole = turn == Turn::kMade || MakeChunk(index, own, page, slot);
     TakeChunk(slot, own, page);
     if (!whole) break;
     {
@@ -156,6 +162,8 @@ void OrderedChunks::Write(const PageText& page_text, platform::EntryProbe& probe
 
 // Waits until a worker has made chunk `index`, and tells `progress` meanwhile how far the
 // page is, however long a lookup takes; or takes the chunk where no worker is there for it.
+// While there are workers the page's thread makes none itself, so that it never waits on a
+// lookup of its own to tell how far it is.
 OrderedChunks::Turn OrderedChunks::Await(std::size_t index, IndexProgress* progress) {
   const Slot& slot = slots_[index % slots_.size()];
   std::unique_lock lock(mutex_);
@@ -174,19 +182,19 @@ OrderedChunks::Turn OrderedChunks::Await(std::size_t index, IndexProgress* progr
   return Turn::kOwn;
 }
 
-// Makes the entries of chunk `index` into `out`: its slot's text on a worker, or `page` itself
-// on the page's own thread, which tells `progress` of each. Those that could not be read go to
-// the slot's gaps, those that take a chunk's text past its bound to its left-overs. False when
-// the chunk is not whole: the run was stopped, or the page lost.
-bool OrderedChunks::MakeChunk(std::size_t index, Maker& maker, PageOutput& out, Slot& slot,
-                              const PageFile* page, IndexProgress* progress) {
+// Makes the entries of chunk `index` into `out`: its slot's text on a worker, the page itself
+// on the page's own thread. Those that could not be read go to the slot's gaps, those that
+// take a chunk's text past its bound to its left-overs. False when the chunk is not whole:
+// the run was stopped, or the page is lost.
+bool OrderedChunks::MakeChunk(std::size_t index, Maker& maker, PageOutput& out, Slot& slot) {
   slot.text.clear();
   slot.left_over.clear();
   slot.gaps.clear();
   const std::size_t end = std::min(count_, (index + 1) * chunk_entries_);
   for (std::size_t entry = index * chunk_entries_; entry < end; ++entry) {
-    // A stopped run does not wait for the rest of a chunk.
-    if (stop_.load(std::memory_order_relaxed) || (page != nullptr && !page->ok())) return false;
+    // A stopped run does not wait for the rest of a chunk, nor a lost page.
+    if (stop_.load(std::memory_order_relaxed)) return false;
+    if (maker.page != nullptr && !maker.page->ok()) return false;
     const std::uint64_t start = out.offset();
     platform::IoError failure;
     DiskWaits::Clock::time_point started;
@@ -199,7 +207,7 @@ bool OrderedChunks::MakeChunk(std::size_t index, Maker& maker, PageOutput& out, 
     } else if (!read) {
       slot.gaps.push_back({entry, maker.source_path, std::move(failure.reason)});
     }
-    if (progress != nullptr) progress->EntryWritten(entry + 1, count_);
+    if (maker.progress != nullptr) maker.progress->EntryWritten(entry + 1, count_);
   }
   return true;
 }
@@ -249,7 +257,7 @@ void OrderedChunks::Work() {
   const PageText page_text(context_.variant, code_page, context_.path_rules);
   const std::unique_ptr<platform::EntryProbe> probe = context_.file_system.StartProbe();
   DiskWaits disk_waits;
-  Maker maker{page_text, *probe, &disk_waits, false, {}};
+  Maker maker{.page_text = page_text, .probe = *probe, .disk_waits = &disk_waits};
   for (;;) {
     std::size_t index;
     {
@@ -263,7 +271,7 @@ void OrderedChunks::Work() {
     // Its slot's chunk before it has been written.
     Slot& slot = slots_[index % slots_.size()];
     HeldText chunk(slot.text, kMostChunkBytes);
-    if (!MakeChunk(index, maker, chunk, slot, nullptr, nullptr)) return;
+    if (!MakeChunk(index, maker, chunk, slot)) return;
     {
       const std::lock_guard lock(mutex_);
       slot.chunk = index;
