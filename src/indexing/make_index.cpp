@@ -1,8 +1,7 @@
 #include "indexing/make_index.h"
 
-#include "indexing/index_page.h"
+#include "indexing/make_index_file.h"
 #include "indexing/scarce_files.h"
-#include "indexing/searchable_page.h"
 
 namespace brenfold {
 
@@ -35,11 +34,7 @@ MakeIndexOutcome MakeIndex(const IndexingContext& context, IndexWindow& window,
   platform::IoError error;
   try {
     const std::string output_folder = window.OutputFolderText();
-    const bool written =
-        form == PageForm::kSearchable
-            ? MakeSearchablePage(context, found, text_folder, output_folder, &error, progress, gaps)
-            : MakeIndexFile(context, found, text_folder, output_folder, &error, progress, gaps);
-    if (!written) {
+    if (!MakeIndexFile(context, found, text_folder, output_folder, form, &error, progress, gaps)) {
       window.ShowMessage(kOutputErrorMessage);
       return {MakeIndexOutcome::Result::kOutputError, std::move(error.reason), {}, false};
     }

@@ -8,6 +8,7 @@
 
 #include "indexing/find_text_files.h"
 #include "indexing/indexing_context.h"
+#include "indexing/make_index_file.h"
 
 namespace brenfold {
 
@@ -36,9 +37,6 @@ struct MakeIndexOutcome {
   std::string failed_path;
   bool failed_listing = false;
 };
-
-// The page a run writes: the classic one, or the searchable one (brenfold-cli --searchable).
-enum class PageForm { kClassic, kSearchable };
 
 // A run that fails for want of open files or memory shows "File output error." and keeps
 // the old page; when it fails during the scan, the found-files box keeps what it showed.

@@ -2,6 +2,7 @@
 #include "indexing/preview.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -101,8 +102,8 @@ bool IsLineControl(char byte) {
 // between two blocks, so the tail of a piece that might start one waits for the rest.
 class LineOut {
  public:
-  LineOut(const PageText& page_text, FileEncoding::Text text, PreviewSink& sink)
-      : page_text_(page_text), utf8_(text == FileEncoding::Text::kUtf8), sink_(sink) {}
+  LineOut(const PageText& page_text, FileEncoding::Text text, PageOutput& out)
+      : page_text_(page_text), utf8_(text == FileEncoding::Text::kUtf8), out_(out) {}
 
   void Append(std::string_view bytes) {
     if (carry_.empty()) {
@@ -111,29 +112,29 @@ class LineOut {
       carry_.append(bytes);
       carry_.erase(0, AppendPart(carry_));
     }
-    sink_.Spill();
+    out_.Spill();
   }
   void End() {
     if (utf8_) {
-      page_text_.AppendUtf8FileText(sink_.text(), carry_);
+      page_text_.AppendUtf8FileText(out_.text(), carry_);
     } else {
-      page_text_.AppendFileText(sink_.text(), carry_);
+      page_text_.AppendFileText(out_.text(), carry_);
     }
     carry_.clear();
-    sink_.text() += "<br>";
-    sink_.Spill();
+    out_.text() += "<br>";
+    out_.Spill();
   }
-  bool stopped() const { return sink_.Stopped(); }
+  bool stopped() const { return out_.Stopped(); }
 
  private:
   std::size_t AppendPart(std::string_view bytes) {
-    return utf8_ ? page_text_.AppendUtf8FileTextPart(sink_.text(), bytes)
-                 : page_text_.AppendFileTextPart(sink_.text(), bytes);
+    return utf8_ ? page_text_.AppendUtf8FileTextPart(out_.text(), bytes)
+                 : page_text_.AppendFileTextPart(out_.text(), bytes);
   }
 
   const PageText& page_text_;
   bool utf8_;
-  PreviewSink& sink_;
+  PageOutput& out_;
   std::string carry_;
 };
 
@@ -170,14 +171,15 @@ void ReadLine(ByteReader& reader, LineEnd line_end, LineOut& line) {
 }  // namespace
 
 bool AppendPreview(const IndexingContext& context, const PageText& page_text,
-                   platform::ReadableFile& file, PreviewSink& sink, platform::IoError* error) {
+                   platform::ReadableFile& file, PageOutput& out, platform::IoError* error) {
+  const std::uint64_t start = out.offset();
   ByteReader reader(file, error);
   // brenfold-legacy takes the bytes as they are.
   const FileEncoding::Text text = context.variant.convert_text
                                       ? reader.Start(page_text, context.detect_charset)
                                       : FileEncoding::Text::kCodePage;
   const LineEnd line_end = context.variant.preview_line_end;
-  LineOut line(page_text, text, sink);
+  LineOut line(page_text, text, out);
   for (int taken = 0; taken < kPreviewLines; ++taken) {
     const std::optional<char> next = reader.Peek();
     if (!next || *next == kCr || *next == kEndOfText) break;
@@ -186,41 +188,27 @@ bool AppendPreview(const IndexingContext& context, const PageText& page_text,
     line.End();
   }
   if (!reader.failed()) return true;
-  sink.Discard();  // nothing of a file that could not be read
+  out.TakeBackTo(start);  // nothing of a file that could not be read
   return false;
 }
 
 bool AppendPreviewOf(const IndexingContext& context, const PageText& page_text,
                      platform::EntryProbe& probe, const std::string& path,
-                     const std::optional<platform::EntryInfo>& info, PreviewSink& sink,
+                     const std::optional<platform::EntryInfo>& info, PageOutput& out,
                      platform::IoError* error) {
-  if (!info || info->kind != platform::EntryKind::kFile || sink.Stopped()) return true;
+  if (!info || info->kind != platform::EntryKind::kFile || out.Stopped()) return true;
   std::unique_ptr<platform::ReadableFile> file = probe.OpenKnownRegularFile(path, error);
   if (!file) return false;
-  return AppendPreview(context, page_text, *file, sink, error);
+  return AppendPreview(context, page_text, *file, out, error);
 }
-
-namespace {
-
-// A preview gathered whole, for those who ask for it as a string.
-class StringPreview final : public PreviewSink {
- public:
-  std::string& text() override { return text_; }
-  void Spill() override {}
-  void Discard() override { text_.clear(); }
-
- private:
-  std::string text_;
-};
-
-}  // namespace
 
 std::string GetPreviewText(const IndexingContext& context, const std::string& path) {
   const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
   const PageText page_text(context.variant, context.code_page, context.path_rules);
-  StringPreview preview;
+  std::string text;
+  HeldText preview(text);
   AppendPreviewOf(context, page_text, *probe, path, probe->Stat(path), preview);
-  return std::move(preview.text());
+  return text;
 }
 
 }  // namespace brenfold

@@ -6,39 +6,26 @@
 #include <string>
 
 #include "indexing/indexing_context.h"
+#include "indexing/page_output.h"
 #include "indexing/page_text.h"
 #include "platform/file_system.h"
 
 namespace brenfold {
 
-// Where a preview goes. A line has no length limit, so the preview does not gather it: it
-// appends to text() a piece at a time and calls Spill() after each piece, when what text()
-// holds may be handed on to the page's file.
-class PreviewSink {
- public:
-  virtual ~PreviewSink() = default;
-  virtual std::string& text() = 0;
-  virtual void Spill() = 0;
-  // Takes back all that the preview has appended, spilled or not.
-  virtual void Discard() = 0;
-  // The sink takes nothing more: the preview ends where it stands.
-  virtual bool Stopped() const { return false; }
-};
-
-// Appends the preview of an open file to `sink`; on a read error discards what it appended
-// and answers false (`error` tells why). It ends early, keeping what it appended, when the
-// sink stops. brenfold reads the text in the character set that its first block shows
-// (indexing/file_encoding.h).
+// Appends the preview of an open file to `out`, a piece at a time, as it is read (a line has
+// no length limit); on a read error takes back what it appended and answers false (`error`
+// tells why). It ends early, keeping what it appended, when `out` stops. brenfold reads the
+// text in the character set that its first block shows (indexing/file_encoding.h).
 bool AppendPreview(const IndexingContext& context, const PageText& page_text,
-                   platform::ReadableFile& file, PreviewSink& sink,
+                   platform::ReadableFile& file, PageOutput& out,
                    platform::IoError* error = nullptr);
 
-// Appends the preview of the entry at `path`, which `info` describes, to `sink`: one lookup
+// Appends the preview of the entry at `path`, which `info` describes, to `out`: one lookup
 // of the entry serves its size and tells whether it can be previewed. False when the file
 // could not be opened or read (`error` tells why); an entry that is no file is none.
 bool AppendPreviewOf(const IndexingContext& context, const PageText& page_text,
                      platform::EntryProbe& probe, const std::string& path,
-                     const std::optional<platform::EntryInfo>& info, PreviewSink& sink,
+                     const std::optional<platform::EntryInfo>& info, PageOutput& out,
                      platform::IoError* error = nullptr);
 
 // At most four lines of the file's beginning, each followed by "<br>", as page text; empty

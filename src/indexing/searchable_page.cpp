@@ -1,23 +1,16 @@
 #include "indexing/searchable_page.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "indexing/link_base.h"
-#include "indexing/page_text.h"
-#include "indexing/page_writing.h"
-#include "indexing/preview.h"
+#include "indexing/entry_size.h"
 #include "indexing/searchable_page/assets.h"
 #include "indexing/text_rules.h"
 
 namespace brenfold {
-
-using namespace page_writing;
 
 namespace searchable_page {
 
@@ -100,7 +93,7 @@ namespace {
 
 using searchable_page::AppendField;
 
-constexpr std::array<std::string_view, 3> kPageOpening = {"<!DOCTYPE html>", "<html>", "<head>"};
+constexpr std::array<std::string_view, 3> kOpeningLines = {"<!DOCTYPE html>", "<html>", "<head>"};
 
 constexpr std::array<std::string_view, 3> kHeadLines = {
     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
@@ -140,7 +133,7 @@ constexpr std::array<std::string_view, 24> kBodyOpening = {
 constexpr std::array<std::string_view, 2> kTailLines = {"</body>", "</html>"};
 
 // Lines of our own text (LF ended) as page lines.
-void WriteText(PageWriter& page, std::string_view text) {
+void WriteText(PageOutput& page, std::string_view text) {
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     page.WriteLine(text.substr(0, end));
@@ -148,26 +141,27 @@ void WriteText(PageWriter& page, std::string_view text) {
   }
 }
 
-// A preview on its way into the data: what the preview appends goes on as a field.
-template <typename Out>
-class FieldPreview final : public PreviewSink {
+// A preview on its way into the data: what the preview appends goes on as a field. Its
+// offsets are those of the data, which a piece reaches only as it is spilled.
+class FieldOutput final : public PageOutput {
  public:
   // `text` is scratch, kept from preview to preview.
-  FieldPreview(Out& out, std::string& text) : inner_(out), text_(text) { text_.clear(); }
+  FieldOutput(PageOutput& data, std::string& text) : data_(data), text_(text) { text_.clear(); }
   std::string& text() override { return text_; }
   void Spill() override {
-    AppendField(inner_.text(), text_);
+    AppendField(data_.text(), text_);
     text_.clear();
-    inner_.Spill();
+    data_.Spill();
   }
-  void Discard() override {
+  std::uint64_t offset() const override { return data_.offset(); }
+  void TakeBackTo(std::uint64_t offset) override {
     text_.clear();
-    inner_.Discard();
+    data_.TakeBackTo(offset);
   }
-  bool Stopped() const override { return inner_.Stopped(); }
+  bool Stopped() const override { return data_.Stopped(); }
 
  private:
-  OutPreview<Out> inner_;
+  PageOutput& data_;
   std::string& text_;
 };
 
@@ -206,54 +200,56 @@ struct Folders {
 };
 
 // The searchable page: its data block an entry a line, between its head and its script.
-class SearchablePage {
+class SearchablePage final : public IndexPageForm {
  public:
-  static constexpr const auto& kOpening = kPageOpening;
+  explicit SearchablePage(const PageRun& run)
+      : run_(run), folders_(run.context.path_rules, run.found) {}
 
-  void WriteHead(const PageRun& run, const PageText& page_text, PageWriter& page) {
-    page.line() += "<meta http-equiv=\"Content-Security-Policy\" content=\"";
-    page.line() += searchable_page::ContentSecurityPolicy();
-    page.line() += "\">";
+  void WriteOpening(PageOutput& page) const override { page.WriteLines(kOpeningLines); }
+
+  // The head, then the data block's first lines: its counts and its folders.
+  void WriteHead(const PageText& page_text, PageOutput& page) const override {
+    page.text() += "<meta http-equiv=\"Content-Security-Policy\" content=\"";
+    page.text() += searchable_page::ContentSecurityPolicy();
+    page.text() += "\">";
     page.EndLine();
-    for (std::string_view line : kHeadLines) page.WriteLine(line);
+    page.WriteLines(kHeadLines);
     page.WriteLine("<style>");
     WriteText(page, searchable_page::kStyle);
     page.WriteLine("</style>");
-    for (std::string_view line : kBodyOpening) page.WriteLine(line);
+    page.WriteLines(kBodyOpening);
 
-    const Folders& folders = folders_.emplace(run.context.path_rules, run.found);
-    page.line() += std::to_string(folders.paths.size());
-    page.line() += '\t';
-    page.line() += std::to_string(run.found.size());
+    page.text() += std::to_string(folders_.paths.size());
+    page.text() += '\t';
+    page.text() += std::to_string(run_.found.size());
     page.EndLine();
     // A folder's link starts each of its entries' links, as the classic page has them.
     std::string text;
-    for (std::size_t i = 0; i < folders.paths.size(); ++i) {
+    for (std::size_t i = 0; i < folders_.paths.size(); ++i) {
       text.clear();
-      page_text.AppendName(text, folders.paths[i]);
-      AppendField(page.line(), text);
-      page.line() += '\t';
+      page_text.AppendName(text, folders_.paths[i]);
+      AppendField(page.text(), text);
+      page.text() += '\t';
       text.clear();
-      page_text.AppendLink(text, run.link_base, folders.reach_paths[i]);
-      AppendField(page.line(), text);
+      page_text.AppendLink(text, run_.link_base, folders_.reach_paths[i]);
+      AppendField(page.text(), text);
       page.EndLine();
     }
   }
 
-  // The data line of one entry; false, as the classic page's entry, when its preview could not
-  // be read (`failure` tells why). The name's address is what the classic page's link holds
+  // The data line of one entry. The name's address is what the classic page's link holds
   // after its folder's.
-  template <typename Out>
-  bool WriteEntry(const PageRun& run, const PageText& page_text, platform::EntryProbe& probe,
-                  const PageEntry& entry, Out& out, platform::IoError& failure) const {
+  bool WriteEntry(const PageText& page_text, platform::EntryProbe& probe, const PageEntry& entry,
+                  PageOutput& out, platform::IoError& failure) const override {
     const std::size_t index = entry.index;
-    std::string& line = out.line();
-    const std::uint32_t folder = folders_->of_entry[index];
-    if (index == 0 || folders_->of_entry[index - 1] != folder) line += std::to_string(folder);
+    const PathRules& rules = run_.context.path_rules;
+    std::string& line = out.text();
+    const std::uint32_t folder = folders_.of_entry[index];
+    if (index == 0 || folders_.of_entry[index - 1] != folder) line += std::to_string(folder);
     line += '\t';
-    line += std::to_string(PrintedSize(entry.info));
+    AppendPrintedSize(line, entry.info);
     line += '\t';
-    const std::string_view name = ShownNameOf(run.context.path_rules, entry.path);
+    const std::string_view name = ShownNameOf(rules, entry.path);
     // Scratch text, kept from entry to entry so that it is not made anew each time.
     thread_local std::string shown;
     thread_local std::string address;
@@ -261,40 +257,37 @@ class SearchablePage {
     shown.clear();
     address.clear();
     page_text.AppendName(shown, name);
-    page_text.AppendLinkName(address, run.link_base,
-                             ShownNameOf(run.context.path_rules, entry.reach_path));
+    page_text.AppendLinkName(address, run_.link_base, ShownNameOf(rules, entry.reach_path));
     if (address != shown) AppendField(line, address);
     line += '\t';
     AppendField(line, shown);
     line += '\t';
     bool read = true;
-    if (HasTextExtension(run.context.path_rules, entry.path)) {
-      FieldPreview<Out> preview(out, preview_text);
-      read = AppendPreviewNotingFailure(run, page_text, probe, entry, preview, failure);
+    if (HasTextExtension(rules, entry.path)) {
+      FieldOutput preview(out, preview_text);
+      read = AppendEntryPreview(run_.context, page_text, probe, entry, preview, failure);
     }
     out.EndLine();
     return read;
   }
 
-  void WriteTail(PageWriter& page) const {
+  void WriteTail(PageOutput& page) const override {
     page.WriteLine("</script>");
     page.WriteLine("<script>");
     WriteText(page, searchable_page::kScript);
     page.WriteLine("</script>");
-    for (std::string_view line : kTailLines) page.WriteLine(line);
+    page.WriteLines(kTailLines);
   }
 
  private:
-  std::optional<Folders> folders_;  // made with the head
+  const PageRun& run_;
+  const Folders folders_;
 };
 
 }  // namespace
 
-bool MakeSearchablePage(const IndexingContext& context, const FoundList& found,
-                        const std::string& text_folder, const std::string& output_folder,
-                        platform::IoError* error, IndexProgress* progress, IndexGaps* gaps) {
-  SearchablePage form;
-  return WritePageForm(context, found, text_folder, output_folder, error, progress, gaps, form);
+std::unique_ptr<IndexPageForm> SearchablePageForm(const PageRun& run) {
+  return std::make_unique<SearchablePage>(run);
 }
 
 }  // namespace brenfold

@@ -15,21 +15,16 @@
 // element that holds it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "indexing/found_list.h"
-#include "indexing/indexing_context.h"
-#include "indexing/progress.h"
+#include "indexing/page_form.h"
 
 namespace brenfold {
 
-// Writes `output_folder`/mstext.htm as the searchable page, as MakeIndexFile writes the
-// classic one: the new page replaces the old only once complete.
-bool MakeSearchablePage(const IndexingContext& context, const FoundList& found,
-                        const std::string& text_folder, const std::string& output_folder,
-                        platform::IoError* error = nullptr, IndexProgress* progress = nullptr,
-                        IndexGaps* gaps = nullptr);
+// Numbers the folders of the run's found list, for its data block.
+std::unique_ptr<IndexPageForm> SearchablePageForm(const PageRun& run);
 
 namespace searchable_page {
 

@@ -9,7 +9,7 @@
 //
 //   node searchable_page_test.mjs BRENFOLD_CLI LOCALE
 //
-// LOCALE is one of the keys of LOCALES in index_page_test.mjs. Exit 0 passed, 1 failed,
+// LOCALE is one of the keys of LOCALES in classic_page_test.mjs. Exit 0 passed, 1 failed,
 // 77 skipped (no Chromium).
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -24,7 +24,7 @@ import {
   pathBytes,
   readPage,
   readPath,
-} from './index_page_test.mjs';
+} from './classic_page_test.mjs';
 
 const failures = [];
 function check(ok, what) {

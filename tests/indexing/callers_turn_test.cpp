@@ -9,10 +9,11 @@
 #include <thread>
 
 #include "indexing/find_text_files.h"
-#include "indexing/index_page.h"
+#include "indexing/make_index_file.h"
 #include "support/core.h"
 #include "support/fake_file_system.h"
 #include "support/forwarding_file_system.h"
+#include "support/found_list_of.h"
 
 namespace brenfold {
 namespace {
@@ -20,6 +21,7 @@ namespace {
 using testing::Core;
 using testing::FakeFileSystem;
 using testing::ForwardingFileSystem;
+using testing::FoundListOf;
 
 // One path whose call waits until released, and the lock over it and over the state of
 // the file system that holds it.
@@ -237,7 +239,9 @@ TEST(CallersTurn, ThePageAnswersWhileALookupIsHeldAndAClosedRunLooksUpNoMore) {
    private:
     HeldProbeFileSystem& fs_;
   } progress(fs);
-  EXPECT_THROW(MakeIndexFile(core, found, "/t", "/out", nullptr, &progress), Closed);
+  EXPECT_THROW(
+      MakeIndexFile(core, FoundListOf(found), "/t", "/out", PageForm::kClassic, nullptr, &progress),
+      Closed);
   EXPECT_TRUE(fake.committed.empty());
   // Each thread ends at the entry it was at (or the next), not at the end of its chunk of
   // hundreds.

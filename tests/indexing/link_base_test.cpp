@@ -5,15 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include "indexing/index_page.h"
+#include "indexing/make_index_file.h"
 #include "support/core.h"
 #include "support/fake_file_system.h"
+#include "support/found_list_of.h"
 
 namespace brenfold {
 namespace {
 
 using testing::Core;
 using testing::FakeFileSystem;
+using testing::FoundListOf;
 
 TEST(RelativeWay, BetweenResolvedFoldersUnderBothPlatformsRules) {
   const platform::PathRules cp932 =
@@ -78,7 +80,8 @@ TEST(LinkBase, EachOutputFolderLinksTheEntryFromThePage) {
   const Core core(kBrenfold, file_system);
   const std::string text_folder = "/home/ann/docs";
   const std::string entry = "/letters/a.txt";
-  ASSERT_TRUE(MakeIndexFile(core, {entry}, text_folder, text_folder));
+  ASSERT_TRUE(
+      MakeIndexFile(core, FoundListOf({entry}), text_folder, text_folder, PageForm::kClassic));
   const std::string today = file_system.committed.at("/home/ann/docs/mstext.htm");
   ASSERT_EQ(LinkOf(today), "./letters/a.txt");
 
@@ -100,7 +103,9 @@ TEST(LinkBase, EachOutputFolderLinksTheEntryFromThePage) {
       {"/home/ann/docs", "/home/bob/x/y", "../../../ann/docs/letters/a.txt"},  // a cousin
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(MakeIndexFile(core, {entry}, c.text_folder, c.output_folder)) << c.output_folder;
+    ASSERT_TRUE(MakeIndexFile(core, FoundListOf({entry}), c.text_folder, c.output_folder,
+                              PageForm::kClassic))
+        << c.output_folder;
     std::string page_path = c.output_folder;
     if (page_path.back() != '/') page_path += '/';
     page_path += "mstext.htm";
@@ -122,11 +127,13 @@ TEST(LinkBase, TheWayToTheTextFolderIsEscapedAsEntryPathsAre) {
   file_system.AddFolder("/out");
   for (const Variant* variant : {&kBrenfold, &kBrenfoldLegacy}) {
     const Core core(*variant, file_system);
-    ASSERT_TRUE(MakeIndexFile(core, {"/a.txt"}, "/t/Text Folder 100% #1 ?x & \xC3\xA9", "/out"));
+    ASSERT_TRUE(MakeIndexFile(core, FoundListOf({"/a.txt"}), "/t/Text Folder 100% #1 ?x & \xC3\xA9",
+                              "/out", PageForm::kClassic));
     EXPECT_EQ(LinkOf(file_system.committed.at("/out/mstext.htm")),
               "../t/Text Folder 100%25 %231 %3Fx &amp; %C3%A9/a.txt")
         << variant->program_name;
-    ASSERT_TRUE(MakeIndexFile(core, {"/b.htm"}, "/t/caf\xE9", "/out"));
+    ASSERT_TRUE(
+        MakeIndexFile(core, FoundListOf({"/b.htm"}), "/t/caf\xE9", "/out", PageForm::kClassic));
     EXPECT_EQ(LinkOf(file_system.committed.at("/out/mstext.htm")), "../t/caf%E9/b.htm");
   }
 }
@@ -157,7 +164,9 @@ TEST(LinkBase, WindowsLinksAreRelativeOnOneDriveAndFileAddressesAcrossDrivesAndS
   for (const auto& c : cases) {
     const std::string entry =
         std::string_view(c.text_folder) == "C:\\" ? "\\docs\\sub\\a.txt" : "\\sub\\a.txt";
-    ASSERT_TRUE(MakeIndexFile(core, {entry}, c.text_folder, c.output_folder)) << c.output_folder;
+    ASSERT_TRUE(MakeIndexFile(core, FoundListOf({entry}), c.text_folder, c.output_folder,
+                              PageForm::kClassic))
+        << c.output_folder;
     // The tree holds a share with one leading separator.
     std::string page_path = c.output_folder;
     if (page_path.starts_with("\\\\")) page_path.erase(0, 1);
@@ -194,7 +203,8 @@ TEST(LinkBase, LegacyLinksOnWindowsEscapeTheUtf8OfEachCharacter) {
       file_system.AddFolder("C:\\out");
       const Core core(kBrenfoldLegacy, file_system, c.charset, "en_US.UTF-8",
                       platform::kWindowsPathRules);
-      ASSERT_TRUE(MakeIndexFile(core, {c.entry}, "C:\\" + c.folder, "C:\\out"));
+      ASSERT_TRUE(MakeIndexFile(core, FoundListOf({c.entry}), "C:\\" + c.folder, "C:\\out",
+                                PageForm::kClassic));
       EXPECT_EQ(LinkOf(file_system.committed.at("C:\\out\\mstext.htm")), c.windows_link);
     }
     {
@@ -206,7 +216,8 @@ TEST(LinkBase, LegacyLinksOnWindowsEscapeTheUtf8OfEachCharacter) {
       file_system.AddFile("/" + c.folder + entry, "x\r\n");
       file_system.AddFolder("/out");
       const Core core(kBrenfoldLegacy, file_system, c.charset);
-      ASSERT_TRUE(MakeIndexFile(core, {entry}, "/" + c.folder, "/out"));
+      ASSERT_TRUE(
+          MakeIndexFile(core, FoundListOf({entry}), "/" + c.folder, "/out", PageForm::kClassic));
       EXPECT_EQ(LinkOf(file_system.committed.at("/out/mstext.htm")), c.posix_link);
     }
   }
@@ -238,7 +249,7 @@ TEST(LinkBase, AGivenBaseStartsEveryLinkAndCannotLeaveItsAttribute) {
     Core core(kBrenfold, file_system, "UTF-8", "en_US.UTF-8", c.rules);
     core.set_link_base(c.base);
     // Into the text folder too: the given base counts wherever the page is.
-    ASSERT_TRUE(MakeIndexFile(core, {c.entry}, folder, folder));
+    ASSERT_TRUE(MakeIndexFile(core, FoundListOf({c.entry}), folder, folder, PageForm::kClassic));
     const std::string page = file_system.committed.at(folder + c.rules.separator + "mstext.htm");
     EXPECT_EQ(LinkOf(page), c.link) << c.base;
     EXPECT_EQ(page.find("<script"), std::string::npos);

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "indexing/index_page.h"
+#include "indexing/make_index_file.h"
+#include "support/classic_page_fixture.h"
 #include "support/core.h"
 #include "support/fake_file_system.h"
-#include "support/index_page_fixture.h"
+#include "support/found_list_of.h"
 
 namespace brenfold {
 namespace {
@@ -16,6 +17,7 @@ namespace {
 using testing::Core;
 using testing::Entries;
 using testing::FakeFileSystem;
+using testing::FoundListOf;
 
 // The text of the page's data block, without its tags.
 std::string DataOf(const std::string& page) {
@@ -75,9 +77,7 @@ class SearchablePage : public ::testing::Test {
                     std::string_view charset = "UTF-8") {
     Core core(kBrenfold, fake, charset);
     core.threads(threads);
-    FoundList list;
-    for (const std::string& entry : found) list.push_back(entry);
-    EXPECT_TRUE(MakeSearchablePage(core, list, "/t", "/out"));
+    EXPECT_TRUE(MakeIndexFile(core, FoundListOf(found), "/t", "/out", PageForm::kSearchable));
     return fake.committed["/out/mstext.htm"];
   }
 };
@@ -132,7 +132,7 @@ TEST_F(SearchablePage, LinksAreTheClassicPagesAndNamesItsShownText) {
   Core core(kBrenfold, fake, "ISO-8859-1");
   ASSERT_TRUE(MakeIndexFile(
       core, Entries({"/\xE6\x97\xA5\xE6\x9C\xAC/caf\xC3\xA9 \xF0\x9F\x93\x84.htm", "/caf\xE9.htm"}),
-      "/t", "/out"));
+      "/t", "/out", PageForm::kClassic));
   const std::string& classic = fake.committed["/out/mstext.htm"];
   EXPECT_NE(classic.find("<a href=\"../t/%E6%97%A5%E6%9C%AC/caf%C3%A9 %F0%9F%93%84.htm\"> caf\xE9 "
                          "&#128196;.htm </a>"),

@@ -6,9 +6,10 @@
 #include <unistd.h>
 
 #include "indexing/find_text_files.h"
-#include "indexing/index_page.h"
+#include "indexing/make_index_file.h"
 #include "support/core.h"
 #include "support/scan.h"
+#include "support/found_list_of.h"
 #include "support/temp_dir.h"
 
 namespace brenfold {
@@ -16,6 +17,7 @@ namespace {
 
 using testing::Core;
 using testing::FindTextFiles;
+using testing::FoundListOf;
 using testing::ReadFile;
 using testing::TempDir;
 
@@ -72,7 +74,8 @@ TEST(ThreadsOnTheRealFileSystem, PagesAndFoundListsAreTheSameForAnyNumberOfThrea
         core.threads(threads);
         std::vector<std::string> found;
         FindTextFiles(core, dir / "t", "", found);
-        ASSERT_TRUE(MakeIndexFile(core, found, dir / "t", dir / "out"));
+        ASSERT_TRUE(
+            MakeIndexFile(core, FoundListOf(found), dir / "t", dir / "out", PageForm::kClassic));
         const std::string page = ReadFile(dir / "out/mstext.htm");
         const std::string where = std::string(charset) + ", " + std::string(variant->program_name) +
                                   ", " + std::to_string(threads) + " threads";

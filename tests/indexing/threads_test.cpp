@@ -8,13 +8,12 @@
 #include <thread>
 
 #include "indexing/find_text_files.h"
-#include "indexing/index_page.h"
-#include "indexing/make_index.h"
-#include "indexing/searchable_page.h"
+#include "indexing/make_index_file.h"
 #include "support/core.h"
 #include "support/fake_file_system.h"
 #include "support/forwarding_file_system.h"
 #include "support/scan.h"
+#include "support/found_list_of.h"
 #include "support/threads_at_once.h"
 
 namespace brenfold {
@@ -24,6 +23,7 @@ using testing::Core;
 using testing::FakeFileSystem;
 using testing::FindTextFiles;
 using testing::ForwardingFileSystem;
+using testing::FoundListOf;
 using testing::ThreadsAtOnce;
 
 constexpr unsigned kThreadCounts[] = {1, 2, 8};
@@ -45,9 +45,7 @@ Outcome MakeIndexOn(FakeFileSystem& file_system, const Variant& variant, std::st
   FindTextFiles(core, "/t", "", found);
   for (std::string_view entry : found) run.found.emplace_back(entry);
   file_system.committed.clear();
-  run.written = form == PageForm::kSearchable
-                    ? MakeSearchablePage(core, found, "/t", "/out", &run.error)
-                    : MakeIndexFile(core, found, "/t", "/out", &run.error);
+  run.written = MakeIndexFile(core, found, "/t", "/out", form, &run.error);
   run.page = file_system.committed["/out/mstext.htm"];
   return run;
 }
@@ -391,7 +389,9 @@ TEST(Threads, AWriteThatFailsPartWayKeepsTheOldPage) {
       ASSERT_EQ(found.size(), 3000u);
       file_system.committed = {{"/out/mstext.htm", "old page"}};
       platform::IoError error;
-      EXPECT_FALSE(MakeIndexFile(core, found, "/t", "/out", &error)) << threads;
+      EXPECT_FALSE(
+          MakeIndexFile(core, FoundListOf(found), "/t", "/out", PageForm::kClassic, &error))
+          << threads;
       EXPECT_EQ(error.reason, "No space left on device");
       EXPECT_EQ(file_system.committed["/out/mstext.htm"], "old page");
     }
@@ -426,7 +426,9 @@ TEST(Threads, WhatAThreadThrowsReachesTheCaller) {
     FindTextFiles(core, "/t", "", found);
     ASSERT_EQ(found.size(), 200u);
     fake.committed.clear();
-    EXPECT_THROW(MakeIndexFile(core, found, "/t", "/out"), std::bad_alloc) << threads;
+    EXPECT_THROW(MakeIndexFile(core, FoundListOf(found), "/t", "/out", PageForm::kClassic),
+                 std::bad_alloc)
+        << threads;
     EXPECT_TRUE(fake.committed.empty());
   }
 }
@@ -450,24 +452,39 @@ class RecordingProgress final : public IndexProgress {
   std::size_t last_folders = 0, last_entries = 0, last_written = 0, last_total = 0;
 };
 
+// Also where the page's own thread makes every entry: one thread asked for, or none started.
 TEST(Threads, ProgressIsReportedOnTheCallersThread) {
-  FakeFileSystem file_system;
-  file_system.AddFolder("/out");
-  for (int i = 0; i < 500; ++i) {
-    file_system.AddFile("/t/d" + std::to_string(i % 25) + "/f" + std::to_string(i) + ".txt",
-                        "x\r\n");
+  const struct {
+    const char* name;
+    unsigned threads;
+    std::optional<unsigned> at_once;
+  } cases[] = {
+      {"8 threads", 8, std::nullopt},
+      {"1 thread", 1, std::nullopt},
+      {"8 threads, none can start", 8, 0u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<ThreadsAtOnce> limit;
+    if (c.at_once) limit.emplace(*c.at_once);
+    FakeFileSystem file_system;
+    file_system.AddFolder("/out");
+    for (int i = 0; i < 500; ++i) {
+      file_system.AddFile("/t/d" + std::to_string(i % 25) + "/f" + std::to_string(i) + ".txt",
+                          "x\r\n");
+    }
+    Core core(kBrenfold, file_system);
+    core.threads(c.threads);
+    RecordingProgress progress;
+    FoundList found;
+    FindTextFiles(core, "/t", "", found, &progress);
+    EXPECT_EQ(progress.last_folders, 26u);
+    EXPECT_EQ(progress.last_entries, 500u);
+    ASSERT_TRUE(MakeIndexFile(core, found, "/t", "/out", PageForm::kClassic, nullptr, &progress));
+    EXPECT_EQ(progress.last_written, 500u);
+    EXPECT_EQ(progress.last_total, 500u);
+    EXPECT_FALSE(progress.other_thread);
   }
-  Core core(kBrenfold, file_system);
-  core.threads(8);
-  RecordingProgress progress;
-  FoundList found;
-  FindTextFiles(core, "/t", "", found, &progress);
-  EXPECT_EQ(progress.last_folders, 26u);
-  EXPECT_EQ(progress.last_entries, 500u);
-  ASSERT_TRUE(MakeIndexFile(core, found, "/t", "/out", nullptr, &progress));
-  EXPECT_EQ(progress.last_written, 500u);
-  EXPECT_EQ(progress.last_total, 500u);
-  EXPECT_FALSE(progress.other_thread);
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "indexing/find_text_files.h"
-#include "indexing/index_page.h"
 #include "indexing/make_index.h"
-#include "indexing/searchable_page.h"
+#include "indexing/make_index_file.h"
 #include "support/core.h"
 #include "support/fake_file_system.h"
+#include "support/found_list_of.h"
 #include "support/recording_window.h"
 #include "support/scan.h"
 
@@ -19,6 +19,7 @@ using testing::Core;
 using testing::FakeFileSystem;
 using testing::FindTextFiles;
 using testing::Found;
+using testing::FoundListOf;
 using testing::RecordingWindow;
 
 // The worked example, spelt the Windows way, below a drive root.
@@ -68,7 +69,8 @@ TEST(WindowsRules, LinksKeepTheirBackslashesAndTheFolderTextIsJoinedAsGiven) {
                   platform::kWindowsPathRules);
   // A text folder ending in a backslash doubles it in the source path; sizes and previews
   // are still found.
-  ASSERT_TRUE(MakeIndexFile(core, {"\\z\\1.txt", "\\y\\x.htm"}, "C:\\t\\", "C:\\out\\"));
+  ASSERT_TRUE(MakeIndexFile(core, FoundListOf({"\\z\\1.txt", "\\y\\x.htm"}), "C:\\t\\", "C:\\out\\",
+                            PageForm::kClassic));
   const std::string& page = file_system.committed.at("C:\\out\\mstext.htm");
   EXPECT_NE(
       page.find("<li>\r\n<a href=\"..\\t\\z\\1.txt\"> 1.txt </a> -- size = 5Byte\r\n"
@@ -78,7 +80,7 @@ TEST(WindowsRules, LinksKeepTheirBackslashesAndTheFolderTextIsJoinedAsGiven) {
       << page;
   // An empty output folder text names the root of the current drive.
   file_system.AddFolder("\\");
-  ASSERT_TRUE(MakeIndexFile(core, {"\\y\\x.htm"}, "C:\\t", ""));
+  ASSERT_TRUE(MakeIndexFile(core, FoundListOf({"\\y\\x.htm"}), "C:\\t", "", PageForm::kClassic));
   EXPECT_EQ(file_system.committed.count("\\mstext.htm"), 1u);
 }
 
@@ -94,7 +96,7 @@ TEST(WindowsRules, LegacyFindsDelimitersCharacterByCharacterInCodePage932) {
   Found found;
   FindTextFiles(core, "C:\\t", "", found);
   ASSERT_EQ(found, (Found{"\\\x83\x5C\\\x95\x5C.txt", "\\\x83\x5C.htm"}));
-  ASSERT_TRUE(MakeIndexFile(core, found, "C:\\t", "C:\\out"));
+  ASSERT_TRUE(MakeIndexFile(core, FoundListOf(found), "C:\\t", "C:\\out", PageForm::kClassic));
   const std::string& page = file_system.committed.at("C:\\out\\mstext.htm");
   // The whole name is shown, and the link escapes the UTF-8 of each character, which is what
   // a browser makes of an escape; a character's second byte is not taken for a separator.

@@ -15,14 +15,16 @@
 #include <iostream>
 #include <set>
 
+#include "indexing/entry_size.h"
 #include "indexing/find_text_files.h"
-#include "indexing/index_page.h"
 #include "indexing/make_index.h"
+#include "indexing/make_index_file.h"
 #include "indexing/preview.h"
 #include "platform/chooser_roots.h"
 #include "platform/system_locale.h"
 #include "platform/win32_text.h"
 #include "support/core.h"
+#include "support/found_list_of.h"
 #include "support/recording_window.h"
 #include "support/scan.h"
 #include "support/temp_dir.h"
@@ -34,6 +36,7 @@ using platform::NameEncoding;
 using platform::Utf8ToWide;
 using testing::Core;
 using testing::FindTextFiles;
+using testing::FoundListOf;
 using testing::NamesIn;
 using testing::ReadFile;
 using testing::RecordingWindow;
@@ -241,7 +244,7 @@ class Win32FileSystem : public ::testing::Test {
     FoundList scanned;
     FindTextFiles(core, dir / "t", "", scanned);
     ASSERT_EQ(std::vector<std::string>(scanned.begin(), scanned.end()), found);
-    ASSERT_TRUE(MakeIndexFile(core, scanned, dir / "t", dir / "out"));
+    ASSERT_TRUE(MakeIndexFile(core, scanned, dir / "t", dir / "out", PageForm::kClassic));
     const std::string page = ReadFile(dir / "out\\mstext.htm");
     EXPECT_NE(page.find(entry), std::string::npos) << page;
   }
@@ -275,7 +278,9 @@ TEST_F(Win32FileSystem, EveryFailureLeavesTheOldPageAsItWas) {
         ASSERT_TRUE(::SetFileAttributesA(page.c_str(), c.attributes));
       }
       platform::IoError error;
-      EXPECT_FALSE(MakeIndexFile(core, {"\\a.txt"}, dir / "t", out, &error)) << c.name;
+      EXPECT_FALSE(
+          MakeIndexFile(core, FoundListOf({"\\a.txt"}), dir / "t", out, PageForm::kClassic, &error))
+          << c.name;
       EXPECT_FALSE(error.reason.empty()) << c.name;
       if (!c.folder_named_page) {
         ::SetFileAttributesA(page.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -284,15 +289,19 @@ TEST_F(Win32FileSystem, EveryFailureLeavesTheOldPageAsItWas) {
       EXPECT_EQ(NamesIn(out), std::vector<std::string>{"mstext.htm"}) << c.name;
       std::filesystem::remove_all(out);
     }
-    EXPECT_FALSE(MakeIndexFile(core, {"\\a.txt"}, dir / "t", dir / "missing"));
+    EXPECT_FALSE(MakeIndexFile(core, FoundListOf({"\\a.txt"}), dir / "t", dir / "missing",
+                               PageForm::kClassic));
     // In brenfold-legacy 260 characters fail, 259 do; brenfold reaches longer paths.
     const bool reaches_long_paths = file_system == wide.get();
     ASSERT_TRUE(std::filesystem::create_directory(long_folder));
-    EXPECT_EQ(MakeIndexFile(core, {"\\a.txt"}, dir / "t", long_folder), reaches_long_paths);
+    EXPECT_EQ(
+        MakeIndexFile(core, FoundListOf({"\\a.txt"}), dir / "t", long_folder, PageForm::kClassic),
+        reaches_long_paths);
     EXPECT_EQ(NamesIn(long_folder).empty(), !reaches_long_paths);
     const std::string shorter = long_folder.substr(0, long_folder.size() - 1);
     std::filesystem::rename(long_folder, shorter);
-    EXPECT_TRUE(MakeIndexFile(core, {"\\a.txt"}, dir / "t", shorter));
+    EXPECT_TRUE(
+        MakeIndexFile(core, FoundListOf({"\\a.txt"}), dir / "t", shorter, PageForm::kClassic));
     EXPECT_EQ(NamesIn(shorter), std::vector<std::string>{"mstext.htm"});
     std::filesystem::remove_all(shorter);
   }
@@ -398,7 +407,8 @@ TEST_F(Win32LongPaths, BrenfoldListsSizesPreviewsAndLinksThemAndLegacyKeepsTheAn
   EXPECT_EQ(found, std::vector<std::string>{entry});
   EXPECT_EQ(GetFileSizeOf(*wide, file), 20);
   EXPECT_EQ(GetPreviewText(brenfold, file), "first line<br>second<br>");
-  ASSERT_TRUE(MakeIndexFile(brenfold, found, text_folder, out_folder));
+  ASSERT_TRUE(
+      MakeIndexFile(brenfold, FoundListOf(found), text_folder, out_folder, PageForm::kClassic));
   const std::string page = ReadFile("\\\\?\\" + out_folder + "\\mstext.htm");
   EXPECT_NE(page.find("<a href=\"." + entry + "\">"), std::string::npos);  // relative
   EXPECT_NE(page.find("-- size = 20Byte\r\n<p class=\"prev\">\r\nfirst line<br>second<br>\r\n"),
@@ -422,7 +432,8 @@ TEST_F(Win32LongPaths, BrenfoldListsSizesPreviewsAndLinksThemAndLegacyKeepsTheAn
   EXPECT_TRUE(found.empty());
   EXPECT_EQ(GetFileSizeOf(*narrow, file), 0);
   EXPECT_EQ(GetPreviewText(legacy, file), "");
-  EXPECT_FALSE(MakeIndexFile(legacy, {entry}, text_folder, out_folder + "\\"));
+  EXPECT_FALSE(MakeIndexFile(legacy, FoundListOf({entry}), text_folder, out_folder + "\\",
+                             PageForm::kClassic));
 }
 
 TEST_F(Win32FileSystem, SizesPastTwoGibibytesWrapAsSignedThirtyTwoBits) {
@@ -591,7 +602,8 @@ TEST_F(Win32FileSystem, LegacyNamesWhoseSecondByteIsABackslash) {
 
 // The page's link for an entry \a.txt of the text folder `text` written into `output`.
 std::string LinkOfPage(const Core& core, const std::string& text, const std::string& output) {
-  if (!MakeIndexFile(core, {"\\a.txt"}, text, output)) return "(not written)";
+  if (!MakeIndexFile(core, FoundListOf({"\\a.txt"}), text, output, PageForm::kClassic))
+    return "(not written)";
   std::string page_path = output;
   if (!page_path.ends_with('\\')) page_path += '\\';
   const std::string page = ReadFile(page_path + "mstext.htm");
@@ -649,7 +661,7 @@ TEST_F(Win32FileSystem, LegacyLinksEscapeTheUtf8OfEachCharacter) {
   EXPECT_EQ(LinkOfPage(legacy, folder, dir / "out"), "..\\t\\" + escaped + "\\a.txt");
   std::vector<std::string> found;
   FindTextFiles(legacy, dir / "t", "", found);
-  ASSERT_TRUE(MakeIndexFile(legacy, found, dir / "t", dir / "t"));
+  ASSERT_TRUE(MakeIndexFile(legacy, FoundListOf(found), dir / "t", dir / "t", PageForm::kClassic));
   EXPECT_NE(ReadFile(dir / "t\\mstext.htm").find("<a href=\".\\" + escaped + "\\a.txt\">"),
             std::string::npos);
 }

@@ -5,7 +5,7 @@
 // ASCII, which give a browser too little text to guess a character set from, must read
 // right too, from brenfold and, in UTF-8 locales, from brenfold-legacy.
 //
-//   node index_page_test.mjs BRENFOLD_CLI LOCALE
+//   node classic_page_test.mjs BRENFOLD_CLI LOCALE
 //
 // LOCALE is one of the keys of LOCALES. Exit 0 passed, 1 failed, 77 skipped (no Chromium).
 import { spawnSync } from 'node:child_process';
@@ -501,7 +501,7 @@ function checkPage(page, entries, root, localeCase) {
 async function main() {
   const [cli, localeName] = process.argv.slice(2);
   const localeCase = LOCALES[localeName];
-  if (!cli || !localeCase) fail(`usage: node index_page_test.mjs BRENFOLD_CLI ${Object.keys(LOCALES).join('|')}`);
+  if (!cli || !localeCase) fail(`usage: node classic_page_test.mjs BRENFOLD_CLI ${Object.keys(LOCALES).join('|')}`);
   const chromium = findChromium();
   if (!chromium) {
     skip(process.env.BRENFOLD_CHROMIUM

@@ -8,16 +8,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/index_page_fixture.h"
+#include "indexing/entry_size.h"
+#include "support/classic_page_fixture.h"
 
 namespace brenfold {
 namespace {
 
+using testing::ClassicPage;
 using testing::Entries;
-using testing::IndexPage;
+using testing::FoundListOf;
 using testing::ReadFile;
 
-TEST_F(IndexPage, NamesFromOutsideNeverActAsMarkup) {
+TEST_F(ClassicPage, NamesFromOutsideNeverActAsMarkup) {
   dir.Write("t/<img src=x onerror=alert(1)>.txt", "<script>alert(2)</script>\r\n");
   ASSERT_TRUE(Write(Entries({"/<img src=x onerror=alert(1)>.txt"}), dir / "t"));
   const std::string page = ReadFile(page_path);
@@ -28,7 +30,7 @@ TEST_F(IndexPage, NamesFromOutsideNeverActAsMarkup) {
             std::string::npos);
 }
 
-TEST_F(IndexPage, SizesAreTheLowThirtyTwoBitsReadAsSigned) {
+TEST_F(ClassicPage, SizesAreTheLowThirtyTwoBitsReadAsSigned) {
   const struct {
     const char* name;
     off_t length;
@@ -71,14 +73,14 @@ std::string MakeDeepFile(const std::string& top, std::size_t depth) {
   return entry + "/a.txt";
 }
 
-TEST_F(IndexPage, AnEntryPathTooLongForThePlatformHasNoSizeAndAnEmptyPreview) {
+TEST_F(ClassicPage, AnEntryPathTooLongForThePlatformHasNoSizeAndAnEmptyPreview) {
   const std::string entry = MakeDeepFile(dir.MakeFolder("t"), 25);  // over 5000 bytes
-  ASSERT_TRUE(Write({entry}, dir / "t"));
+  ASSERT_TRUE(Write(FoundListOf({entry}), dir / "t"));
   EXPECT_NE(ReadFile(page_path).find(" a.txt </a> -- size = 0Byte\r\n<p class=\"prev\">\r\n\r\n"),
             std::string::npos);
 }
 
-TEST_F(IndexPage, AReadOnlyPageStaysAsItWas) {
+TEST_F(ClassicPage, AReadOnlyPageStaysAsItWas) {
   dir.Write("out/mstext.htm", "old page");
   ASSERT_EQ(::chmod(page_path.c_str(), 0444), 0);
   EXPECT_FALSE(Write(Entries({"/a.htm"}), dir / "t"));  // also when running as root
@@ -86,9 +88,9 @@ TEST_F(IndexPage, AReadOnlyPageStaysAsItWas) {
   EXPECT_EQ(OutputFolder(), std::vector<std::string>{"mstext.htm"});
 }
 
-TEST_F(IndexPage, AFullDiskLeavesTheOldPageAndNoTemporaryFile) {
+TEST_F(ClassicPage, AFullDiskLeavesTheOldPageAndNoTemporaryFile) {
   dir.Write("out/mstext.htm", "old page");
-  std::vector<std::string> found;
+  FoundList found;
   for (int i = 0; i < 2000; ++i) found.push_back("/file" + std::to_string(i) + ".htm");
 
   // A file size limit makes the kernel refuse the write as a full disk would.
@@ -109,7 +111,7 @@ TEST_F(IndexPage, AFullDiskLeavesTheOldPageAndNoTemporaryFile) {
   EXPECT_EQ(OutputFolder(), std::vector<std::string>{"mstext.htm"});
 }
 
-TEST_F(IndexPage, OddEntriesNamedLikeTextFilesNeverBlockTheWriter) {
+TEST_F(ClassicPage, OddEntriesNamedLikeTextFilesNeverBlockTheWriter) {
   dir.MakeFolder("t/folder.txt");
   ASSERT_EQ(::mkfifo((dir / "t/pipe.txt").c_str(), 0644), 0);  // opening it would wait
   ASSERT_TRUE(Write(Entries({"/pipe.txt", "/folder.txt"}), dir / "t"));
@@ -120,7 +122,7 @@ TEST_F(IndexPage, OddEntriesNamedLikeTextFilesNeverBlockTheWriter) {
             std::string::npos);
 }
 
-TEST_F(IndexPage, ALinkedPageIsReplacedNotWrittenThrough) {
+TEST_F(ClassicPage, ALinkedPageIsReplacedNotWrittenThrough) {
   const std::string elsewhere = dir.Write("elsewhere.htm", "keep me");
   ASSERT_EQ(::symlink(elsewhere.c_str(), page_path.c_str()), 0);
   ASSERT_TRUE(Write(Entries({"/a.htm"}), dir / "t"));
@@ -130,7 +132,7 @@ TEST_F(IndexPage, ALinkedPageIsReplacedNotWrittenThrough) {
   EXPECT_TRUE(S_ISREG(info.st_mode));
 }
 
-TEST_F(IndexPage, TheNewPageKeepsTheOldPagesModeOrTakesTheUsualOne) {
+TEST_F(ClassicPage, TheNewPageKeepsTheOldPagesModeOrTakesTheUsualOne) {
   ASSERT_TRUE(Write(Entries({"/a.htm"}), dir / "t"));
   struct stat info;
   ASSERT_EQ(::stat(page_path.c_str(), &info), 0);

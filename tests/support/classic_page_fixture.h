@@ -1,4 +1,4 @@
-// The page writer on the real file system: a fresh folder with an empty output folder "out"
+// The classic page on the real file system: a fresh folder with an empty output folder "out"
 // in it, and the page written there by brenfold.
 #pragma once
 
@@ -10,17 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "indexing/index_page.h"
+#include "indexing/make_index_file.h"
 #include "support/core.h"
+#include "support/found_list_of.h"
 #include "support/temp_dir.h"
 
 namespace brenfold::testing {
 
-inline std::vector<std::string> Entries(std::initializer_list<const char*> entries) {
-  return {entries.begin(), entries.end()};
+inline FoundList Entries(std::initializer_list<const char*> entries) {
+  return FoundListOf({entries.begin(), entries.end()});
 }
 
-class IndexPage : public ::testing::Test {
+class ClassicPage : public ::testing::Test {
  protected:
   TempDir dir;
   std::unique_ptr<platform::FileSystem> file_system = platform::MakeNativeFileSystem();
@@ -28,9 +29,9 @@ class IndexPage : public ::testing::Test {
   std::string page_path = dir / "out/mstext.htm";
 
   void SetUp() override { dir.MakeFolder("out"); }
-  bool Write(const std::vector<std::string>& found, const std::string& text_folder,
+  bool Write(const FoundList& found, const std::string& text_folder,
              platform::IoError* error = nullptr) {
-    return MakeIndexFile(core, found, text_folder, dir / "out", error);
+    return MakeIndexFile(core, found, text_folder, dir / "out", PageForm::kClassic, error);
   }
   // Every file left in the output folder, so that a stray temporary file shows.
   std::vector<std::string> OutputFolder() const {

@@ -1,21 +1,22 @@
-#include "indexing/index_page.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "indexing/make_index_file.h"
+#include "support/classic_page_fixture.h"
 #include "support/core.h"
 #include "support/fake_file_system.h"
-#include "support/index_page_fixture.h"
+#include "support/found_list_of.h"
 #include "support/temp_dir.h"
 
 namespace brenfold {
 namespace {
 
+using testing::ClassicPage;
 using testing::Core;
 using testing::Entries;
 using testing::FakeFileSystem;
-using testing::IndexPage;
+using testing::FoundListOf;
 using testing::ReadFile;
 
 const char kHead[] =
@@ -45,7 +46,7 @@ const char kHead[] =
 const char kTail[] = "</ul>\r\n</body>\r\n</html>\r\n";
 
 // Pages written into their text folder, whose links are the same on every platform.
-TEST_F(IndexPage, OneHtmEntryMakesTwentyNineLinesExactly) {
+TEST_F(ClassicPage, OneHtmEntryMakesTwentyNineLinesExactly) {
   dir.Write("out/sub/a.htm", "0123456789");
   ASSERT_TRUE(Write(Entries({"/sub/a.htm"}), dir / "out"));
   const std::string page = ReadFile(page_path);
@@ -59,7 +60,7 @@ TEST_F(IndexPage, OneHtmEntryMakesTwentyNineLinesExactly) {
   EXPECT_EQ(lines, 29u);
 }
 
-TEST_F(IndexPage, ThePageDeclaresItsCodePageInBothBuilds) {
+TEST_F(ClassicPage, ThePageDeclaresItsCodePageInBothBuilds) {
   FakeFileSystem fake;
   fake.AddFolder("/out");
   fake.AddFile("/t/a.htm");
@@ -77,7 +78,7 @@ TEST_F(IndexPage, ThePageDeclaresItsCodePageInBothBuilds) {
   };
   for (const auto& c : cases) {
     const Core fake_core(c.variant, fake, c.charset);
-    ASSERT_TRUE(MakeIndexFile(fake_core, Entries({"/a.htm"}), "/t", "/out"));
+    ASSERT_TRUE(MakeIndexFile(fake_core, Entries({"/a.htm"}), "/t", "/out", PageForm::kClassic));
     const std::string expected_head =
         std::string(kHead).replace(std::string_view(kHead).find("UTF-8"), 5, c.declared);
     EXPECT_EQ(fake.committed["/out/mstext.htm"],
@@ -87,7 +88,7 @@ TEST_F(IndexPage, ThePageDeclaresItsCodePageInBothBuilds) {
   }
 }
 
-TEST_F(IndexPage, TxtEntriesGetAPreviewBlockAndOthersNone) {
+TEST_F(ClassicPage, TxtEntriesGetAPreviewBlockAndOthersNone) {
   dir.Write("out/a.Txt", "one\r\ntwo\r\n");
   dir.Write("out/b.HTML", "x");
   dir.Write("out/c.mht", "x");
@@ -109,10 +110,10 @@ TEST_F(IndexPage, TxtEntriesGetAPreviewBlockAndOthersNone) {
                 kTail);
 }
 
-TEST_F(IndexPage, EachRunLooksEntriesUpAfreshWhereverTheyStand) {
+TEST_F(ClassicPage, EachRunLooksEntriesUpAfreshWhereverTheyStand) {
   dir.Write("t/a/x.txt", "ax\r\n");
   dir.Write("t/b/y.txt", "by\r\n");
-  const std::vector<std::string> found = Entries({"/a/x.txt", "/b/y.txt", "/a/x.txt"});
+  const FoundList found = Entries({"/a/x.txt", "/b/y.txt", "/a/x.txt"});
   ASSERT_TRUE(Write(found, dir / "t"));
   std::string page = ReadFile(page_path);
   EXPECT_NE(page.find("x.txt </a> -- size = 4Byte\r\n<p class=\"prev\">\r\nax<br>"),
@@ -137,27 +138,29 @@ TEST_F(IndexPage, EachRunLooksEntriesUpAfreshWhereverTheyStand) {
             std::string::npos);
 }
 
-TEST_F(IndexPage, AMissingOutputFolderOrAFolderNamedLikeThePageFails) {
+TEST_F(ClassicPage, AMissingOutputFolderOrAFolderNamedLikeThePageFails) {
   platform::IoError error;
-  EXPECT_FALSE(MakeIndexFile(core, Entries({"/a.htm"}), dir / "t", dir / "nowhere", &error));
+  EXPECT_FALSE(MakeIndexFile(core, Entries({"/a.htm"}), dir / "t", dir / "nowhere",
+                             PageForm::kClassic, &error));
   EXPECT_FALSE(error.reason.empty());
   dir.MakeFolder("out/mstext.htm");
   EXPECT_FALSE(Write(Entries({"/a.htm"}), dir / "t"));
   EXPECT_EQ(OutputFolder(), std::vector<std::string>{"mstext.htm"});
 }
 
-TEST_F(IndexPage, AFailedWriteIsNeverCommitted) {
+TEST_F(ClassicPage, AFailedWriteIsNeverCommitted) {
   FakeFileSystem fake;
   fake.AddFolder("/out");
   fake.fail_writes_after = 100;
   const Core fake_core(kBrenfold, fake);
   platform::IoError error;
-  EXPECT_FALSE(MakeIndexFile(fake_core, Entries({"/a.htm"}), "/t", "/out", &error));
+  EXPECT_FALSE(
+      MakeIndexFile(fake_core, Entries({"/a.htm"}), "/t", "/out", PageForm::kClassic, &error));
   EXPECT_EQ(error.reason, "No space left on device");
   EXPECT_TRUE(fake.committed.empty());
 }
 
-TEST_F(IndexPage, AfterAFailedWriteNothingMoreIsLookedUpOrRead) {
+TEST_F(ClassicPage, AfterAFailedWriteNothingMoreIsLookedUpOrRead) {
   FakeFileSystem fake;
   fake.AddFolder("/out");
   std::vector<std::string> found;
@@ -167,13 +170,13 @@ TEST_F(IndexPage, AfterAFailedWriteNothingMoreIsLookedUpOrRead) {
   }
   fake.fail_writes_after = 0;  // the first block that reaches the file fails
   const Core fake_core(kBrenfold, fake);
-  EXPECT_FALSE(MakeIndexFile(fake_core, found, "/t", "/out"));
+  EXPECT_FALSE(MakeIndexFile(fake_core, FoundListOf(found), "/t", "/out", PageForm::kClassic));
   EXPECT_LT(fake.bytes_read, 20000 * 5 / 2);  // the previews after the failure were not read
 }
 
 // A line has no length limit, and none is held whole: it reaches the page's file in
 // blocks, and the page is the one the whole line gives.
-TEST(IndexPageHugeLine, GoesToThePageInBlocks) {
+TEST(ClassicPageHugeLine, GoesToThePageInBlocks) {
   FakeFileSystem fake;
   fake.AddFolder("/out");
   std::string line(4 * 1024 * 1024, 'x');
@@ -182,7 +185,7 @@ TEST(IndexPageHugeLine, GoesToThePageInBlocks) {
   for (char c : line) shown += c == '&' ? "&amp;" : std::string(1, c);
   fake.AddFile("/t/big.txt", line + "\r\nL2\r\n");
   const Core core(kBrenfold, fake);
-  ASSERT_TRUE(MakeIndexFile(core, Entries({"/big.txt"}), "/t", "/out"));
+  ASSERT_TRUE(MakeIndexFile(core, Entries({"/big.txt"}), "/t", "/out", PageForm::kClassic));
   const std::string& page = fake.committed["/out/mstext.htm"];
   EXPECT_NE(page.find("<p class=\"prev\">\r\n" + shown + "<br>L2<br>\r\n</p>\r\n</li>\r\n"),
             std::string::npos);
@@ -192,7 +195,7 @@ TEST(IndexPageHugeLine, GoesToThePageInBlocks) {
 // A read that fails when much of a huge line has already gone to the page's file still
 // leaves the empty preview line: the page is the one a file that could not be read at all
 // gives, and the entries after it stand where they belong.
-TEST(IndexPageHugeLine, AReadFailingPartWayLeavesTheEmptyPreview) {
+TEST(ClassicPageHugeLine, AReadFailingPartWayLeavesTheEmptyPreview) {
   auto page_with = [](long fail_after, long* truncations) {
     FakeFileSystem fake;
     fake.AddFolder("/out");
@@ -201,7 +204,8 @@ TEST(IndexPageHugeLine, AReadFailingPartWayLeavesTheEmptyPreview) {
     fake.AddFile("/t/z.txt", "Z\r\n");
     fake.FailReadsAfter("/t/big.txt", fail_after);
     const Core core(kBrenfold, fake);
-    EXPECT_TRUE(MakeIndexFile(core, Entries({"/a.txt", "/big.txt", "/z.txt"}), "/t", "/out"));
+    EXPECT_TRUE(MakeIndexFile(core, Entries({"/a.txt", "/big.txt", "/z.txt"}), "/t", "/out",
+                              PageForm::kClassic));
     if (truncations != nullptr) *truncations = fake.truncations;
     return fake.committed["/out/mstext.htm"];
   };
@@ -219,7 +223,7 @@ TEST(IndexPageHugeLine, AReadFailingPartWayLeavesTheEmptyPreview) {
   }
 }
 
-TEST_F(IndexPage, AReplacementFileTakenBackGoesOnFromThere) {
+TEST_F(ClassicPage, AReplacementFileTakenBackGoesOnFromThere) {
   platform::IoError error;
   std::unique_ptr<platform::ReplacementFile> file =
       file_system->StartReplacement(page_path, &error);
@@ -231,11 +235,11 @@ TEST_F(IndexPage, AReplacementFileTakenBackGoesOnFromThere) {
   EXPECT_EQ(ReadFile(page_path), "0123ab");
 }
 
-TEST_F(IndexPage, AnEmptyOutputFolderTextWritesToTheRoot) {
+TEST_F(ClassicPage, AnEmptyOutputFolderTextWritesToTheRoot) {
   FakeFileSystem fake;
   fake.AddFile("/t/a.htm");
   const Core fake_core(kBrenfold, fake);
-  EXPECT_TRUE(MakeIndexFile(fake_core, Entries({"/a.htm"}), "/t", ""));
+  EXPECT_TRUE(MakeIndexFile(fake_core, Entries({"/a.htm"}), "/t", "", PageForm::kClassic));
   EXPECT_EQ(fake.committed.count("/mstext.htm"), 1u);
 }
 

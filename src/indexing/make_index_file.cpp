@@ -1,0 +1,85 @@
+// The form driver: the page's file, the line that declares its character set, and a form's
+// head, entries and tail.
+#include "indexing/make_index_file.h"
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "indexing/classic_page.h"
+#include "indexing/ordered_chunks.h"
+#include "indexing/page_form.h"
+#include "indexing/page_output.h"
+#include "indexing/page_text.h"
+#include "indexing/searchable_page.h"
+#include "indexing/text_rules.h"
+
+namespace brenfold {
+
+namespace {
+
+std::unique_ptr<IndexPageForm> FormFor(PageForm form, const PageRun& run) {
+  return form == PageForm::kSearchable ? SearchablePageForm(run) : ClassicPageForm(run);
+}
+
+// So that browsers read the page as written instead of guessing from its text.
+void WriteCharsetDeclaration(PageOutput& page, const CodePage& code_page) {
+  page.text() += "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=";
+  page.text() += code_page.iana_name();
+  page.text() += "\">";
+  page.EndLine();
+}
+
+// An entry of the found list looked up and written by the form.
+class FormEntries final : public EntryWriter {
+ public:
+  FormEntries(const PageRun& run, const std::string& text_folder, const IndexPageForm& form)
+      : run_(run), text_folder_(text_folder), form_(form) {}
+
+  bool Write(const PageText& page_text, platform::EntryProbe& probe, std::size_t index,
+             std::string& source_path, PageOutput& out, platform::IoError& failure) const override {
+    const std::string_view path = run_.found[index];
+    const std::string_view reach_path = run_.found.ReachPath(index);
+    source_path.assign(text_folder_).append(reach_path);
+    failure = {};
+    const std::optional<platform::EntryInfo> info = probe.Stat(source_path, &failure);
+    const bool looked_up = info || failure.kind == platform::IoError::Kind::kAbsent;
+    // Written all the same when it could not be looked up: it shows as if it were not there.
+    const bool previewed = form_.WriteEntry(
+        page_text, probe, PageEntry{index, path, reach_path, source_path, info}, out, failure);
+    return looked_up && previewed;
+  }
+
+ private:
+  const PageRun& run_;
+  const std::string& text_folder_;
+  const IndexPageForm& form_;
+};
+
+}  // namespace
+
+bool MakeIndexFile(const IndexingContext& context, const FoundList& found,
+                   const std::string& text_folder, const std::string& output_folder, PageForm form,
+                   platform::IoError* error, IndexProgress* progress, IndexGaps* gaps) {
+  const std::string index_path =
+      WithTrailingSeparator(context.path_rules, output_folder) + std::string(kIndexFileName);
+  std::unique_ptr<platform::ReplacementFile> file =
+      context.file_system.StartReplacement(index_path, error);
+  if (!file) return false;
+  const LinkBase link_base = LinkBaseFor(context, text_folder, output_folder);
+  const PageText page_text(context.variant, context.code_page, context.path_rules);
+  PageFile page(*file, error);
+  const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
+  const PageRun run{context, found, link_base};
+  const std::unique_ptr<IndexPageForm> page_form = FormFor(form, run);
+
+  page_form->WriteOpening(page);
+  WriteCharsetDeclaration(page, context.code_page);
+  page_form->WriteHead(page_text, page);
+  WriteInOrderedChunks(context, found.size(), FormEntries(run, text_folder, *page_form), page_text,
+                       *probe, page, progress, gaps);
+  page_form->WriteTail(page);
+  return page.Finish();
+}
+
+}  // namespace brenfold
