@@ -8,8 +8,8 @@
 #include "indexing/find_text_files.h"
 #include "indexing/make_index_file.h"
 #include "support/core.h"
-#include "support/scan.h"
 #include "support/found_list_of.h"
+#include "support/scan.h"
 #include "support/temp_dir.h"
 
 namespace brenfold {

@@ -12,8 +12,8 @@
 #include "support/core.h"
 #include "support/fake_file_system.h"
 #include "support/forwarding_file_system.h"
-#include "support/scan.h"
 #include "support/found_list_of.h"
+#include "support/scan.h"
 #include "support/threads_at_once.h"
 
 namespace brenfold {
