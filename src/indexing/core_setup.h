@@ -35,9 +35,8 @@ class CoreSetUp {
   CoreSetUp(const CoreSetUp&) = delete;
   CoreSetUp& operator=(const CoreSetUp&) = delete;
 
-  // How many threads the scan and the page writer use; 1 unless set.
-  // How many threads the scan and the page writer use, and how many they may grow to
-  // while the disk keeps them waiting (no more than `count`: no growing).
+  // How many threads the scan and the page writer use (1 unless set), and how many they may
+  // grow to while the disk keeps them waiting (no more than `count`: no growing).
   void set_threads(unsigned count, unsigned while_disk_waits = 0) {
     context_.threads = count;
     context_.threads_while_disk_waits = while_disk_waits;

@@ -40,7 +40,8 @@ class FoundList {
 
   class const_iterator {
    public:
-    using iterator_category = std::random_access_iterator_tag;
+    // Forward only: a step or a distance costs nothing, but there is no way back.
+    using iterator_category = std::forward_iterator_tag;
     using value_type = std::string_view;
     using difference_type = std::ptrdiff_t;
     using pointer = void;

@@ -10,10 +10,6 @@ namespace {
 // its data.
 constexpr std::size_t kFilesOfTheProgram = 8;
 
-}  // namespace
-
-namespace {
-
 // The threads the open files leave room for, `most` at the most.
 unsigned ThreadsFor(const IndexingContext& context, std::size_t files_per_thread,
                     std::size_t files_of_caller, unsigned most) {
