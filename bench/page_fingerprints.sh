@@ -19,10 +19,10 @@ mkdir -p "$out"
 source "$bench/release_cli.sh"
 
 odd="$out/odd_tree"
-[ -d "$odd" ] || python3 "$bench/make_odd_tree" "$odd"
+[ -d "$odd" ] || python3 "$bench/make_odd_tree" "$odd" >&2
 trees=("$root/sample" "$odd")
 if [ "${FULL:-1}" = 1 ]; then
-  [ -d "$out/tree" ] || python3 "$bench/make_tree" "$out/tree"
+  [ -d "$out/tree" ] || python3 "$bench/make_tree" "$out/tree" >&2
   trees+=("$out/tree")
 fi
 
