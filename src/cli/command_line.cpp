@@ -83,4 +83,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   return command;
 }
 
+const Variant& VariantOf(const CommandLine& command) {
+  return command.legacy ? kBrenfoldLegacy : kBrenfold;
+}
+
 }  // namespace brenfold::cli

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/version.h"
+#include "indexing/variant.h"
 
 namespace brenfold::cli {
 
@@ -30,5 +31,8 @@ struct CommandLine {
 // The folder arguments are taken exactly as given; "--" ends the options, so that a folder
 // whose name begins with "-" can be named.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// brenfold-legacy for --legacy, else brenfold.
+const Variant& VariantOf(const CommandLine& command);
 
 }  // namespace brenfold::cli

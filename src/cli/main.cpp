@@ -53,8 +53,7 @@ int main(int argc, char** argv) {
   // Standard output going away must not stop the page half way; writes report it instead.
   platform::PrepareProcess();
   using brenfold::cli::CommandLine;
-  CommandLine command = brenfold::cli::ParseCommandLine(
-      platform::ProgramArguments(argc, argv, platform::NameEncoding::kUtf8));
+  CommandLine command = brenfold::cli::ParseCommandLine(platform::ProgramArguments(argc, argv));
   switch (command.action) {
     case CommandLine::Action::kHelp:
       std::printf("%s\n\n%s", brenfold::cli::kUsage,
@@ -70,12 +69,13 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kMakeIndex: break;
   }
 
-  // brenfold-legacy holds names as code page bytes, the folder arguments too.
-  const platform::NameEncoding names =
-      brenfold::NameEncodingOf(command.legacy ? brenfold::kBrenfoldLegacy : brenfold::kBrenfold);
-  if (names == platform::NameEncoding::kCodePage) {
-    command = brenfold::cli::ParseCommandLine(platform::ProgramArguments(argc, argv, names));
+  // brenfold-legacy holds names as code page bytes, the folder arguments and the link base
+  // too.
+  const platform::NameEncoding names = brenfold::NameEncodingOf(brenfold::cli::VariantOf(command));
+  for (std::string* name : {&command.text_folder, &command.output_folder}) {
+    *name = platform::NameOfArgument(std::move(*name), names);
   }
+  if (command.link_base) *command.link_base = platform::NameOfArgument(*command.link_base, names);
   const auto file_system = platform::MakeNativeFileSystem(names);
   return brenfold::cli::RunMakeIndex(command, *file_system, stdout, stderr);
 }

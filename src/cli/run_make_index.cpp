@@ -1,12 +1,8 @@
 #include "cli/run_make_index.h"
 
 #include <cerrno>
-#include <cstring>
 #include <exception>
-#include <optional>
 
-#include "cli/gap_lines.h"
-#include "cli/progress_line.h"
 #include "cli/terminal_window.h"
 #include "indexing/core_setup.h"
 #include "indexing/make_index.h"
@@ -19,7 +15,7 @@ namespace {
 
 int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE* out,
         std::FILE* err) {
-  const Variant& variant = command.legacy ? kBrenfoldLegacy : kBrenfold;
+  const Variant& variant = VariantOf(command);
   CoreSetUp core(variant, file_system);
   if (command.threads != 0) {
     core.set_threads(command.threads);
@@ -31,34 +27,26 @@ int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE
   const CodePage& code_page = context.code_page;
   const CodePage output_code_page = platform::OutputCodePage(code_page);
 
-  std::optional<ProgressLine> progress;
-  if (platform::IsTerminal(err)) progress.emplace(err);
   const FoundLines found_lines{platform::IsTerminal(out), command.null_ended};
   TerminalWindow window(command.text_folder, command.output_folder, variant, code_page,
-                        output_code_page, out, err, found_lines, progress ? &*progress : nullptr);
-  GapLines gaps(variant, code_page, output_code_page, err, platform::IsTerminal(err),
-                progress ? &*progress : nullptr);
-  const MakeIndexOutcome outcome =
-      MakeIndex(context, window, progress ? &*progress : nullptr, &gaps,
-                command.searchable ? PageForm::kSearchable : PageForm::kClassic);
-  gaps.Finish();
+                        output_code_page, out, err, found_lines, platform::IsTerminal(err));
+  const MakeIndexOutcome outcome = MakeIndex(
+      context, window, window, command.searchable ? PageForm::kSearchable : PageForm::kClassic);
+  window.FinishGaps();
   // A reader that stops early (brenfold-cli ... | head) is no failure: the page is what
   // counts. Any other lost line is.
   const int output_error = window.FinishOutput();
   const bool lines_lost = output_error != 0 && output_error != EPIPE;
-  if (lines_lost) {
-    std::fprintf(err, "brenfold-cli: cannot write standard output: %s\n",
-                 std::strerror(output_error));
-  }
+  if (lines_lost) window.OutputLost(output_error);
 
   switch (outcome.result) {
     case MakeIndexOutcome::Result::kWritten: return lines_lost ? kExitLinesLost : kExitWritten;
     case MakeIndexOutcome::Result::kNotFound: return kExitNotFound;
     case MakeIndexOutcome::Result::kOutputError:
       if (!outcome.failed_path.empty()) {
-        gaps.RunFailed(outcome.failed_listing, outcome.failed_path, outcome.reason);
+        window.RunFailed(outcome.failed_listing, outcome.failed_path, outcome.reason);
       } else {
-        gaps.NotWritten(
+        window.NotWritten(
             WithTrailingSeparator(context.path_rules, command.output_folder).append(kIndexFileName),
             outcome.reason);
       }

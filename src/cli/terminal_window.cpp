@@ -1,12 +1,29 @@
 #include "cli/terminal_window.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/console.h"
 #include "platform/name_text.h"
 #include "platform/path_rules.h"
 
 namespace brenfold::cli {
+
+TerminalWindow::TerminalWindow(std::string text_folder, std::string output_folder,
+                               const Variant& variant, const CodePage& code_page,
+                               const CodePage& output_code_page, std::FILE* out, std::FILE* err,
+                               FoundLines found_lines, bool err_on_terminal)
+    : text_folder_(std::move(text_folder)),
+      output_folder_(std::move(output_folder)),
+      variant_(variant),
+      code_page_(code_page),
+      output_code_page_(output_code_page),
+      out_(out),
+      err_(err),
+      found_lines_(found_lines),
+      err_on_terminal_(err_on_terminal) {
+  if (err_on_terminal) live_count_.emplace(err);
+}
 
 void TerminalWindow::Flush() {
   if (held_.empty()) return;
@@ -70,8 +87,12 @@ void TerminalWindow::PrintShown(std::string_view bytes) {
   Print(ShownOnTerminal(output_code_page_, bytes));
 }
 
+void TerminalWindow::ClearLiveCount() {
+  if (live_count_) live_count_->Clear();
+}
+
 void TerminalWindow::AddFoundFile(std::string_view entry_path) {
-  if (progress_ != nullptr) progress_->Clear();
+  ClearLiveCount();
   // Names go out in the output's character set (NameForOutput). With -0 a name goes out as
   // the file system has it, for xargs -0 to find the file whatever the locale.
   const bool as_on_disk = found_lines_.null_ended && platform::kNamesAreFileSystemBytes;
@@ -98,10 +119,70 @@ int TerminalWindow::FinishOutput() {
   return output_error_;
 }
 
+void TerminalWindow::OutputLost(int output_error) {
+  std::fprintf(err_, "brenfold-cli: cannot write standard output: %s\n",
+               std::strerror(output_error));
+}
+
 void TerminalWindow::ShowMessage(std::string_view message) {
-  if (progress_ != nullptr) progress_->Clear();
+  ClearLiveCount();
   FinishOutput();  // the lines before the message
   platform::WriteText(err_, output_code_page_, "brenfold-cli: " + std::string(message) + "\n");
+}
+
+void TerminalWindow::FolderScanned(std::size_t folders_scanned, std::size_t entries_found) {
+  if (live_count_) live_count_->FolderScanned(folders_scanned, entries_found);
+}
+
+void TerminalWindow::EntryWritten(std::size_t entries_written, std::size_t entries_total) {
+  if (live_count_) live_count_->EntryWritten(entries_written, entries_total);
+}
+
+void TerminalWindow::FolderNotListed(std::string_view path, std::string_view reason) {
+  CountGap(GapWords(true), path, reason);
+}
+
+void TerminalWindow::FileNotRead(std::string_view path, std::string_view reason) {
+  CountGap(GapWords(false), path, reason);
+}
+
+void TerminalWindow::EntryUnreachable(std::string_view path) {
+  CountGap("cannot reach ", path,
+           "its name does not fit the code page, and the volume keeps no short names");
+}
+
+void TerminalWindow::RunFailed(bool listing, std::string_view path, std::string_view reason) {
+  PrintGap(GapWords(listing), path, reason);
+}
+
+void TerminalWindow::NotWritten(std::string_view path, std::string_view reason) {
+  PrintGap("cannot write ", path, reason);
+}
+
+void TerminalWindow::CountGap(std::string_view what, std::string_view path,
+                              std::string_view reason) {
+  if (++gaps_ <= kMostGapLines) PrintGap(what, path, reason);
+}
+
+void TerminalWindow::FinishGaps() {
+  if (gaps_ <= kMostGapLines) return;
+  ClearLiveCount();
+  platform::WriteText(err_, output_code_page_,
+                      "brenfold-cli: " + std::to_string(gaps_ - kMostGapLines) +
+                          " more folders or files could not be listed or read\n");
+}
+
+// Paths are names as the found lines print them: in the output's character set, and on a
+// terminal with control characters as '?'.
+void TerminalWindow::PrintGap(std::string_view what, std::string_view path,
+                              std::string_view reason) {
+  ClearLiveCount();
+  std::string bytes =
+      NameForOutput(variant_, code_page_, output_code_page_, path).value_or(std::string(path));
+  if (err_on_terminal_) bytes = ShownOnTerminal(output_code_page_, bytes);
+  platform::WriteText(err_, output_code_page_, "brenfold-cli: " + std::string(what));
+  platform::WriteCodePageText(err_, output_code_page_, bytes);
+  platform::WriteText(err_, output_code_page_, ": " + std::string(reason) + "\n");
 }
 
 }  // namespace brenfold::cli

@@ -1,5 +1,9 @@
-// The command line as the Make Index command's window: found lines go to standard output,
-// messages to standard error, after "brenfold-cli: " as every message of the program.
+// The command line as the Make Index command's window and its run's observer, the one
+// writer of both streams: found lines go to standard output, messages to standard error,
+// after "brenfold-cli: " as every message of the program; so does each folder that could
+// not be listed and each file that could not be read, with the system's reason, up to a
+// number of lines, then how many more there were. A live count on a terminal's standard
+// error is cleared before anything else is printed.
 #pragma once
 
 #include <cstdio>
@@ -9,6 +13,7 @@
 
 #include "cli/progress_line.h"
 #include "indexing/make_index.h"
+#include "indexing/run_observer.h"
 #include "indexing/variant.h"
 #include "platform/code_page.h"
 
@@ -32,21 +37,16 @@ std::string ShownOnTerminal(const CodePage& code_page, std::string_view bytes);
 std::optional<std::string> NameForOutput(const Variant& variant, const CodePage& code_page,
                                          const CodePage& output_code_page, std::string_view name);
 
-// `code_page` is the core's, `output_code_page` the one both streams take.
-class TerminalWindow final : public IndexWindow {
+// `code_page` is the core's, `output_code_page` the one both streams take. `err_on_terminal`:
+// standard error is a terminal, which shows the live count, and where names show as found
+// lines show there.
+class TerminalWindow final : public IndexWindow, public RunObserver {
  public:
+  static constexpr std::size_t kMostGapLines = 20;
+
   TerminalWindow(std::string text_folder, std::string output_folder, const Variant& variant,
                  const CodePage& code_page, const CodePage& output_code_page, std::FILE* out,
-                 std::FILE* err, FoundLines found_lines = {}, ProgressLine* progress = nullptr)
-      : text_folder_(std::move(text_folder)),
-        output_folder_(std::move(output_folder)),
-        variant_(variant),
-        code_page_(code_page),
-        output_code_page_(output_code_page),
-        out_(out),
-        err_(err),
-        found_lines_(found_lines),
-        progress_(progress) {}
+                 std::FILE* err, FoundLines found_lines = {}, bool err_on_terminal = false);
   ~TerminalWindow() override { Flush(); }
   TerminalWindow(const TerminalWindow&) = delete;
   TerminalWindow& operator=(const TerminalWindow&) = delete;
@@ -59,8 +59,22 @@ class TerminalWindow final : public IndexWindow {
   void AddFoundFile(std::string_view entry_path) override;
   void ShowMessage(std::string_view message) override;
 
+  void FolderScanned(std::size_t folders_scanned, std::size_t entries_found) override;
+  void EntryWritten(std::size_t entries_written, std::size_t entries_total) override;
+  void FolderNotListed(std::string_view path, std::string_view reason) override;
+  void FileNotRead(std::string_view path, std::string_view reason) override;
+  void EntryUnreachable(std::string_view path) override;
+
+  // The failure that ended the run, whatever the count of gaps.
+  void RunFailed(bool listing, std::string_view path, std::string_view reason);
+  // A file of the run's own (the page) that could not be written.
+  void NotWritten(std::string_view path, std::string_view reason);
+  // After the run: how many gaps were not named.
+  void FinishGaps();
   // Flushes the found lines; the errno of the first line that could not be printed, or 0.
   int FinishOutput();
+  // Found lines were lost (FinishOutput's errno).
+  void OutputLost(int output_error);
 
  private:
   // The found lines are written by the program itself, a block at a time, as the page is;
@@ -71,6 +85,9 @@ class TerminalWindow final : public IndexWindow {
   void PrintShown(std::string_view bytes);
   // Writes the lines held; after a failure, lines are dropped.
   void Flush();
+  void ClearLiveCount();
+  void CountGap(std::string_view what, std::string_view path, std::string_view reason);
+  void PrintGap(std::string_view what, std::string_view path, std::string_view reason);
 
   std::string text_folder_;
   std::string output_folder_;
@@ -80,9 +97,11 @@ class TerminalWindow final : public IndexWindow {
   std::FILE* out_;
   std::FILE* err_;
   FoundLines found_lines_;
-  ProgressLine* progress_;  // cleared before anything else is printed
+  bool err_on_terminal_;
+  std::optional<ProgressLine> live_count_;  // on a terminal's standard error alone
   std::string held_;
   int output_error_ = 0;
+  std::size_t gaps_ = 0;
 };
 
 }  // namespace brenfold::cli

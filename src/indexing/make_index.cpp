@@ -13,10 +13,8 @@ MakeIndexOutcome RunFailed(IndexWindow& window, const RunFailure& failure) {
           failure.listing()};
 }
 
-}  // namespace
-
-MakeIndexOutcome MakeIndex(const IndexingContext& context, IndexWindow& window,
-                           IndexProgress* progress, IndexGaps* gaps, PageForm form) {
+MakeIndexOutcome Run(const IndexingContext& context, IndexWindow& window, IndexProgress* progress,
+                     IndexGaps* gaps, PageForm form) {
   FoundList found;
   const std::string text_folder = window.TextFolderText();
   try {
@@ -42,6 +40,18 @@ MakeIndexOutcome MakeIndex(const IndexingContext& context, IndexWindow& window,
     return RunFailed(window, failure);
   }
   return {MakeIndexOutcome::Result::kWritten, {}, {}, false};
+}
+
+}  // namespace
+
+MakeIndexOutcome MakeIndex(const IndexingContext& context, IndexWindow& window,
+                           RunObserver& observer, PageForm form) {
+  return Run(context, window, &observer, &observer, form);
+}
+
+// Without an observer the scan and the page keep no gaps and wake for no report.
+MakeIndexOutcome MakeIndex(const IndexingContext& context, IndexWindow& window, PageForm form) {
+  return Run(context, window, nullptr, nullptr, form);
 }
 
 }  // namespace brenfold

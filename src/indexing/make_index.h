@@ -9,6 +9,7 @@
 #include "indexing/find_text_files.h"
 #include "indexing/indexing_context.h"
 #include "indexing/make_index_file.h"
+#include "indexing/run_observer.h"
 
 namespace brenfold {
 
@@ -40,8 +41,11 @@ struct MakeIndexOutcome {
 
 // A run that fails for want of open files or memory shows "File output error." and keeps
 // the old page; when it fails during the scan, the found-files box keeps what it showed.
+// `observer` is told how far the run has come and what it leaves out.
 MakeIndexOutcome MakeIndex(const IndexingContext& context, IndexWindow& window,
-                           IndexProgress* progress = nullptr, IndexGaps* gaps = nullptr,
+                           RunObserver& observer, PageForm form = PageForm::kClassic);
+// The same for a front end that watches nothing of the run.
+MakeIndexOutcome MakeIndex(const IndexingContext& context, IndexWindow& window,
                            PageForm form = PageForm::kClassic);
 
 }  // namespace brenfold

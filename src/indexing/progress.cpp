@@ -12,4 +12,12 @@ std::string PageProgressText(std::size_t entries_written, std::size_t entries_to
          std::to_string(entries_total) + " entries";
 }
 
+std::string_view GapWords(bool listing) {
+  return listing ? "cannot list " : "cannot read ";
+}
+
+std::string GapText(bool listing, std::string_view path, std::string_view reason) {
+  return std::string(GapWords(listing)).append(path).append(": ").append(reason);
+}
+
 }  // namespace brenfold

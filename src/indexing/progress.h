@@ -66,4 +66,10 @@ class IndexGaps {
   virtual void EntryUnreachable(std::string_view path) = 0;
 };
 
+// How a folder not listed or a file not read is named, "cannot list PATH: reason" or
+// "cannot read PATH: reason"; the words before the path for one who spells it in another
+// character set.
+std::string_view GapWords(bool listing);
+std::string GapText(bool listing, std::string_view path, std::string_view reason);
+
 }  // namespace brenfold

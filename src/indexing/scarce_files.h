@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "indexing/indexing_context.h"
+#include "indexing/progress.h"
 #include "platform/file_system.h"
 
 namespace brenfold {
@@ -22,7 +23,7 @@ namespace brenfold {
 class RunFailure : public std::runtime_error {
  public:
   RunFailure(bool listing, std::string path, const std::string& reason)
-      : std::runtime_error((listing ? "cannot list " : "cannot read ") + path + ": " + reason),
+      : std::runtime_error(GapText(listing, path, reason)),
         listing_(listing),
         path_(std::move(path)),
         reason_(reason) {}

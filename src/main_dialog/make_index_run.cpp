@@ -10,6 +10,21 @@ namespace {
 // committing the page.
 struct RunClosed {};
 
+// The run's observer: the window shows how far it has come, and no gaps.
+class ProgressOnly final : public RunObserver {
+ public:
+  explicit ProgressOnly(IndexProgress& progress) : progress_(progress) {}
+  void FolderScanned(std::size_t folders_scanned, std::size_t entries_found) override {
+    progress_.FolderScanned(folders_scanned, entries_found);
+  }
+  void EntryWritten(std::size_t entries_written, std::size_t entries_total) override {
+    progress_.EntryWritten(entries_written, entries_total);
+  }
+
+ private:
+  IndexProgress& progress_;
+};
+
 }  // namespace
 
 void MakeIndexRun::Button1Click() {
@@ -20,7 +35,8 @@ void MakeIndexRun::Button1Click() {
   host_.StartDroppingInput();
   try {
     try {
-      MakeIndex(context_, window_, this);
+      ProgressOnly observer(*this);
+      MakeIndex(context_, window_, observer);
     } catch (const RunClosed&) {
       throw;
     } catch (...) {

@@ -17,10 +17,12 @@ namespace brenfold::platform {
 // write instead of ending the program.
 void PrepareProcess();
 
-// The arguments after the program's name, as the core takes names: POSIX gives the bytes
-// as they are; Windows reads its wide command line and gives UTF-8 or, for kCodePage,
-// the ANSI code page ('?' for what it cannot hold).
-std::vector<std::string> ProgramArguments(int argc, char** argv, NameEncoding names);
+// The arguments after the program's name: POSIX gives the bytes as they are; Windows reads
+// its wide command line and gives UTF-8.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+// An argument of ProgramArguments as the core takes names: on Windows, for kCodePage, in the
+// ANSI code page ('?' for what it cannot hold); otherwise as it is.
+std::string NameOfArgument(std::string argument, NameEncoding names);
 
 // The core's names are the file system's own bytes (POSIX), which -0 prints as they are,
 // in every locale. On Windows the file system's names are UTF-16, and every line goes out

@@ -13,8 +13,12 @@ void PrepareProcess() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-std::vector<std::string> ProgramArguments(int argc, char** argv, NameEncoding /*names*/) {
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
+}
+
+std::string NameOfArgument(std::string argument, NameEncoding /*names*/) {
+  return argument;
 }
 
 CodePage OutputCodePage(const CodePage& locale) {

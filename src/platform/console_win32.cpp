@@ -30,18 +30,19 @@ void PrepareProcess() {
   std::setlocale(LC_ALL, "");
 }
 
-std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/, NameEncoding names) {
+std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/) {
   std::vector<std::string> arguments;
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   if (wide == nullptr) return arguments;
-  const CodePage code_page = CodePage::FromLocale();
-  for (int i = 1; i < count; ++i) {
-    const std::string utf8 = WideToUtf8(wide[i]);
-    arguments.push_back(names == NameEncoding::kCodePage ? Utf8ToCodePage(code_page, utf8) : utf8);
-  }
+  for (int i = 1; i < count; ++i) arguments.push_back(WideToUtf8(wide[i]));
   ::LocalFree(wide);
   return arguments;
+}
+
+std::string NameOfArgument(std::string argument, NameEncoding names) {
+  if (names != NameEncoding::kCodePage) return argument;
+  return Utf8ToCodePage(CodePage::FromLocale(), argument);
 }
 
 // The ANSI code page holds few of the names a file system may hold: a file or pipe that

@@ -32,6 +32,7 @@ TEST(CommandLine, OptionsAndFolders) {
     const CommandLine command = ParseCommandLine(row.arguments);
     EXPECT_EQ(command.action, Action::kMakeIndex);
     EXPECT_EQ(command.legacy, row.legacy);
+    EXPECT_EQ(&VariantOf(command), row.legacy ? &kBrenfoldLegacy : &kBrenfold);
     EXPECT_EQ(command.searchable, row.searchable);
     EXPECT_EQ(command.null_ended, row.null_ended);
     EXPECT_EQ(command.text_folder, row.text_folder);

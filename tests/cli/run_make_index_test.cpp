@@ -11,7 +11,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "cli/gap_lines.h"
+#include "cli/terminal_window.h"
 #include "platform/code_page.h"
 #include "support/fake_file_system.h"
 #include "support/forwarding_file_system.h"
@@ -166,12 +166,13 @@ TEST(GapLines, NamesShowOnATerminalAsFoundLinesDo) {
   for (const bool on_terminal : {false, true}) {
     testing::StreamFiles streams;
     ASSERT_TRUE(streams.ok());
-    GapLines gaps(kBrenfold, code_page, code_page, streams.err, on_terminal);
+    TerminalWindow gaps("in", "out", kBrenfold, code_page, code_page, streams.out, streams.err, {},
+                        on_terminal);
     gaps.FileNotRead(
         "/t/a\x1b[2Jb\n\xC3\xA9\x9B"
         "2J.txt",
         "Permission denied");
-    gaps.Finish();
+    gaps.FinishGaps();
     EXPECT_EQ(Drain(streams.err),
               on_terminal
                   ? "brenfold-cli: cannot read /t/a?[2Jb?\xC3\xA9?2J.txt: Permission denied\n"
@@ -185,9 +186,9 @@ TEST(GapLines, NamesInTheLocalesOwnCharacterSetAreTheirCharactersThere) {
   const CodePage code_page("ISO-8859-1");
   testing::StreamFiles streams;
   ASSERT_TRUE(streams.ok());
-  GapLines gaps(kBrenfold, code_page, code_page, streams.err, false);
+  TerminalWindow gaps("in", "out", kBrenfold, code_page, code_page, streams.out, streams.err);
   gaps.FileNotRead("/t/caf\xE9.txt", "Permission denied");
-  gaps.Finish();
+  gaps.FinishGaps();
   EXPECT_EQ(Drain(streams.err), "brenfold-cli: cannot read /t/caf\xE9.txt: Permission denied\n");
 }
 
@@ -198,10 +199,11 @@ TEST(GapLines, LegacyPathsInTheCharacterSetOfStandardErrorAndUnreachableEntries)
   const CodePage output_code_page("UTF-8");
   testing::StreamFiles streams;
   ASSERT_TRUE(streams.ok());
-  GapLines gaps(kBrenfoldLegacy, code_page, output_code_page, streams.err, false);
+  TerminalWindow gaps("in", "out", kBrenfoldLegacy, code_page, output_code_page, streams.out,
+                      streams.err);
   gaps.FileNotRead("C:\\t\\caf\xE9.txt", "Access is denied.");
   gaps.EntryUnreachable("C:\\t\\sub?");
-  gaps.Finish();
+  gaps.FinishGaps();
   EXPECT_EQ(Drain(streams.err),
             "brenfold-cli: cannot read C:\\t\\caf\xC3\xA9.txt: Access is denied.\n"
             "brenfold-cli: cannot reach C:\\t\\sub?: its name does not fit the code page, and "

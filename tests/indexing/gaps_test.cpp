@@ -14,7 +14,7 @@ using testing::Core;
 using testing::FakeFileSystem;
 using testing::RecordingWindow;
 
-class RecordingGaps final : public IndexGaps {
+class RecordingGaps final : public RunObserver {
  public:
   void FolderNotListed(std::string_view path, std::string_view reason) override {
     lines.push_back("list " + std::string(path) + ": " + std::string(reason));
@@ -55,7 +55,7 @@ TEST(Gaps, UnlistedFoldersAndUnreadFilesAreNamedInThePagesOrder) {
       core.threads(threads);
       RecordingWindow window("/t/", "/out");
       RecordingGaps gaps;
-      EXPECT_EQ(MakeIndex(core, window, nullptr, &gaps).result, MakeIndexOutcome::Result::kWritten);
+      EXPECT_EQ(MakeIndex(core, window, gaps).result, MakeIndexOutcome::Result::kWritten);
       EXPECT_EQ(gaps.lines, expected);
       const std::string page = fs.committed["/out/mstext.htm"];
       // The unreadable file keeps its size and gets the empty preview.
@@ -87,7 +87,7 @@ TEST(Gaps, EntriesThatNothingReachesAreLeftOutAndNamed) {
       core.threads(threads);
       RecordingWindow window("C:\\t", "C:\\out");
       RecordingGaps gaps;
-      EXPECT_EQ(MakeIndex(core, window, nullptr, &gaps).result, MakeIndexOutcome::Result::kWritten);
+      EXPECT_EQ(MakeIndex(core, window, gaps).result, MakeIndexOutcome::Result::kWritten);
       EXPECT_EQ(gaps.lines, (std::vector<std::string>{"unreachable C:\\t\\sub??",
                                                       "unreachable C:\\t\\??.txt"}));
       EXPECT_EQ(window.box, (std::vector<std::string>{"\\a.txt"}));

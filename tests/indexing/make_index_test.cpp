@@ -52,7 +52,7 @@ TEST(MakeIndex, RefillsTheBoxThenWritesThePageAndSaysNothing) {
 }
 
 // Keeps the last report of each kind.
-class LastProgress final : public IndexProgress {
+class LastProgress final : public RunObserver {
  public:
   std::size_t folders = 0, found = 0, written = 0, total = 0;
   void FolderScanned(std::size_t folders_scanned, std::size_t entries_found) override {
@@ -74,7 +74,7 @@ TEST(MakeIndex, ReportsHowFarTheScanAndThePageHaveCome) {
   const Core core(kBrenfold, file_system);
   RecordingWindow window("/t", "/out");
   LastProgress progress;
-  EXPECT_EQ(MakeIndex(core, window, &progress).result, MakeIndexOutcome::Result::kWritten);
+  EXPECT_EQ(MakeIndex(core, window, progress).result, MakeIndexOutcome::Result::kWritten);
   EXPECT_EQ(progress.folders, 3u);
   EXPECT_EQ(progress.found, 3u);
   EXPECT_EQ(progress.written, 3u);

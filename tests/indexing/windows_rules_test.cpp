@@ -166,7 +166,7 @@ TEST_F(NamesNotTheirOwn, ShowAsListedAndAreReachedByTheirShortNames) {
 TEST_F(NamesNotTheirOwn, TheSearchablePageLinksThemAlike) {
   Core core(kBrenfoldLegacy, fs, "windows-1252", "en_US.UTF-8", platform::kWindowsPathRules);
   RecordingWindow window("C:\\t", "C:\\out");
-  ASSERT_EQ(MakeIndex(core, window, nullptr, nullptr, PageForm::kSearchable).result,
+  ASSERT_EQ(MakeIndex(core, window, PageForm::kSearchable).result,
             MakeIndexOutcome::Result::kWritten);
   const std::string opening = "<script type=\"text/plain\" id=\"entries\">\r\n";
   const std::size_t data = Page().find(opening) + opening.size();

@@ -149,7 +149,7 @@ std::vector<PageBlock> BlocksOf(const std::string& page) {
 }
 
 // What a run could not take into the page, as brenfold-cli names it.
-class RecordingGaps final : public IndexGaps {
+class RecordingGaps final : public RunObserver {
  public:
   void FolderNotListed(std::string_view path, std::string_view) override {
     lines.push_back("list " + std::string(path));
@@ -554,7 +554,7 @@ TEST_F(Win32FileSystem, LegacyReachesNamesItsCodePageCannotSpellByTheirShortName
     legacy.threads(threads);
     RecordingWindow window(dir / "t", dir / "out");
     RecordingGaps gaps;
-    ASSERT_EQ(MakeIndex(legacy, window, nullptr, &gaps).result, MakeIndexOutcome::Result::kWritten);
+    ASSERT_EQ(MakeIndex(legacy, window, gaps).result, MakeIndexOutcome::Result::kWritten);
     std::multiset<std::string> names_expected;
     if (short_names) {
       EXPECT_EQ(window.box, shown);
