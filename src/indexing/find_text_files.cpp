@@ -8,6 +8,9 @@ namespace brenfold {
 
 namespace {
 
+// How many entries a listing takes between two reports of how far it has come.
+constexpr std::size_t kEntriesToldAtOnce = 256;
+
 // The scan keeps its own stack of open folders rather than recursing, so that a tree of
 // any depth ends where its paths no longer fit, not where the thread's stack does.
 class FolderScan {
@@ -66,25 +69,48 @@ class FolderScan {
   // this run by another way (links), contributes nothing.
   void Enter() {
     platform::IoError error;
-    std::optional<platform::FolderListing> listing =
-        context_.file_system.ListFolder(path_, listed_, &error);
-    if (!listing && IsTransient(error)) {
+    std::vector<platform::DirEntry> entries;
+    std::optional<platform::FolderId> id = List(entries, error);
+    if (!id && IsTransient(error)) {
       // Nothing else of the run holds a file open: once more, and then it counts.
       error = {};
-      listing = context_.file_system.ListFolder(path_, listed_, &error);
-      if (!listing && IsTransient(error)) {
+      id = List(entries, error);
+      if (!id && IsTransient(error)) {
         throw RunFailure(true, std::string(ShownFolderPath(context_.path_rules, path_)),
                          error.reason);
       }
     }
-    if (!listing) {
+    if (!id) {
       if (gaps_ != nullptr && error.kind == platform::IoError::Kind::kOther) {
         gaps_->FolderNotListed(ShownFolderPath(context_.path_rules, path_), error.reason);
       }
       return;
     }
-    if (!listed_.insert(listing->id).second) return;
-    stack_.push_back({std::move(listing->entries), 0, false, path_.size(), prefix_.size(), {}});
+    if (!listed_.insert(*id).second) return;
+    stack_.push_back({std::move(entries), 0, false, path_.size(), prefix_.size(), {}});
+  }
+
+  // The folder at path_'s subfolders and wanted entries into `entries`, in listing order,
+  // told as they come; its identity, or nothing when it cannot be listed.
+  std::optional<platform::FolderId> List(std::vector<platform::DirEntry>& entries,
+                                         platform::IoError& error) {
+    entries.clear();
+    const std::size_t found_before = entries_found_;
+    std::size_t taken = 0;
+    const auto take = [&](std::string_view name, bool is_folder) {
+      const bool wanted = HasWantedExtension(context_.path_rules, name) && !IsIndexFileName(name);
+      if (wanted) ++entries_found_;
+      if (wanted || is_folder) entries.push_back({std::string(name), is_folder});
+      // A folder of many entries is told as it goes; the front end keeps its own pace.
+      if (++taken % kEntriesToldAtOnce == 0 && progress_ != nullptr) {
+        progress_->FolderScanned(folders_scanned_, entries_found_);
+      }
+    };
+    std::optional<platform::FolderId> id = context_.file_system.ListFolderInto(
+        path_, [this](const platform::FolderId& folder) { return !listed_.contains(folder); }, take,
+        &error);
+    if (!id) entries_found_ = found_before;
+    return id;
   }
 
   void Leave() {
@@ -96,7 +122,7 @@ class FolderScan {
     }
     stack_.pop_back();
     ++folders_scanned_;
-    if (progress_ != nullptr) progress_->FolderScanned(folders_scanned_, found_.size());
+    if (progress_ != nullptr) progress_->FolderScanned(folders_scanned_, entries_found_);
   }
 
   const IndexingContext& context_;
@@ -108,6 +134,7 @@ class FolderScan {
   std::string path_;    // of the folder being listed, or of the subfolder to enter
   std::string prefix_;  // its entry path
   std::size_t folders_scanned_ = 0;
+  std::size_t entries_found_ = 0;  // the wanted entries of every folder listed so far
 };
 
 }  // namespace

@@ -290,7 +290,7 @@ class ParallelEntries {
 
  private:
   static constexpr std::size_t kNoChunk = SIZE_MAX;
-  static constexpr auto kProgressInterval = std::chrono::milliseconds(50);
+  static constexpr auto kProgressInterval = kLongestReportGap;
   static constexpr std::size_t kUsualChunkBytes = 256 * 1024;
   // An entry that could not be read, to be named in order.
   struct EntryGap {

@@ -22,7 +22,10 @@ namespace {
 
 // How often a walk that waits for a folder still reports how far the threads have come,
 // however often other folders are done meanwhile.
-constexpr auto kProgressInterval = std::chrono::milliseconds(50);
+constexpr auto kProgressInterval = kLongestReportGap;
+// A listing under way adds its wanted entries to the count in steps of this many, so that
+// the threads seldom meet on it.
+constexpr std::size_t kEntriesToldAtOnce = 256;
 
 // One folder as a thread found it at one path.
 struct Node {
@@ -153,6 +156,13 @@ class ParallelScan {
     };
     std::size_t listed = 0;
     std::vector<std::uint32_t> wanted;
+    // The wanted entries of this listing that entries_found_ counts already: a folder of
+    // many entries is told as it goes, not only once it is done.
+    std::size_t told = 0;
+    const auto take_back_told = [&] {
+      entries_found_ -= told;
+      told = 0;
+    };
     const platform::PathRules& rules = context_.path_rules;
     const std::string& path = node.path;
     // Entries are taken as they are read, so that a folder of millions is never held
@@ -164,7 +174,13 @@ class ParallelScan {
       if (!is_folder && !is_wanted) return;
       node.names += name;
       node.entries.push_back({static_cast<std::uint32_t>(node.names.size()), is_folder, is_wanted});
-      if (is_wanted) wanted.push_back(static_cast<std::uint32_t>(node.entries.size() - 1));
+      if (is_wanted) {
+        wanted.push_back(static_cast<std::uint32_t>(node.entries.size() - 1));
+        if (wanted.size() - told == kEntriesToldAtOnce) {
+          entries_found_ += kEntriesToldAtOnce;
+          told = wanted.size();
+        }
+      }
       if (is_folder) {
         auto child = std::make_unique<Node>();
         child->path.reserve(path.size() + name.size() + 1);
@@ -178,6 +194,7 @@ class ParallelScan {
       node.entries.clear();
       node.children.clear();
       wanted.clear();
+      take_back_told();
       return context_.file_system.ListFolderInto(path, claim, take, &node.failure, &stop_);
     };
     const auto start = DiskWaits::Clock::now();
@@ -201,6 +218,7 @@ class ParallelScan {
     if (disk_waits.Slow(start, listed)) threads_.GrowTo(MostThreads(context_));
     // A stopped scan has no use for what a listing cut short holds.
     if (!id || stop_.load()) {
+      take_back_told();
       node.ReleaseEntries();
       node.children.clear();
       return;
@@ -219,7 +237,7 @@ class ParallelScan {
       node.own_order = std::move(wanted);
     }
     node.state = Node::State::kListed;
-    entries_found_ += node.own_order.size();
+    entries_found_ += node.own_order.size() - told;
     ++folders_listed_;
   }
 

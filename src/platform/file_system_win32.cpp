@@ -341,14 +341,21 @@ class Win32FileSystem final : public FileSystem {
 
   std::optional<FolderListing> ListFolder(const std::string& path, const FolderIdSet& listed,
                                           IoError* error) override {
-    return List(
+    return ListKept(
         path, [&listed](const FolderId& id) { return listed.count(id) == 0; }, error, nullptr);
   }
 
   std::optional<FolderListing> ListFolderOnce(
       const std::string& path, const std::function<bool(const FolderId&)>& first_time,
       IoError* error, const std::atomic<bool>* stop) override {
-    return List(path, first_time, error, stop);
+    return ListKept(path, first_time, error, stop);
+  }
+
+  std::optional<FolderId> ListFolderInto(const std::string& path,
+                                         const std::function<bool(const FolderId&)>& first_time,
+                                         const TakeEntry& take, IoError* error,
+                                         const std::atomic<bool>* stop) override {
+    return List(path, first_time, take, error, stop);
   }
 
   std::unique_ptr<EntryProbe> StartProbe() override {
@@ -410,8 +417,23 @@ class Win32FileSystem final : public FileSystem {
   };
 
   template <typename FirstTime>
-  std::optional<FolderListing> List(const std::string& path, const FirstTime& first_time,
-                                    IoError* error, const std::atomic<bool>* stop) {
+  std::optional<FolderListing> ListKept(const std::string& path, const FirstTime& first_time,
+                                        IoError* error, const std::atomic<bool>* stop) {
+    std::vector<DirEntry> entries;
+    std::optional<FolderId> id = List(
+        path, first_time,
+        [&entries](std::string_view name, bool is_folder) {
+          entries.push_back({std::string(name), is_folder});
+        },
+        error, stop);
+    if (!id) return std::nullopt;
+    return FolderListing{*id, std::move(entries)};
+  }
+
+  // Hands each entry to `take` as it is read.
+  template <typename FirstTime, typename Take>
+  std::optional<FolderId> List(const std::string& path, const FirstTime& first_time,
+                               const Take& take, IoError* error, const std::atomic<bool>* stop) {
     // A folder of a million entries is no reason to keep a stopped scan waiting.
     const auto stopped = [stop] {
       return stop != nullptr && stop->load(std::memory_order_relaxed);
@@ -421,8 +443,8 @@ class Win32FileSystem final : public FileSystem {
       Fail(ERROR_FILENAME_EXCED_RANGE, error);
       return std::nullopt;
     }
-    FolderListing listing;
-    if (const DWORD code = IdentityOf(SystemPath(path, names_), &listing.id); code != 0) {
+    FolderId id;
+    if (const DWORD code = IdentityOf(SystemPath(path, names_), &id); code != 0) {
       Fail(code, error);
       return std::nullopt;
     }
@@ -434,10 +456,10 @@ class Win32FileSystem final : public FileSystem {
         Fail(::GetLastError(), error);
         return false;
       }
-      if (!first_time(listing.id)) return true;  // reached again: not read twice
+      if (!first_time(id)) return true;  // reached again: not read twice
       // An error part way ends the listing like its end does; what was read so far stays.
       do {
-        Add(listing, name_of(data.cFileName), data.dwFileAttributes);
+        HandOver(take, name_of(data.cFileName), data.dwFileAttributes);
       } while (!stopped() && find_next(find.handle, &data));
       return true;
     };
@@ -456,7 +478,7 @@ class Win32FileSystem final : public FileSystem {
                     data, ::FindNextFileW, [](const wchar_t* name) { return WideToUtf8(name); });
     }
     if (!opened) return std::nullopt;
-    return listing;
+    return id;
   }
 
   // Where the folder part of a path ends: after its last '\', '/' or drive colon.
@@ -490,10 +512,11 @@ class Win32FileSystem final : public FileSystem {
     return 0;
   }
 
-  static void Add(FolderListing& listing, std::string name, DWORD attributes) {
+  template <typename Take>
+  static void HandOver(const Take& take, const std::string& name, DWORD attributes) {
     if (name == "." || name == "..") return;
     // A link to a folder is marked as a directory too.
-    listing.entries.push_back({std::move(name), (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    take(name, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
   }
 
   NameEncoding names_;

@@ -122,6 +122,88 @@ TEST(CallersTurn, ProgressComesWhileAFolderIsHeldAndOthersKeepArriving) {
   EXPECT_LT(fs.listed_when_heard, kOthers);
 }
 
+// A folder of many entries, read an entry at a time, that waits half way until the caller
+// has been told of some of them (or a long while has passed).
+class BigFolderFileSystem final : public ForwardingFileSystem {
+ public:
+  static constexpr int kEntries = 4096;
+
+  explicit BigFolderFileSystem(FakeFileSystem& fake) : ForwardingFileSystem(fake) {}
+  std::optional<platform::FolderId> ListFolderInto(
+      const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
+      const TakeEntry& take, platform::IoError* error, const std::atomic<bool>* stop) override {
+    if (path != "/t/big/") {
+      return ForwardingFileSystem::ListFolderInto(path, first_time, take, error, stop);
+    }
+    const platform::FolderId id{9, 9};
+    if (!first_time(id)) return id;
+    SetUnderWay(true);
+    for (int i = 0; i < kEntries; ++i) {
+      if (i == kEntries / 2) {
+        std::unique_lock lock(mutex_);
+        told_changed_.wait_for(lock, std::chrono::seconds(10), [this] { return told_; });
+      }
+      take("f" + std::to_string(i) + ".txt", false);
+    }
+    SetUnderWay(false);
+    return id;
+  }
+
+  // From the caller's progress.
+  void Heard(std::size_t entries_found) {
+    const std::lock_guard lock(mutex_);
+    // The other folder's one entry, and a quarter of the big one's at least.
+    if (under_way_ && entries_found > kEntries / 4) {
+      told_ = true;
+      told_changed_.notify_all();
+    }
+  }
+  bool told() {
+    const std::lock_guard lock(mutex_);
+    return told_;
+  }
+
+ private:
+  void SetUnderWay(bool under_way) {
+    const std::lock_guard lock(mutex_);
+    under_way_ = under_way;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable told_changed_;
+  bool under_way_ = false;
+  bool told_ = false;
+};
+
+class TellingProgress final : public IndexProgress {
+ public:
+  explicit TellingProgress(BigFolderFileSystem& fs) : fs_(fs) {}
+  void FolderScanned(std::size_t, std::size_t entries_found) override { fs_.Heard(entries_found); }
+  void EntryWritten(std::size_t, std::size_t) override {}
+
+ private:
+  BigFolderFileSystem& fs_;
+};
+
+// The entries found in a folder of many are told while it is listed, not once it is done:
+// by the listing itself on one thread, at the walk's turns on several.
+TEST(CallersTurn, AFolderOfManyEntriesIsToldAsItIsListed) {
+  for (const unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    FakeFileSystem fake;
+    fake.AddFile("/t/small/a.txt");
+    fake.AddFolder("/t/big");
+    BigFolderFileSystem fs(fake);
+    Core core(kBrenfold, fs);
+    core.threads(threads);
+    TellingProgress progress(fs);
+    FoundList found;
+    FindTextFiles(core, "/t", "", found, &progress);
+    EXPECT_EQ(found.size(), BigFolderFileSystem::kEntries + 1u);
+    EXPECT_TRUE(fs.told());
+  }
+}
+
 struct Closed {};
 
 // A folder without end, read an entry at a time as the native listings read theirs: it

@@ -52,6 +52,23 @@ TEST_P(FileSystemContract, AStoppedListingEndsBetweenEntries) {
   EXPECT_TRUE(!stopped || stopped->entries.size() <= 1u);
 }
 
+// Entries reach `take` as they are read, so that a scan can tell how far a folder of many
+// has come while it is listed.
+TEST_P(FileSystemContract, AListingHandsEachEntryOverAsItReadsIt) {
+  for (int i = 0; i < 300; ++i) tree.AddFile("f" + std::to_string(i) + ".txt", "");
+  std::atomic<bool> stop{false};
+  std::size_t taken = 0;
+  const auto id = file_system.ListFolderInto(
+      tree.FolderPath(""), [](const platform::FolderId&) { return true; },
+      [&](std::string_view, bool) {
+        ++taken;
+        stop = true;  // read whole before the first entry was handed over, all 300 come
+      },
+      nullptr, &stop);
+  EXPECT_TRUE(id);
+  EXPECT_EQ(taken, 1u);
+}
+
 // What is not there is told from what cannot be had, so that only the second is named.
 TEST_P(FileSystemContract, FailuresTellWhatIsNotThere) {
   tree.AddFile("a.txt", "one");

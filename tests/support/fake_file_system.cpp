@@ -278,6 +278,20 @@ void FakeFileSystem::TakeRequestTime() {
 std::optional<platform::FolderListing> FakeFileSystem::ListFolderOnce(
     const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
     platform::IoError* error, const std::atomic<bool>* stop) {
+  std::vector<platform::DirEntry> entries;
+  const std::optional<platform::FolderId> id = ListFolderInto(
+      path, first_time,
+      [&entries](std::string_view name, bool is_folder) {
+        entries.push_back({std::string(name), is_folder});
+      },
+      error, stop);
+  if (!id) return std::nullopt;
+  return platform::FolderListing{*id, std::move(entries)};
+}
+
+std::optional<platform::FolderId> FakeFileSystem::ListFolderInto(
+    const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
+    const TakeEntry& take, platform::IoError* error, const std::atomic<bool>* stop) {
   if (before_listing) before_listing(path);
   TakeRequestTime();
   if (FailsBeforeLookup(path, error)) return std::nullopt;
@@ -290,9 +304,7 @@ std::optional<platform::FolderListing> FakeFileSystem::ListFolderOnce(
     Fail(error, kOther, "Permission denied");
     return std::nullopt;
   }
-  platform::FolderListing listing;
-  listing.id = node->id;
-  if (!first_time(listing.id)) return listing;
+  if (!first_time(node->id)) return node->id;
   {
     const std::lock_guard lock(counts_mutex);
     ++folders_read;
@@ -302,9 +314,9 @@ std::optional<platform::FolderListing> FakeFileSystem::ListFolderOnce(
   for (const std::string& name : node->children) {
     if (stop != nullptr && stop->load()) break;
     const Node* child = Find((base == root ? "" : base) + root + name);
-    listing.entries.push_back({name, child != nullptr && child->is_folder});
+    take(name, child != nullptr && child->is_folder);
   }
-  return listing;
+  return node->id;
 }
 
 bool FakeFileSystem::HasDots(const std::string& path) const {

@@ -51,6 +51,11 @@ class FakeFileSystem final : public platform::FileSystem {
   std::optional<platform::FolderListing> ListFolderOnce(
       const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
       platform::IoError* error = nullptr, const std::atomic<bool>* stop = nullptr) override;
+  // Hands each entry over as it reads it, as the native file systems do.
+  std::optional<platform::FolderId> ListFolderInto(
+      const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
+      const TakeEntry& take, platform::IoError* error = nullptr,
+      const std::atomic<bool>* stop = nullptr) override;
   std::unique_ptr<platform::EntryProbe> StartProbe() override;
   // Follows links and takes "." and ".." component by component, as a system does. Paths
   // with "." or ".." in them are looked up that way everywhere.
