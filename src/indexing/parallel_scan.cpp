@@ -26,6 +26,8 @@ constexpr auto kProgressInterval = kLongestReportGap;
 // A listing under way adds its wanted entries to the count in steps of this many, so that
 // the threads seldom meet on it.
 constexpr std::size_t kEntriesToldAtOnce = 256;
+// The walk over a folder of many entries reports after each this many, as its waits do.
+constexpr std::size_t kEntriesBetweenReports = 1 << 16;
 
 // One folder as a thread found it at one path.
 struct Node {
@@ -301,6 +303,7 @@ class ParallelScan {
       frame.entered = false;
       ++frame.next;
       if (entry.wanted && !context_.variant.sort_folder_entries) found_.push_back(prefix_, name);
+      if (frame.next % kEntriesBetweenReports == 0) Report();  // a folder of many
     }
   }
 
@@ -352,7 +355,11 @@ class ParallelScan {
     Node& listing = *frame.listing;
     if (context_.variant.sort_folder_entries) {
       prefix_.resize(frame.prefix_size);
-      for (std::uint32_t i : listing.own_order) found_.push_back(prefix_, listing.Name(i));
+      std::size_t taken = 0;
+      for (std::uint32_t i : listing.own_order) {
+        found_.push_back(prefix_, listing.Name(i));
+        if (++taken % kEntriesBetweenReports == 0) Report();
+      }
     }
     listing.ReleaseEntries();
     stack_.pop_back();

@@ -23,7 +23,7 @@ class IndexProgress {
   // After each folder is listed, and while a folder of many entries is listed: the entries
   // found count the wanted ones of the listings under way too.
   virtual void FolderScanned(std::size_t folders_scanned, std::size_t entries_found) = 0;
-  // While the page is written, after each entry.
+  // While the page is written: once before its file is made, and after each entry.
   virtual void EntryWritten(std::size_t entries_written, std::size_t entries_total) = 0;
 };
 

@@ -128,7 +128,8 @@ class BigFolderFileSystem final : public ForwardingFileSystem {
  public:
   static constexpr int kEntries = 4096;
 
-  explicit BigFolderFileSystem(FakeFileSystem& fake) : ForwardingFileSystem(fake) {}
+  explicit BigFolderFileSystem(FakeFileSystem& fake, int entries = kEntries)
+      : ForwardingFileSystem(fake), entries_(entries) {}
   std::optional<platform::FolderId> ListFolderInto(
       const std::string& path, const std::function<bool(const platform::FolderId&)>& first_time,
       const TakeEntry& take, platform::IoError* error, const std::atomic<bool>* stop) override {
@@ -138,22 +139,25 @@ class BigFolderFileSystem final : public ForwardingFileSystem {
     const platform::FolderId id{9, 9};
     if (!first_time(id)) return id;
     SetUnderWay(true);
-    for (int i = 0; i < kEntries; ++i) {
-      if (i == kEntries / 2) {
+    for (int i = 0; i < entries_; ++i) {
+      if (i == entries_ / 2) {
         std::unique_lock lock(mutex_);
         told_changed_.wait_for(lock, std::chrono::seconds(10), [this] { return told_; });
       }
       take("f" + std::to_string(i) + ".txt", false);
     }
     SetUnderWay(false);
+    listed_ = true;
     return id;
   }
+  // Whether its listing is over.
+  bool listed() const { return listed_.load(); }
 
   // From the caller's progress.
   void Heard(std::size_t entries_found) {
     const std::lock_guard lock(mutex_);
     // The other folder's one entry, and a quarter of the big one's at least.
-    if (under_way_ && entries_found > kEntries / 4) {
+    if (under_way_ && entries_found > static_cast<std::size_t>(entries_ / 4)) {
       told_ = true;
       told_changed_.notify_all();
     }
@@ -169,6 +173,8 @@ class BigFolderFileSystem final : public ForwardingFileSystem {
     under_way_ = under_way;
   }
 
+  const int entries_;
+  std::atomic<bool> listed_{false};
   std::mutex mutex_;
   std::condition_variable told_changed_;
   bool under_way_ = false;
@@ -202,6 +208,36 @@ TEST(CallersTurn, AFolderOfManyEntriesIsToldAsItIsListed) {
     EXPECT_EQ(found.size(), BigFolderFileSystem::kEntries + 1u);
     EXPECT_TRUE(fs.told());
   }
+}
+
+// Once a folder of many entries is listed, the walk takes them into the found list with the
+// caller's turn in between, as its waits give it.
+TEST(CallersTurn, TheWalkOverAFolderOfManyEntriesReportsAsItGoes) {
+  constexpr int kEntries = 200'000;
+  FakeFileSystem fake;
+  fake.AddFolder("/t/big");
+  BigFolderFileSystem fs(fake, kEntries);
+  class Counting final : public IndexProgress {
+   public:
+    explicit Counting(BigFolderFileSystem& fs) : fs_(fs) {}
+    void FolderScanned(std::size_t, std::size_t entries_found) override {
+      fs_.Heard(entries_found);  // the listing goes on past half way
+      if (fs_.listed()) ++after_listing;
+    }
+    void EntryWritten(std::size_t, std::size_t) override {}
+    int after_listing = 0;
+
+   private:
+    BigFolderFileSystem& fs_;
+  } progress(fs);
+  // The legacy scan, which sorts nothing: the walk follows the listing at once.
+  Core core(kBrenfoldLegacy, fs);
+  core.threads(4);
+  FoundList found;
+  FindTextFiles(core, "/t", "", found, &progress);
+  EXPECT_EQ(found.size(), static_cast<std::size_t>(kEntries));
+  // The big folder and the top one done, and at least three turns while the 200,000 went in.
+  EXPECT_GE(progress.after_listing, 5);
 }
 
 struct Closed {};
