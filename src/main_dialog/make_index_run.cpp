@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "main_dialog/fill_pace.h"
+
 namespace brenfold {
 
 namespace {
@@ -15,7 +17,8 @@ struct RunClosed {};
 // Each piece of the box's filling takes about this long, so that the window, which handles
 // its events after each, answers within a twentieth of a second. An edit control of Wine
 // takes 20 ms and more for any change once it holds 600,000 lines, and the shorter the
-// pieces, the more of them: 25 ms fill such a box in a minute, 30 ms in 45 s.
+// pieces, the more of them: 25 ms fill such a box in a minute, 30 ms in 45 s. The box fills
+// once the page is whole: pieces while the page's threads keep Wine busy took twice as long.
 constexpr auto kPieceTime = std::chrono::milliseconds(30);
 
 }  // namespace
@@ -29,8 +32,6 @@ void MakeIndexRun::Button1Click() {
   if (running_) return;
   running_ = true;
   close_asked_ = false;
-  fill_pace_.reset();
-  filled_ = false;
   events_pace_.Restart();
   caption_pace_.Restart();
   host_.StartDroppingInput();
@@ -77,13 +78,10 @@ void MakeIndexRun::FolderScanned(std::size_t folders_scanned, std::size_t entrie
   HandleEvents();
 }
 
-// The found lines are all held by the time the page is written: the box fills meanwhile, a
-// piece at each turn of the window, as the command puts them in the box before the page.
 void MakeIndexRun::EntryWritten(std::size_t entries_written, std::size_t entries_total) {
   if (!running_ || !events_pace_.Due()) return;
   if (caption_pace_.Due()) ShowProgress(PageProgressText(entries_written, entries_total));
   HandleEvents();
-  if (ShowFoundFilesPiece()) HandleEvents();
 }
 
 void MakeIndexRun::ShowProgress(std::string_view text) {
@@ -96,27 +94,17 @@ void MakeIndexRun::HandleEvents() {
 }
 
 // An edit control takes seconds for a few hundred thousand lines in one step, during which
-// the window would answer nothing; in pieces it answers after each. False when all show
-// already.
-bool MakeIndexRun::ShowFoundFilesPiece() {
-  if (filled_) return false;
-  if (!fill_pace_) {
-    fill_pace_.emplace(kPieceTime);
-    lines_to_show_ = host_.ShowFoundFiles(0);
-  }
-  const std::size_t lines = fill_pace_->lines();
-  const auto start = std::chrono::steady_clock::now();
-  lines_left_ = host_.ShowFoundFiles(lines);
-  fill_pace_->Took(lines, std::chrono::steady_clock::now() - start);
-  filled_ = lines_left_ == 0;
-  return true;
-}
-
+// the window would answer nothing; in pieces it answers after each.
 void MakeIndexRun::ShowFoundFilesInPieces() {
-  while (ShowFoundFilesPiece() && !filled_) {
-    if (caption_pace_.Due()) {
-      ShowProgress(FoundFilesProgressText(lines_to_show_ - lines_left_, lines_to_show_));
-    }
+  const std::size_t total = host_.ShowFoundFiles(0);
+  FillPace pace(kPieceTime);
+  for (;;) {
+    const std::size_t lines = pace.lines();
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t left = host_.ShowFoundFiles(lines);
+    pace.Took(lines, std::chrono::steady_clock::now() - start);
+    if (left == 0) return;
+    if (caption_pace_.Due()) ShowProgress(FoundFilesProgressText(total - left, total));
     HandleEvents();
   }
 }

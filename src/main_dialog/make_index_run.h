@@ -1,20 +1,18 @@
 // The Make Index button of either front end: one run of the command on the window's thread,
-// until the last found line shows (the box fills in pieces while the page is written and
-// after). While it runs, the window takes no input but stays painted and answers, and its
-// caption tells how far the run has come; its close box ends the run (no page is committed
-// before it is whole) and then the window. What a toolkit must do for it is RunHost; the rest
-// is the same for every front end.
+// until the last found line shows (the box fills in pieces once the page is whole). While it
+// runs, the window takes no input but stays painted and answers, and its caption tells how
+// far the run has come; its close box ends the run (no page is committed before it is
+// whole) and then the window. What a toolkit must do for it is RunHost; the rest is the same
+// for every front end.
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "indexing/indexing_context.h"
 #include "indexing/make_index.h"
 #include "indexing/progress.h"
-#include "main_dialog/fill_pace.h"
 #include "main_dialog/window_variant.h"
 
 namespace brenfold {
@@ -63,7 +61,6 @@ class MakeIndexRun final : private IndexProgress {
   void EntryWritten(std::size_t entries_written, std::size_t entries_total) override;
   void ShowProgress(std::string_view text);
   void HandleEvents();
-  bool ShowFoundFilesPiece();
   void ShowFoundFilesInPieces();
   void EndRun();
 
@@ -77,12 +74,6 @@ class MakeIndexRun final : private IndexProgress {
   ProgressPace caption_pace_{std::chrono::milliseconds(50)};
   bool running_ = false;
   bool close_asked_ = false;  // the close box was pressed during the run
-  // The box's filling, once the found lines are held: how long its pieces are, how many
-  // lines there are to show, how many of them are left, and whether all show.
-  std::optional<FillPace> fill_pace_;
-  std::size_t lines_to_show_ = 0;
-  std::size_t lines_left_ = 0;
-  bool filled_ = false;
 };
 
 // The words of the caption while the found lines go into the box.

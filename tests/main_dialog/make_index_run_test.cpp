@@ -123,7 +123,7 @@ TEST(MakeIndexRun, ALongRunShowsItsProgressInTheCaptionAndTheLinesAtTheEnd) {
   };
   ClickOverASlowTree(click, [](StandInWindow& window, SlowTree& tree) {
     ASSERT_GT(window.events_handled, 0);
-    EXPECT_EQ(window.fewest_lines_during_run, 1u);  // the box keeps its old line during the scan
+    EXPECT_EQ(window.fewest_lines_during_run, 1u);  // the box keeps its old line until the end
     ASSERT_GE(window.captions.size(), 2u);
     EXPECT_TRUE(StartsWith(window.captions.front(), "Leafwick Ver1.3 - "));
     EXPECT_NE(window.captions.front().find(" folders scanned, "), std::string::npos);
@@ -151,9 +151,8 @@ TEST(MakeIndexRun, TheCloseBoxEndsTheRunWithoutAPageAndThenTheWindow) {
   });
 }
 
-// The box fills in pieces while the page is written and after, with the window's turn after
-// each: the user looks on, or closes the window then, which keeps the old page or the whole
-// new one.
+// The box fills once the page is whole, in pieces, with the window's turn after each: the
+// user looks on, or closes the window then, which keeps the new page.
 TEST(MakeIndexRun, TheFoundLinesGoIntoTheBoxInPiecesWhileTheWindowHandlesItsEvents) {
   constexpr std::size_t kFiles = 3000;
   FakeFileSystem file_system;
@@ -169,17 +168,16 @@ TEST(MakeIndexRun, TheFoundLinesGoIntoTheBoxInPiecesWhileTheWindowHandlesItsEven
     file_system.committed.clear();
     StandInWindow window(core, "/t");
     std::vector<std::size_t> lines_at_turns;  // while the box was partly filled
-    bool page_at_close = false;
     window.during_run = [&] {
       if (window.box.size() <= 1 || window.box.size() >= kFiles) return;
       lines_at_turns.push_back(window.box.size());
+      EXPECT_EQ(file_system.committed.count("/out/mstext.htm"), 1u);
       if (close) {
-        page_at_close = !file_system.committed.empty();
         EXPECT_FALSE(window.run.CloseAsked());
       }
     };
     window.run.Button1Click();
-    EXPECT_EQ(file_system.committed.count("/out/mstext.htm"), close && !page_at_close ? 0u : 1u);
+    EXPECT_EQ(file_system.committed.count("/out/mstext.htm"), 1u);
     EXPECT_FALSE(window.run.running());
     EXPECT_FALSE(window.dropping_input);
     EXPECT_EQ(window.captions.back(), "Leafwick Ver1.3");

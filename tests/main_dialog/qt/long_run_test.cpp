@@ -290,10 +290,10 @@ TEST_F(LongRun, TheCloseBoxEndsTheRunKeepingTheOldPageAndLeavingNothing) {
   }
 }
 
-// The box fills in pieces while the page is written and after, and the window handles its
-// events after each: the user looks on, or closes the window then, which leaves the old
-// page or the whole new one, and nothing beside it.
-TEST_F(LongRun, TheBoxFillsInPiecesWhileTheWindowAnswersAndAClosedWindowLeavesAWholePage) {
+// Once the page is whole the box fills in pieces, and the window handles its events after
+// each: the user looks on, or closes the window then, which leaves the new page and nothing
+// beside it.
+TEST_F(LongRun, TheBoxFillsInPiecesWhileTheWindowAnswersAndAClosedWindowKeepsTheNewPage) {
   constexpr int kLines = 1004;  // the fixture's four and these
   char name[32];
   for (int i = 0; i < kLines - 4; ++i) {
@@ -321,10 +321,8 @@ TEST_F(LongRun, TheBoxFillsInPiecesWhileTheWindowAnswersAndAClosedWindowLeavesAW
 
     EXPECT_TRUE(answerer.boxes.empty());
     const std::string page = ReadFile(temp / "out/mstext.htm");
-    if (!close || page != "the old page") {
-      EXPECT_NE(page.find("f0999.txt"), std::string::npos);
-      EXPECT_TRUE(page.ends_with("</html>\r\n"));
-    }
+    EXPECT_NE(page.find("f0999.txt"), std::string::npos);
+    EXPECT_TRUE(page.ends_with("</html>\r\n"));
     EXPECT_EQ(NamesIn(temp / "out"), std::vector<std::string>{"mstext.htm"});
     EXPECT_EQ(window.form().windowTitle(), QStringLiteral("Leafwick Ver1.3"));
     EXPECT_TRUE(window.Memo1()->toPlainText().contains(u"/many/f0000.txt\n/many/f0001.txt\n"));
