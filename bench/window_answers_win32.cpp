@@ -4,9 +4,10 @@
 // takes to be answered, and the caption is read (from the system, not the program) every
 // 10 ms, until the last found line shows.
 //   bench-window-answers-win32 PROGRAM TEXT_FOLDER OUTPUT_FOLDER FOUND_LINES [CLOSE_AT]
-// CLOSE_AT closes the window (its close box) that many milliseconds after the click, or at
-// the first caption that holds those words ("scanned", "writing", "showing"); the time
-// from the close to the program's end is printed then.
+// CLOSE_AT closes the window (its close box) that many milliseconds after the click, at the
+// first caption that holds those words ("scanned", "writing", "showing"), or with "end" as
+// soon as the caption is the window's own again; the time from the close to the program's
+// end is printed then.
 #include <windows.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "main_dialog/win32/resource.h"
+#include "main_dialog/win32/visible_dialog.h"
 
 namespace {
 
@@ -28,25 +30,6 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration duration) {
   return std::chrono::duration<double>(duration).count();
-}
-
-struct Search {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK FindDialog(HWND window, LPARAM lparam) {
-  auto* search = reinterpret_cast<Search*>(lparam);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  wchar_t class_name[16] = {};
-  GetClassNameW(window, class_name, 16);
-  if (process != search->process || !IsWindowVisible(window) ||
-      std::wstring(class_name) != L"#32770") {
-    return TRUE;
-  }
-  search->found = window;
-  return FALSE;
 }
 
 // The caption as the system holds it: no message reaches the program.
@@ -85,12 +68,11 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "cannot start the program: error %lu\n", GetLastError());
     return 1;
   }
-  Search search{process.dwProcessId, nullptr};
-  for (int i = 0; i < 1000 && search.found == nullptr; ++i) {
-    EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
-    if (search.found == nullptr) Sleep(20);
+  HWND window = nullptr;
+  for (int i = 0; i < 1000 && window == nullptr; ++i) {
+    window = brenfold::testing::VisibleDialogOf(process.dwProcessId);
+    if (window == nullptr) Sleep(20);
   }
-  HWND window = search.found;
   if (window == nullptr) {
     std::fprintf(stderr, "the program's window never came\n");
     return 1;
@@ -163,9 +145,10 @@ int wmain(int argc, wchar_t** argv) {
       caption_since = now;
       ++caption_changes;
     }
-    if (!closed && !close_at.empty() &&
-        (close_by_time ? Seconds(now - start) * 1000 >= close_at_ms
-                       : caption.find(close_at) != std::wstring::npos)) {
+    const bool close_now = close_by_time        ? Seconds(now - start) * 1000 >= close_at_ms
+                           : close_at == L"end" ? caption_changes > 0 && caption == own_caption
+                                                : caption.find(close_at) != std::wstring::npos;
+    if (!closed && !close_at.empty() && close_now) {
       PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
       close_sent = Clock::now();
       closed = true;
