@@ -26,10 +26,12 @@ using scan::Nodes;
 
 // How often a walk that waits for a folder still reports how far the threads have come,
 // however often other folders are done meanwhile.
-constexpr auto kProgressInterval = std::chrono::milliseconds(50);
+constexpr auto kProgressInterval = kLongestReportGap;
 // A listing under way adds its wanted entries to the count in steps of this many, so that
 // the threads seldom meet on it; one on the walking thread reports at each step.
 constexpr std::size_t kEntriesToldAtOnce = 256;
+// The walk over a folder of many entries reports after each this many, as its waits do.
+constexpr std::size_t kEntriesBetweenReports = 1 << 16;
 
 class FolderScan {
  public:
@@ -321,6 +323,7 @@ class FolderScan {
       if (entry.wanted && !context_.variant.sort_folder_entries) {
         found_.push_back(prefix_, name, reach_prefix_, reach_name);
       }
+      if (frame.next % kEntriesBetweenReports == 0) Report();  // a folder of many
     }
   }
 
@@ -372,8 +375,10 @@ class FolderScan {
     if (context_.variant.sort_folder_entries) {
       prefix_.resize(frame.prefix_size);
       reach_prefix_.resize(frame.reach_prefix_size);
+      std::size_t taken = 0;
       for (std::uint32_t i : listing.own_order) {
         found_.push_back(prefix_, listing.Name(i), reach_prefix_, listing.ReachName(i));
+        if (++taken % kEntriesBetweenReports == 0) Report();
       }
     }
     listing.ReleaseEntries();

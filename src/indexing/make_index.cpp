@@ -28,6 +28,8 @@ MakeIndexOutcome Run(const IndexingContext& context, IndexWindow& window, IndexP
   }
   window.ClearFoundFiles();
   for (std::string_view entry : found) window.AddFoundFile(entry);
+  // The page starts: a front end hears of it before the page's file is even made.
+  if (progress != nullptr) progress->EntryWritten(0, found.size());
 
   platform::IoError error;
   try {

@@ -20,7 +20,7 @@ namespace brenfold {
 
 namespace {
 
-constexpr auto kProgressInterval = std::chrono::milliseconds(50);
+constexpr auto kProgressInterval = kLongestReportGap;
 
 // What is made ahead of the chunk being written is bounded, so that the memory stays the same
 // however long the list: so many chunks ahead (ChunksAhead), each of so many entries and so

@@ -9,16 +9,21 @@
 
 namespace brenfold {
 
+// A window that handles its events at the reports answers well within a twentieth of a
+// second.
+inline constexpr std::chrono::milliseconds kLongestReportGap{20};
+
 // While the command waits on the scan's or the page's other threads it reports at least
-// every twentieth of a second, however their results arrive. A front end may end the run
-// by throwing from either call: the other threads are stopped (a listing in progress
-// too) and joined, and no page is committed.
+// every kLongestReportGap, however their results arrive. A front end may end the run by
+// throwing from either call: the other threads are stopped (a listing in progress too) and
+// joined, and no page is committed.
 class IndexProgress {
  public:
   virtual ~IndexProgress() = default;
-  // After each folder is listed.
+  // After each folder is listed, and while a folder of many entries is listed: the entries
+  // found count the wanted ones of the listings under way too.
   virtual void FolderScanned(std::size_t folders_scanned, std::size_t entries_found) = 0;
-  // While the page is written, after each entry.
+  // While the page is written: once before its file is made, and after each entry.
   virtual void EntryWritten(std::size_t entries_written, std::size_t entries_total) = 0;
 };
 

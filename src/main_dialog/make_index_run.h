@@ -1,9 +1,13 @@
-// The Make Index button of either front end: one run of the command on the window's thread.
-// While it runs, the window takes no input but stays painted, and its caption tells how far
-// the run has come; its close box ends the run (no page is committed) and then the window.
-// What a toolkit must do for it is RunHost; the rest is the same for every front end.
+// The Make Index button of either front end: one run of the command on the window's thread,
+// until the last found line shows (the box fills in pieces once the page is whole). While it
+// runs, the window takes no input but stays painted and answers, and its caption tells how
+// far the run has come; its close box ends the run (no page is committed before it is
+// whole) and then the window. What a toolkit must do for it is RunHost; the rest is the same
+// for every front end.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "indexing/indexing_context.h"
@@ -24,8 +28,10 @@ class RunHost {
   virtual void StopDroppingInput() = 0;
   // Paints and handles what the window has been sent meanwhile (a close box among it).
   virtual void HandlePendingEvents() = 0;
-  // The found lines, held back during the run, into the found-files box in one step.
-  virtual void ShowFoundFiles() = 0;
+  // The next `lines` of the found lines held back during the run into the found-files box
+  // (none for 0), after the box's own text or in its place once ClearFoundFiles was asked
+  // for; how many are held still. The box shows its first lines while it fills.
+  virtual std::size_t ShowFoundFiles(std::size_t lines) = 0;
   // The found lines of a run that was closed, which no box will show.
   virtual void DiscardFoundFiles() = 0;
   // Closes the window, once a run that its close box ended is over.
@@ -46,24 +52,31 @@ class MakeIndexRun final : private IndexProgress {
   // The close box, Alt+F4 or the window menu's Close: true when the window may close now.
   // During a run it closes once the run has ended, at its next report.
   bool CloseAsked();
-  // Before a message shows: the caption is the window's own again and the found lines
-  // are in the box.
+  // Before a message shows: the found lines are in the box and the caption is the window's
+  // own again.
   void EndBeforeMessage();
 
  private:
   void FolderScanned(std::size_t folders_scanned, std::size_t entries_found) override;
   void EntryWritten(std::size_t entries_written, std::size_t entries_total) override;
   void ShowProgress(std::string_view text);
+  void HandleEvents();
+  void ShowFoundFilesInPieces();
   void EndRun();
 
   const WindowVariant& variant_;
   const IndexingContext& context_;
   IndexWindow& window_;
   RunHost& host_;
-  // How often a long run repaints the window and shows how far it has come.
-  ProgressPace pace_{std::chrono::milliseconds(50)};
+  // How often a long run handles the window's events (at the core's reports, which come
+  // at least every kLongestReportGap), and how often its caption tells how far it has come.
+  ProgressPace events_pace_{std::chrono::milliseconds(10)};
+  ProgressPace caption_pace_{std::chrono::milliseconds(50)};
   bool running_ = false;
   bool close_asked_ = false;  // the close box was pressed during the run
 };
+
+// The words of the caption while the found lines go into the box.
+std::string FoundFilesProgressText(std::size_t lines_shown, std::size_t lines_total);
 
 }  // namespace brenfold

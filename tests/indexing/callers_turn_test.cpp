@@ -126,6 +126,124 @@ TEST(CallersTurn, ProgressComesWhileAFolderIsHeldAndOthersKeepArriving) {
   EXPECT_LT(fs.listed_when_heard, kOthers);
 }
 
+// A folder of many entries, read an entry at a time, that waits half way until the caller
+// has been told of some of them (or a long while has passed).
+class BigFolderFileSystem final : public ForwardingFileSystem {
+ public:
+  static constexpr int kEntries = 4096;
+
+  explicit BigFolderFileSystem(FakeFileSystem& fake, int entries = kEntries)
+      : ForwardingFileSystem(fake), entries_(entries) {}
+  std::optional<platform::FolderId> ListFolder(const std::string& path,
+                                               const platform::ClaimFolder& claim,
+                                               const platform::TakeEntry& take,
+                                               platform::IoError* error,
+                                               const std::atomic<bool>* stop) override {
+    if (path != "/t/big/") return ForwardingFileSystem::ListFolder(path, claim, take, error, stop);
+    const platform::FolderId id{9, 9};
+    if (!claim(platform::ListedFolder{id})) return id;
+    SetUnderWay(true);
+    for (int i = 0; i < entries_; ++i) {
+      if (i == entries_ / 2) {
+        std::unique_lock lock(mutex_);
+        told_changed_.wait_for(lock, std::chrono::seconds(10), [this] { return told_; });
+      }
+      take(platform::DirEntry("f" + std::to_string(i) + ".txt", false));
+    }
+    SetUnderWay(false);
+    listed_ = true;
+    return id;
+  }
+  // Whether its listing is over.
+  bool listed() const { return listed_.load(); }
+
+  // From the caller's progress.
+  void Heard(std::size_t entries_found) {
+    const std::lock_guard lock(mutex_);
+    // The other folder's one entry, and a quarter of the big one's at least.
+    if (under_way_ && entries_found > static_cast<std::size_t>(entries_ / 4)) {
+      told_ = true;
+      told_changed_.notify_all();
+    }
+  }
+  bool told() {
+    const std::lock_guard lock(mutex_);
+    return told_;
+  }
+
+ private:
+  void SetUnderWay(bool under_way) {
+    const std::lock_guard lock(mutex_);
+    under_way_ = under_way;
+  }
+
+  const int entries_;
+  std::atomic<bool> listed_{false};
+  std::mutex mutex_;
+  std::condition_variable told_changed_;
+  bool under_way_ = false;
+  bool told_ = false;
+};
+
+class TellingProgress final : public IndexProgress {
+ public:
+  explicit TellingProgress(BigFolderFileSystem& fs) : fs_(fs) {}
+  void FolderScanned(std::size_t, std::size_t entries_found) override { fs_.Heard(entries_found); }
+  void EntryWritten(std::size_t, std::size_t) override {}
+
+ private:
+  BigFolderFileSystem& fs_;
+};
+
+// The entries found in a folder of many are told while it is listed, not once it is done:
+// by the listing itself on one thread, at the walk's turns on several.
+TEST(CallersTurn, AFolderOfManyEntriesIsToldAsItIsListed) {
+  for (const unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    FakeFileSystem fake;
+    fake.AddFile("/t/small/a.txt");
+    fake.AddFolder("/t/big");
+    BigFolderFileSystem fs(fake);
+    Core core(kBrenfold, fs);
+    core.threads(threads);
+    TellingProgress progress(fs);
+    FoundList found;
+    FindTextFiles(core, "/t", "", found, &progress);
+    EXPECT_EQ(found.size(), BigFolderFileSystem::kEntries + 1u);
+    EXPECT_TRUE(fs.told());
+  }
+}
+
+// Once a folder of many entries is listed, the walk takes them into the found list with the
+// caller's turn in between, as its waits give it.
+TEST(CallersTurn, TheWalkOverAFolderOfManyEntriesReportsAsItGoes) {
+  constexpr int kEntries = 200'000;
+  FakeFileSystem fake;
+  fake.AddFolder("/t/big");
+  BigFolderFileSystem fs(fake, kEntries);
+  class Counting final : public IndexProgress {
+   public:
+    explicit Counting(BigFolderFileSystem& fs) : fs_(fs) {}
+    void FolderScanned(std::size_t, std::size_t entries_found) override {
+      fs_.Heard(entries_found);  // the listing goes on past half way
+      if (fs_.listed()) ++after_listing;
+    }
+    void EntryWritten(std::size_t, std::size_t) override {}
+    int after_listing = 0;
+
+   private:
+    BigFolderFileSystem& fs_;
+  } progress(fs);
+  // The legacy scan, which sorts nothing: the walk follows the listing at once.
+  Core core(kBrenfoldLegacy, fs);
+  core.threads(4);
+  FoundList found;
+  FindTextFiles(core, "/t", "", found, &progress);
+  EXPECT_EQ(found.size(), static_cast<std::size_t>(kEntries));
+  // The big folder and the top one done, and at least three turns while the 200,000 went in.
+  EXPECT_GE(progress.after_listing, 5);
+}
+
 struct Closed {};
 
 // A folder without end, read an entry at a time as the native listings read theirs: it

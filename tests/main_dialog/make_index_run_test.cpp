@@ -1,16 +1,20 @@
 // The Make Index run that both windows share, through a stand-in window that records what
-// the run asks of it: the caption during a long run, input held off, the found lines in one
-// step, and a close box that ends the run without a page.
+// the run asks of it: the caption during a long run, input held off, the found lines in
+// pieces with the window's turn between them, and a close box that ends the run without a
+// page, or with the whole new one while the box fills.
 #include "main_dialog/make_index_run.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <thread>
 
+#include "main_dialog/fill_pace.h"
 #include "support/core.h"
 #include "support/fake_file_system.h"
 #include "support/threads_at_once.h"
@@ -59,11 +63,14 @@ class StandInWindow final : public IndexWindow, public RunHost {
     EXPECT_TRUE(dropping_input);
     if (during_run) during_run();
   }
-  void ShowFoundFiles() override {
+  std::size_t ShowFoundFiles(std::size_t lines) override {
+    if (lines == 0) return held_.size();
     if (clear_) box.clear();
-    box.insert(box.end(), held_.begin(), held_.end());
-    held_.clear();
     clear_ = false;
+    const auto end = held_.begin() + static_cast<std::ptrdiff_t>(std::min(lines, held_.size()));
+    box.insert(box.end(), held_.begin(), end);
+    held_.erase(held_.begin(), end);
+    return held_.size();
   }
   void DiscardFoundFiles() override {
     held_.clear();
@@ -153,6 +160,74 @@ TEST(MakeIndexRun, TheCloseBoxEndsTheRunWithoutAPageAndThenTheWindow) {
     EXPECT_FALSE(window.dropping_input);
     EXPECT_FALSE(window.run.running());
   });
+}
+
+// The box fills once the page is whole, in pieces, with the window's turn after each: the
+// user looks on, or closes the window then, which keeps the new page.
+TEST(MakeIndexRun, TheFoundLinesGoIntoTheBoxInPiecesWhileTheWindowHandlesItsEvents) {
+  constexpr std::size_t kFiles = 3000;
+  FakeFileSystem file_system;
+  char name[32];
+  for (std::size_t i = 0; i < kFiles; ++i) {
+    std::snprintf(name, sizeof name, "/t/f%04zu.txt", i);
+    file_system.AddFile(name, "x");
+  }
+  file_system.AddFolder("/out");
+  const Core core(kBrenfold, file_system);
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close);
+    file_system.committed.clear();
+    StandInWindow window(core, "/t");
+    std::vector<std::size_t> lines_at_turns;  // while the box was partly filled
+    window.during_run = [&] {
+      if (window.box.size() <= 1 || window.box.size() >= kFiles) return;
+      lines_at_turns.push_back(window.box.size());
+      EXPECT_EQ(file_system.committed.count("/out/mstext.htm"), 1u);
+      if (close) {
+        EXPECT_FALSE(window.run.CloseAsked());
+      }
+    };
+    window.run.Button1Click();
+    EXPECT_EQ(file_system.committed.count("/out/mstext.htm"), 1u);
+    EXPECT_FALSE(window.run.running());
+    EXPECT_FALSE(window.dropping_input);
+    EXPECT_EQ(window.captions.back(), "Leafwick Ver1.3");
+    EXPECT_EQ(window.box.front(), "/f0000.txt");
+    EXPECT_EQ(window.closed, close);
+    if (close) {
+      EXPECT_EQ(lines_at_turns.size(), 1u);  // the run ended at the turn after the close
+      EXPECT_LT(window.box.size(), kFiles);
+    } else {
+      EXPECT_GE(lines_at_turns.size(), 2u);
+      EXPECT_TRUE(std::is_sorted(lines_at_turns.begin(), lines_at_turns.end()));
+      EXPECT_EQ(window.box.size(), kFiles);
+      EXPECT_EQ(window.box.back(), "/f2999.txt");
+    }
+  }
+}
+
+TEST(FillPace, EachPieceFollowsTheTimeTheLastOneTook) {
+  using namespace std::chrono_literals;
+  const struct {
+    const char* what;
+    std::size_t first;  // lines a piece, to begin with
+    std::size_t lines;  // of the piece that took `took`
+    std::chrono::milliseconds took;
+    std::size_t next;
+  } cases[] = {
+      {"quick: twice as many, no more", 256, 256, 1ms, 512},
+      {"as aimed: as many", 256, 256, 20ms, 256},
+      {"twice the aim: half", 256, 256, 40ms, 128},
+      {"much slower: half, no less", 256, 256, 400ms, 128},
+      {"slow and few: never below the fewest", 150, 150, 400ms, FillPace::kFewestLines},
+      {"the shorter last piece: says nothing", 256, 10, 400ms, 256},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FillPace pace(20ms, c.first);
+    pace.Took(c.lines, c.took);
+    EXPECT_EQ(pace.lines(), c.next);
+  }
 }
 
 TEST(MakeIndexRun, AMessageAndAFailureComeAfterTheRunHasEnded) {

@@ -53,9 +53,10 @@ void AsFewBlocks(QString& lines, int& in_block) {
 
 // A block the layout has not laid out yet counts as one line, so that the scroll bar,
 // which counts lines, would put a block of a hundred lines in the place of one. Each such
-// block is given the lines it holds; laying it out later counts wrapped lines too.
-void CountBlockLines(QTextDocument& document) {
-  for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
+// block from `first` on is given the lines it holds; laying it out later counts wrapped
+// lines too.
+void CountBlockLines(QTextDocument& document, QTextBlock first) {
+  for (QTextBlock block = first; block.isValid(); block = block.next()) {
     if (!block.isVisible() || block.layout()->lineCount() > 0) continue;
     block.setLineCount(static_cast<int>(block.text().count(QChar::LineSeparator)) + 1);
   }
@@ -154,27 +155,19 @@ std::string TForm1::OutputFolderText() {
 }
 
 void TForm1::ClearFoundFiles() {
+  DiscardFoundFiles();
   clear_found_files_ = true;
-  found_files_.clear();
   // What the scan's threads held until now, before the copy of the found list grows.
   GiveBackFreedMemory();
 }
 
 void TForm1::AddFoundFile(std::string_view entry_path) {
-  std::string converted;
-  if (variant_.NarrowTexts()) {
-    converted = CodePageToUtf8(context_.code_page, entry_path);
-    entry_path = converted;
-  } else if (!context_.code_page.is_utf8() && !IsValidUtf8(entry_path)) {
-    // A name in the locale's own character set reads in it (platform/name_text.h).
-    converted = NameToUtf8(context_.code_page, entry_path, context_.path_rules.separator);
-    entry_path = converted;
-  }
   if (found_files_.empty() ||
       found_files_.back().size() + entry_path.size() + 1 > found_files_.back().capacity()) {
     found_files_.emplace_back().reserve(std::max(kPieceBytes, entry_path.size() + 1));
   }
   found_files_.back().append(entry_path).push_back('\n');
+  ++found_files_held_;
 }
 
 void TForm1::ShowMessage(std::string_view message) {
@@ -182,38 +175,76 @@ void TForm1::ShowMessage(std::string_view message) {
   ShowMessageBox(QString::fromUtf8(message));
 }
 
-void TForm1::ShowFoundFiles() {
-  if (!clear_found_files_ && found_files_.empty()) return;
+QString TForm1::BoxLines(std::string_view lines) const {
+  const bool narrow = variant_.NarrowTexts();
+  if (!narrow && (context_.code_page.is_utf8() || IsValidUtf8(lines))) {
+    return QString::fromUtf8(lines.data(), std::ssize(lines));
+  }
+  // The legacy build's names are code page bytes; a name of brenfold's that is no UTF-8 may
+  // be in the locale's own character set, and reads in it (platform/name_text.h).
+  QString text;
+  for (std::size_t start = 0; start < lines.size();) {
+    const std::size_t end = std::min(lines.find('\n', start), lines.size());
+    const std::string_view line = lines.substr(start, end - start);
+    text += QString::fromStdString(
+        narrow ? CodePageToUtf8(context_.code_page, line)
+               : NameToUtf8(context_.code_page, line, context_.path_rules.separator));
+    if (end < lines.size()) text += u'\n';
+    start = end + 1;
+  }
+  return text;
+}
+
+std::size_t TForm1::ShowFoundFiles(std::size_t lines) {
+  if (lines == 0 || (!clear_found_files_ && found_files_held_ == 0)) return found_files_held_;
   QPlainTextEdit* memo = ui_->Memo1;
   QTextDocument* document = memo->document();
-  const bool undo = document->isUndoRedoEnabled();
-  document->setUndoRedoEnabled(false);
   QTextCursor cursor(document);
-  // One change of the document, however many pieces.
+  // One change of the document for each piece, which nobody undoes.
   cursor.beginEditBlock();
-  if (clear_found_files_) {
-    cursor.select(QTextCursor::Document);
-    cursor.removeSelectedText();
+  bool replaced = false;
+  if (!filling_) {
+    filling_ = true;
+    undo_was_enabled_ = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    lines_in_block_ = 0;
+    if (clear_found_files_) {
+      cursor.select(QTextCursor::Document);
+      cursor.removeSelectedText();
+      replaced = true;
+    } else {
+      cursor.movePosition(QTextCursor::End);
+      if (found_files_held_ > 0) cursor.insertBlock();
+    }
+    clear_found_files_ = false;
   } else {
     cursor.movePosition(QTextCursor::End);
-    if (!found_files_.empty()) cursor.insertBlock();
   }
-  int in_block = 0;
-  for (std::size_t i = 0; i < found_files_.size(); ++i) {
-    std::string& piece = found_files_[i];
-    if (i + 1 == found_files_.size()) piece.pop_back();  // the last line ends the text
-    QString lines = QString::fromUtf8(piece);
-    std::string().swap(piece);
-    AsFewBlocks(lines, in_block);
-    cursor.insertText(lines);
-    if (i % 8 == 7) GiveBackFreedMemory();
+  const QTextBlock first_block = cursor.block();
+  QString text;
+  std::size_t taken = 0;
+  while (taken < lines && next_piece_ < found_files_.size()) {
+    std::string& piece = found_files_[next_piece_];
+    std::size_t end = next_in_piece_;
+    for (; taken < lines && end < piece.size(); ++taken) end = piece.find('\n', end) + 1;
+    text += BoxLines(std::string_view(piece).substr(next_in_piece_, end - next_in_piece_));
+    next_in_piece_ = end;
+    if (end == piece.size()) {
+      std::string().swap(piece);
+      next_in_piece_ = 0;
+      if (++next_piece_ % 8 == 0) GiveBackFreedMemory();
+    }
   }
+  found_files_held_ -= taken;
+  if (found_files_held_ == 0) text.chop(1);  // the last line ends the text
+  AsFewBlocks(text, lines_in_block_);
+  cursor.insertText(text);
   cursor.endEditBlock();
-  document->setUndoRedoEnabled(undo);
-  CountBlockLines(*document);
-  if (clear_found_files_) memo->moveCursor(QTextCursor::Start);
-  clear_found_files_ = false;
-  std::vector<std::string>().swap(found_files_);
+  CountBlockLines(*document, first_block);
+  // The box shows its first lines while the rest comes.
+  if (replaced) memo->moveCursor(QTextCursor::Start);
+  if (found_files_held_ == 0) DiscardFoundFiles();
+  return found_files_held_;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -249,8 +280,13 @@ void TForm1::HandlePendingEvents() {
 }
 
 void TForm1::DiscardFoundFiles() {
+  if (filling_) ui_->Memo1->document()->setUndoRedoEnabled(undo_was_enabled_);
+  filling_ = false;
   clear_found_files_ = false;
   std::vector<std::string>().swap(found_files_);
+  found_files_held_ = 0;
+  next_piece_ = 0;
+  next_in_piece_ = 0;
 }
 
 void TForm1::CloseWindow() {

@@ -166,13 +166,13 @@ std::string TForm1::OutputFolderText() {
 }
 
 void TForm1::ClearFoundFiles() {
+  DiscardFoundFiles();
   clear_found_files_ = true;
-  found_files_.clear();
 }
 
 void TForm1::AddFoundFile(std::string_view entry_path) {
-  found_files_ += text_.FromNames(entry_path);
-  found_files_ += TEXT("\r\n");
+  found_files_.append(entry_path) += '\n';
+  ++found_files_held_;
 }
 
 void TForm1::ShowMessage(std::string_view message) {
@@ -180,22 +180,46 @@ void TForm1::ShowMessage(std::string_view message) {
   ShowMessageBox(window_, text_, message);
 }
 
-void TForm1::ShowFoundFiles() {
-  if (!clear_found_files_ && found_files_.empty()) return;
-  if (!found_files_.empty()) found_files_.resize(found_files_.size() - 2);  // the last CR LF
+std::size_t TForm1::ShowFoundFiles(std::size_t lines) {
+  if (lines == 0 || (!clear_found_files_ && found_files_held_ == 0)) return found_files_held_;
   HWND memo = Control(IDC_MEMO1);
-  if (clear_found_files_) {
-    SetWindowText(memo, found_files_.c_str());
-  } else {
-    const LRESULT end = GetWindowTextLength(memo);
-    SendMessage(memo, EM_SETSEL, end, end);
-    const TString line_end = end > 0 ? TEXT("\r\n") : TEXT("");
-    SendMessage(memo, EM_REPLACESEL, FALSE,
-                reinterpret_cast<LPARAM>((line_end + found_files_).c_str()));
+  if (!clear_found_files_ && !memo_has_lines_ && found_files_shown_ == 0) {
+    memo_has_lines_ = GetWindowTextLength(memo) > 0;  // the new lines follow the box's own
   }
-  clear_found_files_ = false;
-  found_files_.clear();
-  found_files_.shrink_to_fit();
+  TString piece;
+  std::size_t taken = 0;
+  const std::string_view held(found_files_);
+  for (; taken < lines && found_files_shown_ < held.size(); ++taken) {
+    const std::size_t end = held.find('\n', found_files_shown_);
+    if (memo_has_lines_ || taken > 0) piece += TEXT("\r\n");
+    piece += text_.FromNames(held.substr(found_files_shown_, end - found_files_shown_));
+    found_files_shown_ = end + 1;
+  }
+  if (clear_found_files_) {
+    SetWindowText(memo, piece.c_str());  // its caret at the start, its first line on top
+    clear_found_files_ = false;
+    memo_replaced_ = true;
+    memo_caret_at_end_ = false;
+  } else if (taken > 0) {
+    // Each piece goes in at the end, where the caret stays while the box fills; the
+    // insertion scrolls to it, and the box goes back to the lines it showed.
+    if (!memo_caret_at_end_) {
+      const LRESULT end = GetWindowTextLength(memo);
+      SendMessage(memo, EM_SETSEL, end, end);
+      memo_caret_at_end_ = true;
+    }
+    const LRESULT first_shown = SendMessage(memo, EM_GETFIRSTVISIBLELINE, 0, 0);
+    SendMessage(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
+    SendMessage(memo, EM_LINESCROLL, 0,
+                first_shown - SendMessage(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
+  }
+  memo_has_lines_ = memo_has_lines_ || taken > 0;
+  found_files_held_ -= taken;
+  if (found_files_held_ > 0) return found_files_held_;
+  // Filled: as one SetWindowText would have left it.
+  if (memo_replaced_) SendMessage(memo, EM_SETSEL, 0, 0);
+  DiscardFoundFiles();
+  return 0;
 }
 
 void TForm1::SpeedButton1Click() {
@@ -230,7 +254,12 @@ void TForm1::HandlePendingEvents() {
 
 void TForm1::DiscardFoundFiles() {
   clear_found_files_ = false;
-  TString().swap(found_files_);
+  std::string().swap(found_files_);
+  found_files_shown_ = 0;
+  found_files_held_ = 0;
+  memo_has_lines_ = false;
+  memo_replaced_ = false;
+  memo_caret_at_end_ = false;
 }
 
 void TForm1::CloseWindow() {

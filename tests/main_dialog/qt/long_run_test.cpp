@@ -295,6 +295,52 @@ TEST_F(LongRun, TheCloseBoxEndsTheRunKeepingTheOldPageAndLeavingNothing) {
   }
 }
 
+// Once the page is whole the box fills in pieces, and the window handles its events after
+// each: the user looks on, or closes the window then, which leaves the new page and nothing
+// beside it.
+TEST_F(LongRun, TheBoxFillsInPiecesWhileTheWindowAnswersAndAClosedWindowKeepsTheNewPage) {
+  constexpr int kLines = 1004;  // the fixture's four and these
+  char name[32];
+  for (int i = 0; i < kLines - 4; ++i) {
+    std::snprintf(name, sizeof name, "text/many/f%04d.txt", i);
+    temp.Write(name, "x\n");
+  }
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close);
+    temp.Write("out/mstext.htm", "the old page");
+    Gate never_used;
+    GatedFileSystem file_system("", never_used);
+    ParallelWindow window(file_system);
+    BoxAnswerer answerer;
+    std::vector<qsizetype> lines_at_turns;  // while the box was partly filled
+    // At every turn the window takes.
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+      const qsizetype lines = window.Memo1()->toPlainText().count(u'\n') + 1;
+      if (lines <= 1 || lines >= kLines) return;
+      lines_at_turns.push_back(lines);
+      if (close) window.form().close();
+    });
+    turns.start(0);
+    window.Start(temp / "text", temp / "out");
+
+    EXPECT_TRUE(answerer.boxes.empty());
+    const std::string page = ReadFile(temp / "out/mstext.htm");
+    EXPECT_NE(page.find("f0999.txt"), std::string::npos);
+    EXPECT_TRUE(page.ends_with("</html>\r\n"));
+    EXPECT_EQ(NamesIn(temp / "out"), std::vector<std::string>{"mstext.htm"});
+    EXPECT_EQ(window.form().windowTitle(), QStringLiteral("Leafwick Ver1.3"));
+    EXPECT_TRUE(window.Memo1()->toPlainText().contains(u"/many/f0000.txt\n/many/f0001.txt\n"));
+    EXPECT_NE(window.form().isVisible(), close);
+    if (close) {
+      EXPECT_EQ(lines_at_turns.size(), 1u);  // the run ended at the turn after the close
+    } else {
+      EXPECT_GE(lines_at_turns.size(), 2u);
+      EXPECT_EQ(window.Memo1()->toPlainText().count(u'\n') + 1, kLines);
+    }
+  }
+}
+
 TEST_F(LongRun, ThePageAndTheBoxAreTheOneThreadRunsByteForByte) {
   for (int folder = 0; folder < 30; ++folder) {
     for (int file = 0; file < 12; ++file) {

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <thread>
 
+#include "visible_dialog.h"
+
 namespace brenfold::testing {
 
 namespace {
@@ -18,29 +20,6 @@ namespace {
 std::wstring g_desktop;
 constexpr wchar_t kDesktopSizes[] = L"Software\\Wine\\Explorer\\Desktops";
 constexpr wchar_t kDesktopSize[] = L"1024x768";
-
-struct Search {
-  DWORD process;
-  const std::vector<HWND>* except;
-  HWND found;
-};
-
-BOOL CALLBACK FindDialog(HWND window, LPARAM lparam) {
-  auto* search = reinterpret_cast<Search*>(lparam);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  wchar_t class_name[16] = {};
-  GetClassNameW(window, class_name, 16);
-  if (process != search->process || !IsWindowVisible(window) ||
-      std::wstring(class_name) != L"#32770") {
-    return TRUE;
-  }
-  for (HWND excepted : *search->except) {
-    if (excepted == window) return TRUE;
-  }
-  search->found = window;
-  return FALSE;
-}
 
 std::wstring ClassOf(HWND window) {
   wchar_t name[64] = {};
@@ -152,12 +131,9 @@ HWND Program::MainWindow() {
 HWND Program::WaitForDialog(const std::vector<HWND>& except, std::chrono::milliseconds within) {
   const auto deadline = std::chrono::steady_clock::now() + within;
   do {
-    Search search{process_.dwProcessId, &except, nullptr};
-    EnumDesktopWindows(GetThreadDesktop(GetCurrentThreadId()), FindDialog,
-                       reinterpret_cast<LPARAM>(&search));
-    if (search.found != nullptr) {
-      Settle(search.found);
-      return search.found;
+    if (HWND found = VisibleDialogOf(process_.dwProcessId, except); found != nullptr) {
+      Settle(found);
+      return found;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } while (std::chrono::steady_clock::now() < deadline);

@@ -197,6 +197,53 @@ TEST_F(Win32Dialogs, MakeIndexFillsTheFoundFilesAndWritesThePage) {
   });
 }
 
+// The box's lines, in order.
+std::vector<std::wstring> LinesOf(const std::wstring& text) {
+  std::vector<std::wstring> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find(L"\r\n", start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::wstring::npos) return lines;
+    start = end + 2;
+  }
+}
+
+// More lines than one piece of the box's filling: the pieces join into the one list, and
+// the box shows its first line with the caret before it, as one text set at once would.
+TEST_F(Win32Dialogs, ManyFoundFilesFillTheBoxWhole) {
+  constexpr int kFiles = 700;
+  std::vector<std::wstring> expected;
+  wchar_t name[32];
+  for (int i = 0; i < kFiles; ++i) {
+    swprintf(name, 32, L"f%04d.txt", i);
+    Write(fs::path(L"tree") / name, "");
+    expected.push_back(L"\\" + std::wstring(name));
+  }
+  ForEachProgram([&](const ProgramRow& row, Program& program, HWND window) {
+    SetText(Item(window, IDC_INPUTFOLDEREDIT), (folder_ / "tree").wstring());
+    SetText(Item(window, IDC_OUTPUTFOLDEREDIT), Folder());
+    Click(Item(window, IDC_BUTTON1));
+    HWND memo = Item(window, IDC_MEMO1);
+    // The run is over once the caption is the window's own again.
+    ASSERT_TRUE(
+        WaitFor([&] { return Text(memo) != L"Found files." && Text(window) == row.caption; }));
+    EXPECT_EQ(program.WaitForDialog({window}, 300ms), nullptr) << "a box after success";
+    std::vector<std::wstring> found = LinesOf(Text(memo));
+    // brenfold-legacy keeps the listing's order.
+    if (row.legacy) std::sort(found.begin(), found.end());
+    EXPECT_TRUE(found == expected) << found.size() << " lines";
+    DWORD start = 1;
+    DWORD end = 1;
+    SendMessageTimeoutW(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                        reinterpret_cast<LPARAM>(&end), SMTO_ABORTIFHUNG, 5000, nullptr);
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 0u);
+    DWORD_PTR first_shown = 1;
+    SendMessageTimeoutW(memo, EM_GETFIRSTVISIBLELINE, 0, 0, SMTO_ABORTIFHUNG, 5000, &first_shown);
+    EXPECT_EQ(first_shown, 0u);
+  });
+}
+
 TEST_F(Win32Dialogs, EnterEscAndF1RunNothingAndCloseNothing) {
   ForEachProgram([&](const ProgramRow&, Program& program, HWND window) {
     for (const int id : {IDC_INPUTFOLDEREDIT, IDC_OUTPUTFOLDEREDIT, IDC_BUTTON1}) {
