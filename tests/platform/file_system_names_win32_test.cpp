@@ -12,6 +12,7 @@
 
 #include "indexing/make_index.h"
 #include "indexing/make_index_file.h"
+#include "support/recording_run.h"
 #include "support/recording_window.h"
 #include "support/win32_files.h"
 
@@ -27,6 +28,7 @@ using testing::LinkOfPage;
 using testing::MakeFolderWide;
 using testing::ReadFile;
 using testing::ReadWide;
+using testing::RecordingRun;
 using testing::RecordingWindow;
 using testing::ShortNameOf;
 using testing::Win32FileSystem;
@@ -94,21 +96,6 @@ std::vector<PageBlock> BlocksOf(const std::string& page) {
   }
   return blocks;
 }
-
-// What a run could not take into the page, as brenfold-cli names it.
-class RecordingGaps final : public RunObserver {
- public:
-  void FolderNotListed(std::string_view path, std::string_view) override {
-    lines.push_back("list " + std::string(path));
-  }
-  void FileNotRead(std::string_view path, std::string_view) override {
-    lines.push_back("read " + std::string(path));
-  }
-  void EntryUnreachable(std::string_view path) override {
-    lines.push_back("unreachable " + std::string(path));
-  }
-  std::vector<std::string> lines;
-};
 
 TEST_F(Win32FileSystem, NamesTheCodePageCannotHold) {
   MakeFolderWide(dir / "t");
@@ -183,15 +170,15 @@ TEST_F(Win32FileSystem, LegacyReachesNamesItsCodePageCannotSpellByTheirShortName
                 platform::kWindowsPathRules);
     legacy.threads(threads);
     RecordingWindow window(dir / "t", dir / "out");
-    RecordingGaps gaps;
+    RecordingRun gaps;
     ASSERT_EQ(MakeIndex(legacy, window, gaps).result, MakeIndexOutcome::Result::kWritten);
     std::multiset<std::string> names_expected;
     if (short_names) {
       EXPECT_EQ(window.box, shown);
-      EXPECT_EQ(gaps.lines, std::vector<std::string>());
+      EXPECT_EQ(gaps.gap_lines, std::vector<std::string>());
     } else {
-      EXPECT_EQ(gaps.lines.size(), unreachable);
-      for (const std::string& line : gaps.lines) {
+      EXPECT_EQ(gaps.gap_lines.size(), unreachable);
+      for (const std::string& line : gaps.gap_lines) {
         EXPECT_TRUE(line.starts_with("unreachable ")) << line;
       }
     }
