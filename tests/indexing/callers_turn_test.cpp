@@ -14,6 +14,7 @@
 #include "support/fake_file_system.h"
 #include "support/forwarding_file_system.h"
 #include "support/found_list_of.h"
+#include "support/held_path.h"
 
 namespace brenfold {
 namespace {
@@ -22,35 +23,7 @@ using testing::Core;
 using testing::FakeFileSystem;
 using testing::ForwardingFileSystem;
 using testing::FoundListOf;
-
-// One path whose call waits until released, and the lock over it and over the state of
-// the file system that holds it.
-class HeldPath {
- public:
-  explicit HeldPath(std::string path) : path_(std::move(path)) {}
-  // Under `lock`: when `path` is the held one, waits until released; whether it was.
-  bool WaitIfHeld(std::unique_lock<std::mutex>& lock, const std::string& path) {
-    if (path != path_) return false;
-    reached_ = true;
-    changed.wait(lock, [this] { return released_; });
-    return true;
-  }
-  // Under the lock.
-  bool reached() const { return reached_; }
-  bool released() const { return released_; }
-  void Release() {
-    released_ = true;
-    changed.notify_all();
-  }
-
-  std::mutex mutex;
-  std::condition_variable changed;
-
- private:
-  std::string path_;
-  bool reached_ = false;
-  bool released_ = false;
-};
+using testing::HeldPath;
 
 // A fake tree beneath, with one folder whose listing waits until released, and others
 // that each take a while unless the caller has been heard from.
@@ -65,7 +38,7 @@ class HeldFileSystem final : public ForwardingFileSystem {
                                                platform::IoError* error,
                                                const std::atomic<bool>* stop) override {
     std::unique_lock lock(held_.mutex);
-    if (!held_.WaitIfHeld(lock, path) && held_.reached()) {
+    if (!held_.WaitIfHeld(lock, path) && held_.reached(lock)) {
       // Slow enough that other folders are done more often than the caller's turn comes,
       // until the caller has been heard from.
       held_.changed.wait_for(lock, std::chrono::milliseconds(20), [this] { return heard_; });
@@ -74,17 +47,17 @@ class HeldFileSystem final : public ForwardingFileSystem {
     const std::optional<platform::FolderId> id =
         ForwardingFileSystem::ListFolder(path, claim, take, error, stop);
     lock.lock();
-    if (id && held_.reached() && !held_.released()) ++listed_while_held;
+    if (id && held_.reached(lock) && !held_.released(lock)) ++listed_while_held;
     return id;
   }
 
   // Called by the caller's progress: the held listing goes on.
   bool HeardWhileHeld() {
-    const std::lock_guard lock(held_.mutex);
-    if (!held_.reached() || held_.released()) return false;
+    const std::unique_lock lock(held_.mutex);
+    if (!held_.reached(lock) || held_.released(lock)) return false;
     heard_ = true;
     listed_when_heard = listed_while_held;
-    held_.Release();
+    held_.Release(lock);
     return true;
   }
 
@@ -322,10 +295,10 @@ class HeldProbeFileSystem final : public ForwardingFileSystem {
 
   // From the page's progress: true once the lookup is held; the run is closed then.
   bool CloseWhileHeld() {
-    const std::lock_guard lock(held_.mutex);
-    if (!held_.reached()) return false;
+    const std::unique_lock lock(held_.mutex);
+    if (!held_.reached(lock)) return false;
     closed_ = true;
-    held_.Release();
+    held_.Release(lock);
     return true;
   }
 

@@ -5,6 +5,7 @@
 #include "indexing/make_index.h"
 #include "support/core.h"
 #include "support/fake_file_system.h"
+#include "support/recording_run.h"
 #include "support/recording_window.h"
 
 namespace brenfold {
@@ -12,21 +13,8 @@ namespace {
 
 using testing::Core;
 using testing::FakeFileSystem;
+using testing::RecordingRun;
 using testing::RecordingWindow;
-
-class RecordingGaps final : public RunObserver {
- public:
-  void FolderNotListed(std::string_view path, std::string_view reason) override {
-    lines.push_back("list " + std::string(path) + ": " + std::string(reason));
-  }
-  void FileNotRead(std::string_view path, std::string_view reason) override {
-    lines.push_back("read " + std::string(path) + ": " + std::string(reason));
-  }
-  void EntryUnreachable(std::string_view path) override {
-    lines.push_back("unreachable " + std::string(path));
-  }
-  std::vector<std::string> lines;
-};
 
 TEST(Gaps, UnlistedFoldersAndUnreadFilesAreNamedInThePagesOrder) {
   for (const Variant* variant : {&kBrenfold, &kBrenfoldLegacy}) {
@@ -54,9 +42,9 @@ TEST(Gaps, UnlistedFoldersAndUnreadFilesAreNamedInThePagesOrder) {
       Core core(*variant, fs);
       core.threads(threads);
       RecordingWindow window("/t/", "/out");
-      RecordingGaps gaps;
+      RecordingRun gaps;
       EXPECT_EQ(MakeIndex(core, window, gaps).result, MakeIndexOutcome::Result::kWritten);
-      EXPECT_EQ(gaps.lines, expected);
+      EXPECT_EQ(gaps.gap_lines, expected);
       const std::string page = fs.committed["/out/mstext.htm"];
       // The unreadable file keeps its size and gets the empty preview.
       EXPECT_NE(page.find("secret.txt </a> -- size = 13Byte\r\n<p class=\"prev\">\r\n\r\n</p>"),
@@ -86,10 +74,10 @@ TEST(Gaps, EntriesThatNothingReachesAreLeftOutAndNamed) {
       Core core(*variant, fs, "windows-1252", "en_US.UTF-8", platform::kWindowsPathRules);
       core.threads(threads);
       RecordingWindow window("C:\\t", "C:\\out");
-      RecordingGaps gaps;
+      RecordingRun gaps;
       EXPECT_EQ(MakeIndex(core, window, gaps).result, MakeIndexOutcome::Result::kWritten);
-      EXPECT_EQ(gaps.lines, (std::vector<std::string>{"unreachable C:\\t\\sub??",
-                                                      "unreachable C:\\t\\??.txt"}));
+      EXPECT_EQ(gaps.gap_lines, (std::vector<std::string>{"unreachable C:\\t\\sub??",
+                                                          "unreachable C:\\t\\??.txt"}));
       EXPECT_EQ(window.box, (std::vector<std::string>{"\\a.txt"}));
     }
   }

@@ -4,6 +4,7 @@
 
 #include "support/core.h"
 #include "support/fake_file_system.h"
+#include "support/recording_run.h"
 #include "support/recording_window.h"
 
 namespace brenfold {
@@ -11,6 +12,7 @@ namespace {
 
 using testing::Core;
 using testing::FakeFileSystem;
+using testing::RecordingRun;
 using testing::RecordingWindow;
 
 using Calls = std::vector<std::string>;
@@ -51,20 +53,6 @@ TEST(MakeIndex, RefillsTheBoxThenWritesThePageAndSaysNothing) {
   EXPECT_NE(file_system.committed["/out/mstext.htm"].find("hello<br>"), std::string::npos);
 }
 
-// Keeps the last report of each kind.
-class LastProgress final : public RunObserver {
- public:
-  std::size_t folders = 0, found = 0, written = 0, total = 0;
-  void FolderScanned(std::size_t folders_scanned, std::size_t entries_found) override {
-    folders = folders_scanned;
-    found = entries_found;
-  }
-  void EntryWritten(std::size_t entries_written, std::size_t entries_total) override {
-    written = entries_written;
-    total = entries_total;
-  }
-};
-
 TEST(MakeIndex, ReportsHowFarTheScanAndThePageHaveCome) {
   FakeFileSystem file_system;
   file_system.AddFile("/t/a/1.txt");
@@ -73,12 +61,12 @@ TEST(MakeIndex, ReportsHowFarTheScanAndThePageHaveCome) {
   file_system.AddFolder("/out");
   const Core core(kBrenfold, file_system);
   RecordingWindow window("/t", "/out");
-  LastProgress progress;
+  RecordingRun progress;
   EXPECT_EQ(MakeIndex(core, window, progress).result, MakeIndexOutcome::Result::kWritten);
-  EXPECT_EQ(progress.folders, 3u);
-  EXPECT_EQ(progress.found, 3u);
-  EXPECT_EQ(progress.written, 3u);
-  EXPECT_EQ(progress.total, 3u);
+  EXPECT_EQ(progress.last_folders, 3u);
+  EXPECT_EQ(progress.last_entries, 3u);
+  EXPECT_EQ(progress.last_written, 3u);
+  EXPECT_EQ(progress.last_total, 3u);
 }
 
 TEST(MakeIndex, AnOutputErrorComesAfterTheBoxWasRefilled) {

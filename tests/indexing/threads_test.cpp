@@ -13,6 +13,7 @@
 #include "support/fake_file_system.h"
 #include "support/forwarding_file_system.h"
 #include "support/found_list_of.h"
+#include "support/recording_run.h"
 #include "support/scan.h"
 #include "support/threads_at_once.h"
 
@@ -24,6 +25,7 @@ using testing::FakeFileSystem;
 using testing::FindTextFiles;
 using testing::ForwardingFileSystem;
 using testing::FoundListOf;
+using testing::RecordingRun;
 using testing::ThreadsAtOnce;
 
 constexpr unsigned kThreadCounts[] = {1, 2, 8};
@@ -434,24 +436,6 @@ TEST(Threads, WhatAThreadThrowsReachesTheCaller) {
 }
 
 // A front end that shows progress hears of it on its own thread only, up to the end.
-class RecordingProgress final : public IndexProgress {
- public:
-  void FolderScanned(std::size_t folders, std::size_t entries) override {
-    other_thread = other_thread || std::this_thread::get_id() != owner;
-    last_folders = folders;
-    last_entries = entries;
-  }
-  void EntryWritten(std::size_t written, std::size_t total) override {
-    other_thread = other_thread || std::this_thread::get_id() != owner;
-    EXPECT_GE(written, last_written);
-    last_written = written;
-    last_total = total;
-  }
-  std::thread::id owner = std::this_thread::get_id();
-  bool other_thread = false;
-  std::size_t last_folders = 0, last_entries = 0, last_written = 0, last_total = 0;
-};
-
 // Also where the page's own thread makes every entry: one thread asked for, or none started.
 TEST(Threads, ProgressIsReportedOnTheCallersThread) {
   const struct {
@@ -475,7 +459,7 @@ TEST(Threads, ProgressIsReportedOnTheCallersThread) {
     }
     Core core(kBrenfold, file_system);
     core.threads(c.threads);
-    RecordingProgress progress;
+    RecordingRun progress;
     FoundList found;
     FindTextFiles(core, "/t", "", found, &progress);
     EXPECT_EQ(progress.last_folders, 26u);

@@ -12,6 +12,7 @@
 #include "platform/system_locale.h"
 #include "support/core.h"
 #include "support/temp_dir.h"
+#include "support/win32_files.h"
 
 namespace brenfold {
 namespace {
@@ -19,6 +20,7 @@ namespace {
 using platform::CodePageGuess;
 using platform::MlangAnswer;
 using testing::Core;
+using testing::Is932;
 using testing::TempDir;
 
 std::string AnsiCharset() {
@@ -112,6 +114,35 @@ TEST(Win32Previews, TextOfAnotherCodePageReadsInWhatMlangIsSureOfOrInTheAnsiCode
       std::printf("note: MLang takes the %s text for code page %u\n", sample.name, sure);
     }
   }
+}
+
+// Text of the ANSI code page that is neither marked nor UTF-8 is read in it, whatever the
+// page's code page, and marked and UTF-8 text as such.
+TEST(Win32Previews, MarkedAndUtf8TextAsSuchOtherTextInTheAnsiCodePage) {
+  TempDir dir;
+  auto file_system = platform::MakeNativeFileSystem();
+  const std::string ansi = Is932() ? "\x93\xFA\x96\x7B\x83\x5C\r\n"  // 日本ソ
+                                   : "Gr\xFC\xDF"
+                                     "e\r\n";  // Grüße
+  const std::string shown = Is932() ? "\xE6\x97\xA5\xE6\x9C\xAC\xE3\x82\xBD<br>"
+                                    : "Gr\xC3\xBC\xC3\x9F"
+                                      "e<br>";
+  const std::string utf16 = std::string(
+      "\xFF\xFE"
+      "a\0\xE9\0\r\0\n\0b\0",
+      12);
+  const Core utf8(kBrenfold, *file_system, "UTF-8");
+  EXPECT_EQ(GetPreviewText(utf8, dir.Write("ansi.txt", ansi)), shown);
+  EXPECT_EQ(GetPreviewText(utf8, dir.Write("utf16.txt", utf16)), "a\xC3\xA9<br>b<br>");
+  EXPECT_EQ(GetPreviewText(utf8, dir.Write("bom.txt", "\xEF\xBB\xBF\xC3\xA9\r\n")), "\xC3\xA9<br>");
+  // In the ANSI code page's own page, its text goes in as it is.
+  const CoreSetUp own(kBrenfold, *file_system);
+  EXPECT_EQ(GetPreviewText(own, dir / "ansi.txt"), ansi.substr(0, ansi.size() - 2) + "<br>");
+  EXPECT_EQ(GetPreviewText(own, dir / "utf16.txt"),
+            Is932() ? "a&#233;<br>b<br>" : "a\xE9<br>b<br>");
+  // brenfold-legacy keeps the bytes.
+  const CoreSetUp legacy(kBrenfoldLegacy, *file_system);
+  EXPECT_EQ(GetPreviewText(legacy, dir / "bom.txt"), "\xEF\xBB\xBF\xC3\xA9<br>");
 }
 
 }  // namespace

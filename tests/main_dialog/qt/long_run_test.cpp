@@ -17,6 +17,7 @@
 
 #include "support/fake_file_system.h"
 #include "support/forwarding_file_system.h"
+#include "support/held_path.h"
 #include "support/recording_window.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
@@ -24,45 +25,15 @@
 namespace brenfold::testing {
 namespace {
 
-// A point the run stops at until the test releases it.
-class Gate {
- public:
-  void Pass() {
-    std::unique_lock lock(mutex_);
-    reached_ = true;
-    released_changed_.wait(lock, [this] { return released_; });
-  }
-  bool reached() {
-    const std::lock_guard lock(mutex_);
-    return reached_;
-  }
-  void Release() {
-    {
-      const std::lock_guard lock(mutex_);
-      released_ = true;
-    }
-    released_changed_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable released_changed_;
-  bool reached_ = false;
-  bool released_ = false;
-};
-
 // The native file system, with a gate before listing one folder or looking up one entry,
 // and pages held under a temporary name until committed, so that a leftover would show.
 class GatedFileSystem final : public ForwardingFileSystem {
  public:
-  GatedFileSystem(std::string gated_path, Gate& gate)
+  explicit GatedFileSystem(HeldPath& gate)
       : ForwardingFileSystem(platform::MakeNativeFileSystem(platform::TemporaryFiles::kNamed)),
-        gated_path_(std::move(gated_path)),
         gate_(gate) {
     before_listing = [this](const std::string& path) { Count(path); };
-    before_lookup = [this](const std::string& path) {
-      if (path == gated_path_) gate_.Pass();
-    };
+    before_lookup = [this](const std::string& path) { gate_.WaitIfHeld(path); };
   }
 
   std::optional<platform::FolderId> ListFolder(const std::string& path,
@@ -77,7 +48,7 @@ class GatedFileSystem final : public ForwardingFileSystem {
     const std::optional<platform::FolderId> id = ForwardingFileSystem::ListFolder(
         path, claim,
         [this, &path, &held, &others](const platform::DirEntry& entry) {
-          (path + entry.name + "/" == gated_path_ ? held : others).push_back(entry);
+          (path + entry.name + "/" == gate_.path() ? held : others).push_back(entry);
         },
         error, stop);
     for (const platform::DirEntry& entry : held) take(entry);
@@ -95,14 +66,14 @@ class GatedFileSystem final : public ForwardingFileSystem {
     {
       std::unique_lock lock(mutex_);
       ++listings_[path];
-      if (path != gated_path_ && pace_others && gate_.reached()) {
+      if (path != gate_.path() && pace_others && gate_.reached()) {
         // Slow enough that other folders are done more often than the window's turn
         // comes, until the window has been heard from.
         heard_changed_.wait_for(lock, std::chrono::milliseconds(20), [this] { return heard_; });
         if (!heard_) ++others_before_heard_;
       }
     }
-    if (path == gated_path_) gate_.Pass();
+    gate_.WaitIfHeld(path);
   }
 
  public:
@@ -121,8 +92,7 @@ class GatedFileSystem final : public ForwardingFileSystem {
   bool heard_ = false;
   int others_before_heard_ = 0;
 
-  std::string gated_path_;
-  Gate& gate_;
+  HeldPath& gate_;
   std::mutex mutex_;
   std::map<std::string, int> listings_;
 };
@@ -195,8 +165,8 @@ class LongRun : public ::testing::Test {
 };
 
 TEST_F(LongRun, WhileItWaitsTheWindowPaintsShowsHowFarAndTakesNoInput) {
-  Gate gate;
-  GatedFileSystem file_system(SlowFolder(), gate);
+  HeldPath gate(SlowFolder());
+  GatedFileSystem file_system(gate);
   ParallelWindow window(file_system);
   PaintCounter painted(&window.form());
   BoxAnswerer answerer;
@@ -244,8 +214,8 @@ TEST_F(LongRun, WhileItWaitsTheWindowPaintsShowsHowFarAndTakesNoInput) {
 TEST_F(LongRun, TheWindowGetsItsTurnWhileOtherFoldersKeepArriving) {
   constexpr int kOthers = 300;
   for (int i = 0; i < kOthers; ++i) temp.Write("text/d" + std::to_string(i) + "/f.txt", "f\n");
-  Gate gate;
-  GatedFileSystem file_system(SlowFolder(), gate);
+  HeldPath gate(SlowFolder());
+  GatedFileSystem file_system(gate);
   file_system.pace_others = true;
   ParallelWindow window(file_system);
   BoxAnswerer answerer;
@@ -275,8 +245,8 @@ TEST_F(LongRun, TheCloseBoxEndsTheRunKeepingTheOldPageAndLeavingNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.phase);
-    Gate gate;
-    GatedFileSystem file_system(temp / c.gated, gate);
+    HeldPath gate(temp / c.gated);
+    GatedFileSystem file_system(gate);
     ParallelWindow window(file_system);
     BoxAnswerer answerer;
     Poller poller([&] {
@@ -308,8 +278,8 @@ TEST_F(LongRun, TheBoxFillsInPiecesWhileTheWindowAnswersAndAClosedWindowKeepsThe
   for (const bool close : {false, true}) {
     SCOPED_TRACE(close);
     temp.Write("out/mstext.htm", "the old page");
-    Gate never_used;
-    GatedFileSystem file_system("", never_used);
+    HeldPath never_used;
+    GatedFileSystem file_system(never_used);
     ParallelWindow window(file_system);
     BoxAnswerer answerer;
     std::vector<qsizetype> lines_at_turns;  // while the box was partly filled
@@ -351,8 +321,8 @@ TEST_F(LongRun, ThePageAndTheBoxAreTheOneThreadRunsByteForByte) {
     }
   }
   temp.MakeFolder("one-thread");
-  Gate never_used;
-  GatedFileSystem file_system("", never_used);
+  HeldPath never_used;
+  GatedFileSystem file_system(never_used);
   ParallelWindow window(file_system);
   BoxAnswerer answerer;
   window.Start(temp / "text", temp / "out");
