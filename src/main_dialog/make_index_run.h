@@ -6,6 +6,7 @@
 // for every front end.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -40,9 +41,20 @@ class RunHost {
 
 class MakeIndexRun final : private IndexProgress {
  public:
+  // How often a long run handles the window's events (at the core's reports, which come
+  // at least every kLongestReportGap), and how often its caption tells how far it has come.
+  static constexpr auto kEventsInterval = std::chrono::milliseconds(10);
+  static constexpr auto kCaptionInterval = std::chrono::milliseconds(50);
+
+  // `now` is the time the intervals go by.
   MakeIndexRun(const WindowVariant& variant, const IndexingContext& context, IndexWindow& window,
-               RunHost& host)
-      : variant_(variant), context_(context), window_(window), host_(host) {}
+               RunHost& host, const ProgressPace::Now& now = &ProgressPace::Clock::now)
+      : variant_(variant),
+        context_(context),
+        window_(window),
+        host_(host),
+        events_pace_(kEventsInterval, now),
+        caption_pace_(kCaptionInterval, now) {}
 
   bool running() const { return running_; }
 
@@ -68,10 +80,8 @@ class MakeIndexRun final : private IndexProgress {
   const IndexingContext& context_;
   IndexWindow& window_;
   RunHost& host_;
-  // How often a long run handles the window's events (at the core's reports, which come
-  // at least every kLongestReportGap), and how often its caption tells how far it has come.
-  ProgressPace events_pace_{std::chrono::milliseconds(10)};
-  ProgressPace caption_pace_{std::chrono::milliseconds(50)};
+  ProgressPace events_pace_;
+  ProgressPace caption_pace_;
   bool running_ = false;
   bool close_asked_ = false;  // the close box was pressed during the run
 };

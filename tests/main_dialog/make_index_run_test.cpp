@@ -12,11 +12,11 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 #include "main_dialog/fill_pace.h"
 #include "support/core.h"
 #include "support/fake_file_system.h"
+#include "support/test_clock.h"
 #include "support/threads_at_once.h"
 
 namespace brenfold {
@@ -24,12 +24,14 @@ namespace {
 
 using testing::Core;
 using testing::FakeFileSystem;
+using testing::TestClock;
 using testing::ThreadsAtOnce;
 
 class StandInWindow final : public IndexWindow, public RunHost {
  public:
-  StandInWindow(const IndexingContext& context, std::string text_folder)
-      : run(kBrenfoldWindow, context, *this, *this), text_folder_(std::move(text_folder)) {}
+  StandInWindow(const IndexingContext& context, std::string text_folder,
+                const ProgressPace::Now& now = &ProgressPace::Clock::now)
+      : run(kBrenfoldWindow, context, *this, *this, now), text_folder_(std::move(text_folder)) {}
 
   MakeIndexRun run;
   std::vector<std::string> captions;
@@ -84,7 +86,8 @@ class StandInWindow final : public IndexWindow, public RunHost {
   bool clear_ = false;
 };
 
-// A tree whose every listing takes longer than the window's progress interval.
+// A tree whose every listing takes longer than the window's caption interval, on the
+// tree's own clock.
 class SlowTree {
  public:
   explicit SlowTree(int folders) {
@@ -92,10 +95,11 @@ class SlowTree {
       file_system.AddFile("/t/f" + std::to_string(i) + "/a" + std::to_string(i) + ".txt", "x");
     }
     file_system.AddFolder("/out");
-    file_system.before_listing = [](const std::string&) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    file_system.before_listing = [this](const std::string&) {
+      clock.Advance(MakeIndexRun::kCaptionInterval + std::chrono::milliseconds(10));
     };
   }
+  TestClock clock;
   FakeFileSystem file_system;
 };
 
@@ -120,7 +124,7 @@ void ClickOverASlowTree(const std::function<void(StandInWindow&)>& user,
     if (run.at_once) limit.emplace(*run.at_once);
     SlowTree tree(4);
     Core core(kBrenfold, tree.file_system);
-    StandInWindow window(core.threads(run.threads), "/t");
+    StandInWindow window(core.threads(run.threads), "/t", tree.clock.Now());
     window.during_run = [&] { user(window); };
     window.run.Button1Click();
     after(window, tree);
