@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace brenfold {
 
@@ -33,16 +35,19 @@ std::string PageProgressText(std::size_t entries_written, std::size_t entries_to
 
 // Reports come far more often than anyone can read them: Due() lets one through an
 // interval, the first one `first` after the start or Restart() (runs shorter than that show
-// nothing of their progress).
+// nothing of their progress). The time is the steady clock's, or the one a test hands it.
 class ProgressPace {
  public:
-  using Duration = std::chrono::steady_clock::duration;
-  explicit ProgressPace(Duration interval) : ProgressPace(interval, interval) {}
-  ProgressPace(Duration interval, Duration first)
-      : interval_(interval), first_(first), next_(std::chrono::steady_clock::now() + first) {}
-  void Restart() { next_ = std::chrono::steady_clock::now() + first_; }
+  using Clock = std::chrono::steady_clock;
+  using Duration = Clock::duration;
+  using Now = std::function<Clock::time_point()>;
+  explicit ProgressPace(Duration interval, Now now = &Clock::now)
+      : ProgressPace(interval, interval, std::move(now)) {}
+  ProgressPace(Duration interval, Duration first, Now now = &Clock::now)
+      : interval_(interval), first_(first), now_(std::move(now)), next_(now_() + first) {}
+  void Restart() { next_ = now_() + first_; }
   bool Due() {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = now_();
     if (now < next_) return false;
     next_ = now + interval_;
     return true;
@@ -51,7 +56,8 @@ class ProgressPace {
  private:
   Duration interval_;
   Duration first_;
-  std::chrono::steady_clock::time_point next_;
+  Now now_;
+  Clock::time_point next_;
 };
 
 // What a run leaves out of the page: the scan's in the order of the found list, then the

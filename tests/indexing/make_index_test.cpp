@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "support/core.h"
 #include "support/fake_file_system.h"
 #include "support/recording_run.h"
 #include "support/recording_window.h"
+#include "support/test_clock.h"
 
 namespace brenfold {
 namespace {
@@ -14,6 +17,7 @@ using testing::Core;
 using testing::FakeFileSystem;
 using testing::RecordingRun;
 using testing::RecordingWindow;
+using testing::TestClock;
 
 using Calls = std::vector<std::string>;
 using Lines = std::vector<std::string>;
@@ -67,6 +71,36 @@ TEST(MakeIndex, ReportsHowFarTheScanAndThePageHaveCome) {
   EXPECT_EQ(progress.last_entries, 3u);
   EXPECT_EQ(progress.last_written, 3u);
   EXPECT_EQ(progress.last_total, 3u);
+}
+
+// A report goes through the first time `first` has passed since the start or the restart,
+// then once an interval.
+TEST(ProgressPace, LetsAReportThroughOnceAnInterval) {
+  using namespace std::chrono_literals;
+  TestClock clock;
+  ProgressPace pace(50ms, 200ms, clock.Now());
+  const struct {
+    const char* what;
+    std::chrono::milliseconds advance;  // before the report
+    bool restart;                       // after the clock moved, before the report
+    bool due;
+  } reports[] = {
+      {"at the start", 0ms, false, false},
+      {"before the first", 199ms, false, false},
+      {"at the first", 1ms, false, true},
+      {"at once after it", 0ms, false, false},
+      {"before the interval", 49ms, false, false},
+      {"at the interval", 1ms, false, true},
+      {"long after", 1000ms, false, true},
+      {"an interval after a restart", 50ms, true, false},
+      {"the first after the restart", 200ms, false, true},
+  };
+  for (const auto& report : reports) {
+    SCOPED_TRACE(report.what);
+    clock.Advance(report.advance);
+    if (report.restart) pace.Restart();
+    EXPECT_EQ(pace.Due(), report.due);
+  }
 }
 
 TEST(MakeIndex, AnOutputErrorComesAfterTheBoxWasRefilled) {

@@ -12,11 +12,11 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 #include "main_dialog/fill_pace.h"
 #include "support/core.h"
 #include "support/fake_file_system.h"
+#include "support/test_clock.h"
 #include "support/threads_at_once.h"
 
 namespace brenfold {
@@ -24,12 +24,14 @@ namespace {
 
 using testing::Core;
 using testing::FakeFileSystem;
+using testing::TestClock;
 using testing::ThreadsAtOnce;
 
 class StandInWindow final : public IndexWindow, public RunHost {
  public:
-  StandInWindow(const IndexingContext& context, std::string text_folder)
-      : run(kBrenfoldWindow, context, *this, *this), text_folder_(std::move(text_folder)) {}
+  StandInWindow(const IndexingContext& context, std::string text_folder,
+                const ProgressPace::Now& now = &ProgressPace::Clock::now)
+      : run(kBrenfoldWindow, context, *this, *this, now), text_folder_(std::move(text_folder)) {}
 
   MakeIndexRun run;
   std::vector<std::string> captions;
@@ -44,11 +46,8 @@ class StandInWindow final : public IndexWindow, public RunHost {
 
   std::string TextFolderText() override { return text_folder_; }
   std::string OutputFolderText() override { return "/out"; }
-  void ClearFoundFiles() override {
-    clear_ = true;
-    held_.clear();
-  }
-  void AddFoundFile(std::string_view entry_path) override { held_.emplace_back(entry_path); }
+  void ClearFoundFiles() override { run.ClearFoundFiles(); }
+  void AddFoundFile(std::string_view entry_path) override { run.AddFoundFile(entry_path); }
   void ShowMessage(std::string_view message) override {
     run.EndBeforeMessage();
     messages.emplace_back(message);
@@ -63,28 +62,25 @@ class StandInWindow final : public IndexWindow, public RunHost {
     EXPECT_TRUE(dropping_input);
     if (during_run) during_run();
   }
-  std::size_t ShowFoundFiles(std::size_t lines) override {
-    if (lines == 0) return held_.size();
-    if (clear_) box.clear();
-    clear_ = false;
-    const auto end = held_.begin() + static_cast<std::ptrdiff_t>(std::min(lines, held_.size()));
-    box.insert(box.end(), held_.begin(), end);
-    held_.erase(held_.begin(), end);
-    return held_.size();
+  void ShowFoundLines(const FoundLinesPiece& piece) override {
+    if (piece.replace) box.clear();
+    for (const std::string_view run : piece.runs) {
+      for (std::size_t start = 0; start < run.size();) {
+        const std::size_t end = run.find('\n', start);
+        box.emplace_back(run.substr(start, end - start));
+        start = end + 1;
+      }
+    }
   }
-  void DiscardFoundFiles() override {
-    held_.clear();
-    clear_ = false;
-  }
+  void StopFillingFoundLines() override {}
   void CloseWindow() override { closed = true; }
 
  private:
   std::string text_folder_;
-  std::vector<std::string> held_;
-  bool clear_ = false;
 };
 
-// A tree whose every listing takes longer than the window's progress interval.
+// A tree whose every listing takes longer than the window's caption interval, on the
+// tree's own clock.
 class SlowTree {
  public:
   explicit SlowTree(int folders) {
@@ -92,10 +88,11 @@ class SlowTree {
       file_system.AddFile("/t/f" + std::to_string(i) + "/a" + std::to_string(i) + ".txt", "x");
     }
     file_system.AddFolder("/out");
-    file_system.before_listing = [](const std::string&) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    file_system.before_listing = [this](const std::string&) {
+      clock.Advance(MakeIndexRun::kCaptionInterval + std::chrono::milliseconds(10));
     };
   }
+  TestClock clock;
   FakeFileSystem file_system;
 };
 
@@ -120,7 +117,7 @@ void ClickOverASlowTree(const std::function<void(StandInWindow&)>& user,
     if (run.at_once) limit.emplace(*run.at_once);
     SlowTree tree(4);
     Core core(kBrenfold, tree.file_system);
-    StandInWindow window(core.threads(run.threads), "/t");
+    StandInWindow window(core.threads(run.threads), "/t", tree.clock.Now());
     window.during_run = [&] { user(window); };
     window.run.Button1Click();
     after(window, tree);
@@ -203,6 +200,41 @@ TEST(MakeIndexRun, TheFoundLinesGoIntoTheBoxInPiecesWhileTheWindowHandlesItsEven
       EXPECT_EQ(window.box.size(), kFiles);
       EXPECT_EQ(window.box.back(), "/f2999.txt");
     }
+  }
+}
+
+// The held lines outgrow the pieces they wait in, and come out whole and in order, in the
+// box's place or after its own line; out of a run, all at once before a message.
+TEST(MakeIndexRun, HeldLinesComeOutWholeAndInOrderAcrossTheirPieces) {
+  FakeFileSystem file_system;
+  const Core core(kBrenfold, file_system);
+  const struct {
+    const char* what;
+    bool clear;
+    std::size_t lines;
+    std::size_t length;  // bytes a line
+  } cases[] = {
+      {"none, in the box's place", true, 0, 0},
+      {"none, after the box's own", false, 0, 0},
+      {"a few", true, 3, 10},
+      {"more than a megabyte", true, 5000, 300},
+      {"more than a megabyte, after the box's own", false, 5000, 300},
+      {"one line longer than a piece", true, 2, (std::size_t{1} << 20) + 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StandInWindow window(core, "/t");
+    std::vector<std::string> expected;
+    if (!c.clear) expected = window.box;
+    if (c.clear) window.ClearFoundFiles();
+    for (std::size_t i = 0; i < c.lines; ++i) {
+      std::string line = "/" + std::to_string(i);
+      line.resize(std::max(c.length, line.size()), 'x');
+      window.AddFoundFile(line);
+      expected.push_back(line);
+    }
+    window.ShowMessage("TEXT File not Found.");
+    EXPECT_EQ(window.box, expected);
   }
 }
 

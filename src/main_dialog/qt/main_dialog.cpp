@@ -64,15 +64,15 @@ void CountBlockLines(QTextDocument& document, QTextBlock first) {
   emit layout->documentSizeChanged(layout->documentSize());
 }
 
-constexpr std::size_t kPieceBytes = 1 << 20;
-
-// The pieces of found lines come from the middle of the heap, and the allocator keeps
-// what is freed there for later use: handed back, the box grows into the room they had.
+// The held found lines come from the middle of the heap, and the allocator keeps what is
+// freed there for later use: handed back, the box grows into the room they had.
 void GiveBackFreedMemory() {
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif
 }
+
+constexpr std::size_t kBytesToGiveBack = std::size_t{8} << 20;
 
 bool IsInput(QEvent::Type type) {
   switch (type) {
@@ -155,19 +155,13 @@ std::string TForm1::OutputFolderText() {
 }
 
 void TForm1::ClearFoundFiles() {
-  DiscardFoundFiles();
-  clear_found_files_ = true;
+  run_.ClearFoundFiles();
   // What the scan's threads held until now, before the copy of the found list grows.
   GiveBackFreedMemory();
 }
 
 void TForm1::AddFoundFile(std::string_view entry_path) {
-  if (found_files_.empty() ||
-      found_files_.back().size() + entry_path.size() + 1 > found_files_.back().capacity()) {
-    found_files_.emplace_back().reserve(std::max(kPieceBytes, entry_path.size() + 1));
-  }
-  found_files_.back().append(entry_path).push_back('\n');
-  ++found_files_held_;
+  run_.AddFoundFile(entry_path);
 }
 
 void TForm1::ShowMessage(std::string_view message) {
@@ -195,56 +189,44 @@ QString TForm1::BoxLines(std::string_view lines) const {
   return text;
 }
 
-std::size_t TForm1::ShowFoundFiles(std::size_t lines) {
-  if (lines == 0 || (!clear_found_files_ && found_files_held_ == 0)) return found_files_held_;
+void TForm1::ShowFoundLines(const FoundLinesPiece& piece) {
+  // The run lets a held megabyte go once the box holds it; eight of them are handed back
+  // at a time.
+  if (bytes_let_go_ >= kBytesToGiveBack) {
+    GiveBackFreedMemory();
+    bytes_let_go_ = 0;
+  }
   QPlainTextEdit* memo = ui_->Memo1;
   QTextDocument* document = memo->document();
   QTextCursor cursor(document);
   // One change of the document for each piece, which nobody undoes.
   cursor.beginEditBlock();
-  bool replaced = false;
-  if (!filling_) {
-    filling_ = true;
+  if (piece.first) {
     undo_was_enabled_ = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     lines_in_block_ = 0;
-    if (clear_found_files_) {
+    if (piece.replace) {
       cursor.select(QTextCursor::Document);
       cursor.removeSelectedText();
-      replaced = true;
     } else {
       cursor.movePosition(QTextCursor::End);
-      if (found_files_held_ > 0) cursor.insertBlock();
+      if (piece.lines > 0) cursor.insertBlock();
     }
-    clear_found_files_ = false;
   } else {
     cursor.movePosition(QTextCursor::End);
   }
   const QTextBlock first_block = cursor.block();
   QString text;
-  std::size_t taken = 0;
-  while (taken < lines && next_piece_ < found_files_.size()) {
-    std::string& piece = found_files_[next_piece_];
-    std::size_t end = next_in_piece_;
-    for (; taken < lines && end < piece.size(); ++taken) end = piece.find('\n', end) + 1;
-    text += BoxLines(std::string_view(piece).substr(next_in_piece_, end - next_in_piece_));
-    next_in_piece_ = end;
-    if (end == piece.size()) {
-      std::string().swap(piece);
-      next_in_piece_ = 0;
-      if (++next_piece_ % 8 == 0) GiveBackFreedMemory();
-    }
-  }
-  found_files_held_ -= taken;
-  if (found_files_held_ == 0) text.chop(1);  // the last line ends the text
+  for (const std::string_view run : piece.runs) text += BoxLines(run);
+  if (piece.last) text.chop(1);  // the last line ends the text
   AsFewBlocks(text, lines_in_block_);
   cursor.insertText(text);
   cursor.endEditBlock();
   CountBlockLines(*document, first_block);
   // The box shows its first lines while the rest comes.
-  if (replaced) memo->moveCursor(QTextCursor::Start);
-  if (found_files_held_ == 0) DiscardFoundFiles();
-  return found_files_held_;
+  if (piece.replace) memo->moveCursor(QTextCursor::Start);
+  bytes_let_go_ += piece.bytes;
+  if (piece.last) StopFillingFoundLines();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -279,14 +261,8 @@ void TForm1::HandlePendingEvents() {
   QCoreApplication::processEvents();
 }
 
-void TForm1::DiscardFoundFiles() {
-  if (filling_) ui_->Memo1->document()->setUndoRedoEnabled(undo_was_enabled_);
-  filling_ = false;
-  clear_found_files_ = false;
-  std::vector<std::string>().swap(found_files_);
-  found_files_held_ = 0;
-  next_piece_ = 0;
-  next_in_piece_ = 0;
+void TForm1::StopFillingFoundLines() {
+  ui_->Memo1->document()->setUndoRedoEnabled(undo_was_enabled_);
 }
 
 void TForm1::CloseWindow() {

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "indexing/indexing_context.h"
 #include "indexing/make_index.h"
@@ -55,11 +54,8 @@ class TForm1 : public QWidget, public IndexWindow, private RunHost {
   void StartDroppingInput() override;
   void StopDroppingInput() override;
   void HandlePendingEvents() override;
-  // Found lines wait here, as the core's bytes, and reach Memo1 in pieces (before a message
-  // shows and when the command ends): line-by-line appends would dominate a run of 200,000
-  // files, and one step would keep the window from answering meanwhile.
-  std::size_t ShowFoundFiles(std::size_t lines) override;
-  void DiscardFoundFiles() override;
+  void ShowFoundLines(const FoundLinesPiece& piece) override;
+  void StopFillingFoundLines() override;
   void CloseWindow() override;
   std::string BoxText(const QString& text) const;
   // Found lines of the core's bytes, '\n' after each but the last, as the box holds them.
@@ -68,20 +64,12 @@ class TForm1 : public QWidget, public IndexWindow, private RunHost {
   std::unique_ptr<Ui::TForm1> ui_;
   const WindowVariant& variant_;
   const IndexingContext& context_;
-  bool clear_found_files_ = false;
-  // Lines of the core's bytes, each ending in '\n', in pieces of about a megabyte, so that
-  // each piece is let go as soon as the box holds it.
-  std::vector<std::string> found_files_;
-  std::size_t found_files_held_ = 0;  // lines not yet in Memo1
-  // Where the next line begins: the piece, and the bytes before it in that piece.
-  std::size_t next_piece_ = 0;
-  std::size_t next_in_piece_ = 0;
   // While Memo1 fills: the lines of its last block so far (see AsFewBlocks), whether the
-  // box's undo was on before, and whether a line it holds comes before the next.
+  // box's undo was on before, and the bytes of found lines the run let go since the heap was
+  // last given back.
   int lines_in_block_ = 0;
   bool undo_was_enabled_ = false;
-  bool filling_ = false;
-  bool memo_has_lines_ = false;
+  std::size_t bytes_let_go_ = 0;
   MakeIndexRun run_;
 };
 

@@ -166,13 +166,11 @@ std::string TForm1::OutputFolderText() {
 }
 
 void TForm1::ClearFoundFiles() {
-  DiscardFoundFiles();
-  clear_found_files_ = true;
+  run_.ClearFoundFiles();
 }
 
 void TForm1::AddFoundFile(std::string_view entry_path) {
-  found_files_.append(entry_path) += '\n';
-  ++found_files_held_;
+  run_.AddFoundFile(entry_path);
 }
 
 void TForm1::ShowMessage(std::string_view message) {
@@ -180,27 +178,26 @@ void TForm1::ShowMessage(std::string_view message) {
   ShowMessageBox(window_, text_, message);
 }
 
-std::size_t TForm1::ShowFoundFiles(std::size_t lines) {
-  if (lines == 0 || (!clear_found_files_ && found_files_held_ == 0)) return found_files_held_;
+void TForm1::ShowFoundLines(const FoundLinesPiece& piece) {
   HWND memo = Control(IDC_MEMO1);
-  if (!clear_found_files_ && !memo_has_lines_ && found_files_shown_ == 0) {
+  if (piece.first && !piece.replace) {
     memo_has_lines_ = GetWindowTextLength(memo) > 0;  // the new lines follow the box's own
   }
-  TString piece;
-  std::size_t taken = 0;
-  const std::string_view held(found_files_);
-  for (; taken < lines && found_files_shown_ < held.size(); ++taken) {
-    const std::size_t end = held.find('\n', found_files_shown_);
-    if (memo_has_lines_ || taken > 0) piece += TEXT("\r\n");
-    piece += text_.FromNames(held.substr(found_files_shown_, end - found_files_shown_));
-    found_files_shown_ = end + 1;
+  TString text;
+  bool first_line = true;
+  for (const std::string_view run : piece.runs) {
+    for (std::size_t start = 0; start < run.size(); first_line = false) {
+      const std::size_t end = run.find('\n', start);
+      if (memo_has_lines_ || !first_line) text += TEXT("\r\n");
+      text += text_.FromNames(run.substr(start, end - start));
+      start = end + 1;
+    }
   }
-  if (clear_found_files_) {
-    SetWindowText(memo, piece.c_str());  // its caret at the start, its first line on top
-    clear_found_files_ = false;
+  if (piece.replace) {
+    SetWindowText(memo, text.c_str());  // its caret at the start, its first line on top
     memo_replaced_ = true;
     memo_caret_at_end_ = false;
-  } else if (taken > 0) {
+  } else if (piece.lines > 0) {
     // Each piece goes in at the end, where the caret stays while the box fills; the
     // insertion scrolls to it, and the box goes back to the lines it showed.
     if (!memo_caret_at_end_) {
@@ -209,17 +206,15 @@ std::size_t TForm1::ShowFoundFiles(std::size_t lines) {
       memo_caret_at_end_ = true;
     }
     const LRESULT first_shown = SendMessage(memo, EM_GETFIRSTVISIBLELINE, 0, 0);
-    SendMessage(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
+    SendMessage(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
     SendMessage(memo, EM_LINESCROLL, 0,
                 first_shown - SendMessage(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
   }
-  memo_has_lines_ = memo_has_lines_ || taken > 0;
-  found_files_held_ -= taken;
-  if (found_files_held_ > 0) return found_files_held_;
+  memo_has_lines_ = memo_has_lines_ || piece.lines > 0;
+  if (!piece.last) return;
   // Filled: as one SetWindowText would have left it.
   if (memo_replaced_) SendMessage(memo, EM_SETSEL, 0, 0);
-  DiscardFoundFiles();
-  return 0;
+  StopFillingFoundLines();
 }
 
 void TForm1::SpeedButton1Click() {
@@ -252,11 +247,7 @@ void TForm1::HandlePendingEvents() {
   }
 }
 
-void TForm1::DiscardFoundFiles() {
-  clear_found_files_ = false;
-  std::string().swap(found_files_);
-  found_files_shown_ = 0;
-  found_files_held_ = 0;
+void TForm1::StopFillingFoundLines() {
   memo_has_lines_ = false;
   memo_replaced_ = false;
   memo_caret_at_end_ = false;

@@ -52,11 +52,8 @@ class TForm1 final : public IndexWindow, private RunHost {
   void StartDroppingInput() override {}
   void StopDroppingInput() override {}
   void HandlePendingEvents() override;
-  // Found lines wait here, as the core's bytes, and reach Memo1 in pieces (before a message
-  // shows and when the command ends): line-by-line appends would dominate a run of 200,000
-  // files, and one step would leave the window dead for seconds.
-  std::size_t ShowFoundFiles(std::size_t lines) override;
-  void DiscardFoundFiles() override;
+  void ShowFoundLines(const FoundLinesPiece& piece) override;
+  void StopFillingFoundLines() override;
   void CloseWindow() override;
   HWND Control(int id) const { return GetDlgItem(window_, id); }
 
@@ -67,10 +64,6 @@ class TForm1 final : public IndexWindow, private RunHost {
   HWND window_ = nullptr;
   HFONT font_ = nullptr;
   HBITMAP glyph_ = nullptr;
-  bool clear_found_files_ = false;
-  std::string found_files_;            // lines ending in '\n', which no name holds
-  std::size_t found_files_shown_ = 0;  // bytes of them in Memo1 already
-  std::size_t found_files_held_ = 0;   // lines not yet in Memo1
   // While Memo1 fills: whether a line it holds comes before the next, whether the filling
   // replaced its text (its caret goes to the start at the end then), and whether its caret is
   // at its end already.
