@@ -22,6 +22,7 @@
 #include "indexing/preview.h"
 #include "platform/chooser_roots.h"
 #include "platform/system_locale.h"
+#include "platform/system_path_win32.h"
 #include "platform/win32_text.h"
 #include "support/core.h"
 #include "support/found_list_of.h"
