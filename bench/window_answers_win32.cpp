@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "main_dialog/win32/resource.h"
-#include "main_dialog/win32/visible_dialog.h"
+#include "visible_dialog.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "main_dialog/qt/application.h"
 #include "main_dialog/qt/main_dialog.h"
-#include "main_dialog/qt/support/make_index_once.h"
 #include "main_dialog/window_start.h"
+#include "make_index_once.h"
 
 int main(int argc, char** argv) {
   // As the window's own main: before Qt starts a thread of its own.

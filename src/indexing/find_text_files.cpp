@@ -1,7 +1,7 @@
 #include "indexing/find_text_files.h"
 
 #include "indexing/folder_scan.h"
-#include "indexing/scarce_files.h"
+#include "indexing/resource_limits.h"
 
 namespace brenfold {
 

@@ -12,7 +12,7 @@
 
 #include "indexing/find_text_files.h"
 #include "indexing/folder_scan_node.h"
-#include "indexing/scarce_files.h"
+#include "indexing/resource_limits.h"
 #include "indexing/text_rules.h"
 #include "indexing/worker_threads.h"
 #include "platform/processors.h"

@@ -1,7 +1,7 @@
 #include "indexing/make_index.h"
 
 #include "indexing/make_index_file.h"
-#include "indexing/scarce_files.h"
+#include "indexing/resource_limits.h"
 
 namespace brenfold {
 

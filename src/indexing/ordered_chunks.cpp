@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "indexing/scarce_files.h"
+#include "indexing/resource_limits.h"
 #include "indexing/worker_threads.h"
 #include "platform/code_page.h"
 

@@ -1,6 +1,7 @@
 // What differs between the windows of brenfold and brenfold-legacy, whichever toolkit
-// draws them. The core's differences are in indexing/variant.h; each window variant
-// names the core variant it runs.
+// draws them, and which of the two a window program is built as. The core's differences
+// are in indexing/variant.h, below the windows; each window variant names the core variant
+// it runs.
 #pragma once
 
 #include <optional>
@@ -45,5 +46,14 @@ inline constexpr WindowVariant kBrenfoldLegacyWindow{
     .help_reports_missing = false,
     .create_folder_error = "ディレクトリを作成することができません",
 };
+
+// The variant a window program is built as: brenfold-legacy's builds alone define
+// BRENFOLD_LEGACY_BUILD (on Windows, beside building for the system's A functions). Its
+// own in each file, as a library built once for both programs includes this too.
+#ifdef BRENFOLD_LEGACY_BUILD
+static constexpr const WindowVariant& kProgramVariant = kBrenfoldLegacyWindow;
+#else
+static constexpr const WindowVariant& kProgramVariant = kBrenfoldWindow;
+#endif
 
 }  // namespace brenfold

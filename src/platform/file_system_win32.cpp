@@ -10,92 +10,15 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/system_path_win32.h"
 #include "platform/win32_text.h"
 
 namespace brenfold::platform {
 
 namespace {
 
-// brenfold-legacy's paths hold at most MAX_PATH - 1 characters, the limit of the ANSI API,
-// which Windows enforces; it is checked here, so that Wine fails them alike.
-constexpr std::size_t kMaxPath = MAX_PATH - 1;
-// brenfold's wide paths longer than that reach the system in the extended-length form,
-// which holds up to 32,767 characters.
-constexpr std::size_t kMaxExtendedPath = 32767;
-
 constexpr DWORD kFailsAsReadOnly =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-
-bool StartsWith(std::wstring_view path, std::wstring_view start) {
-  return path.substr(0, start.size()) == start;
-}
-
-bool IsSeparator(wchar_t c) {
-  return c == L'\\' || c == L'/';
-}
-
-// "C:\..." or "\\server\share\...": whole from its root, nothing taken from the current
-// directory.
-bool IsFullPath(std::wstring_view path) {
-  if (path.size() >= 3 && path[1] == L':' && IsSeparator(path[2])) return true;
-  return path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
-}
-
-// A path as the system's own rules resolve it against the current directory and drive:
-// separators made backslashes, "." and ".." segments taken out.
-std::wstring FullPath(const std::wstring& path) {
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length =
-        ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0) return path;  // left for the system to refuse
-    if (length < full.size()) {
-      full.resize(length);
-      return full;
-    }
-    full.resize(length);
-  }
-}
-
-}  // namespace
-
-std::wstring ExtendedLengthPath(const std::wstring& path) {
-  if (StartsWith(path, L"\\\\?\\") || StartsWith(path, L"\\\\.\\")) return path;
-  if (path.size() <= kMaxPath && IsFullPath(path)) return path;
-  // The extended form takes every segment literally: it is made of the full path.
-  const std::wstring full = FullPath(path);
-  if (full.size() <= kMaxPath || StartsWith(full, L"\\\\?\\") || StartsWith(full, L"\\\\.\\")) {
-    return path;  // as it fits, or a device ("CON" resolves to "\\.\CON")
-  }
-  if (StartsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
-}
-
-namespace {
-
-// A path as the chosen API takes it.
-class SystemPath {
- public:
-  SystemPath(const std::string& path, NameEncoding names)
-      : narrow_(names == NameEncoding::kCodePage) {
-    if (narrow_) {
-      bytes_ = path;
-    } else {
-      wide_ = ExtendedLengthPath(Utf8ToWide(path));
-    }
-  }
-  bool narrow() const { return narrow_; }
-  bool fits() const {
-    return narrow_ ? bytes_.size() <= kMaxPath : wide_.size() <= kMaxExtendedPath;
-  }
-  const char* a() const { return bytes_.c_str(); }
-  const wchar_t* w() const { return wide_.c_str(); }
-
- private:
-  bool narrow_;
-  std::string bytes_;
-  std::wstring wide_;
-};
 
 class Handle {
  public:
@@ -262,23 +185,6 @@ bool RenameOpenFile(HANDLE file, const std::wstring& full_path) {
   std::memcpy(rename->FileName, full_path.c_str(), name_bytes + sizeof(wchar_t));
   return ::SetFileInformationByHandle(file, FileRenameInfo, rename,
                                       static_cast<DWORD>(buffer.size())) != 0;
-}
-
-// The page's path as a rename through the file's handle takes it: wide and whole, so that
-// the current directory at the commit does not count.
-std::wstring RenameTargetOf(const std::string& target, NameEncoding names) {
-  std::wstring wide;
-  if (names == NameEncoding::kUtf8) {
-    wide = ExtendedLengthPath(Utf8ToWide(target));
-  } else {
-    // The code page bytes, read as the ANSI functions read them.
-    const int size = ::MultiByteToWideChar(CP_ACP, 0, target.data(),
-                                           static_cast<int>(target.size()), nullptr, 0);
-    wide.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-    ::MultiByteToWideChar(CP_ACP, 0, target.data(), static_cast<int>(target.size()), wide.data(),
-                          size);
-  }
-  return StartsWith(wide, L"\\\\?\\") ? wide : FullPath(wide);
 }
 
 // The new page, written under a temporary name beside the old one. The system removes it
@@ -534,7 +440,7 @@ class Win32FileSystem final : public FileSystem {
     }
     // The new page is made beside the old one under a name no longer than its own, so that
     // a path near the limit fails no earlier than the page itself would.
-    const std::size_t folder_end = FolderEnd(target);
+    const std::size_t folder_end = FolderEnd(target, names_);
     const std::string folder = target.substr(0, folder_end);
     DWORD last_error = ERROR_FILE_EXISTS;
     for (unsigned attempt = 0; attempt < 64 && last_error == ERROR_FILE_EXISTS; ++attempt) {
@@ -557,21 +463,6 @@ class Win32FileSystem final : public FileSystem {
   }
 
  private:
-  // Where the folder part of a path ends: after its last '\', '/' or drive colon.
-  std::size_t FolderEnd(const std::string& path) const {
-    std::size_t end = 0;
-    for (std::size_t pos = 0; pos < path.size(); ++pos) {
-      const char c = path[pos];
-      if (c == '\\' || c == '/' || c == ':') end = pos + 1;
-      // A code page's double-byte character may end in a byte that looks like '\'.
-      if (names_ == NameEncoding::kCodePage && ::IsDBCSLeadByte(static_cast<BYTE>(c)) &&
-          pos + 1 < path.size()) {
-        ++pos;
-      }
-    }
-    return end;
-  }
-
   // The volume and file index of a folder; 0, or the error when it cannot be opened.
   static DWORD IdentityOf(const SystemPath& folder, FolderId* id) {
     // FILE_FLAG_BACKUP_SEMANTICS opens folders; links to folders are followed.

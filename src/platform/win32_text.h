@@ -30,10 +30,4 @@ std::array<bool, 256> LeadBytesOf(UINT code_page);
 // The system's text for an error code (FormatMessageW), in UTF-8, without its line end.
 std::string SystemErrorText(DWORD code);
 
-// A wide path as the file system is handed it (file_system_win32.cpp). One that passes
-// MAX_PATH - 1 characters, once made whole against the current directory and drive, takes
-// the extended-length form: "\\?\C:\..." or "\\?\UNC\server\share\...", of the full path,
-// since that form takes "/", "." and ".." literally. Any other is handed on as it is.
-std::wstring ExtendedLengthPath(const std::wstring& path);
-
 }  // namespace brenfold::platform

@@ -17,6 +17,7 @@
 
 #include "indexing/entry_size.h"
 #include "indexing/preview.h"
+#include "platform/system_path_win32.h"
 #include "support/win32_files.h"
 
 namespace brenfold {

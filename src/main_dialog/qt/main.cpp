@@ -1,10 +1,10 @@
 // brenfold and brenfold-legacy: the main window. Both programs are built from this file
-// (main_dialog/program_variant.h picks the variant).
-#include "main_dialog/program_variant.h"
+// (main_dialog/window_variant.h picks the variant).
 #include "main_dialog/qt/application.h"
 #include "main_dialog/qt/main_dialog.h"
 #include "main_dialog/qt/no_display_guard.h"
 #include "main_dialog/window_start.h"
+#include "main_dialog/window_variant.h"
 
 int main(int argc, char** argv) {
   // Before Qt starts a thread of its own.

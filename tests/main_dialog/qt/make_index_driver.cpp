@@ -10,7 +10,7 @@
 #include "main_dialog/qt/main_dialog.h"
 #include "main_dialog/window_start.h"
 #include "main_dialog/window_variant.h"
-#include "support/make_index_once.h"
+#include "make_index_once.h"
 
 int main(int argc, char** argv) {
   brenfold::StartWindowProgram();

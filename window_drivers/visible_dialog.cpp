@@ -1,16 +1,11 @@
-// The dialog that a program shows, found from outside it: for the window tests' driver and
-// for the benchmark that drives brenfold.exe.
-#pragma once
-
-#include <windows.h>
+#include "visible_dialog.h"
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 namespace brenfold::testing {
 
-namespace visible_dialog {
+namespace {
 
 struct Search {
   DWORD process;
@@ -18,7 +13,7 @@ struct Search {
   HWND found;
 };
 
-inline BOOL CALLBACK Visit(HWND window, LPARAM lparam) {
+BOOL CALLBACK Visit(HWND window, LPARAM lparam) {
   auto* search = reinterpret_cast<Search*>(lparam);
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);
@@ -33,13 +28,11 @@ inline BOOL CALLBACK Visit(HWND window, LPARAM lparam) {
   return FALSE;
 }
 
-}  // namespace visible_dialog
+}  // namespace
 
-// A visible top-level dialog (#32770) of the process on the calling thread's desktop, other
-// than those in `except`; nullptr when none shows.
-inline HWND VisibleDialogOf(DWORD process, const std::vector<HWND>& except = {}) {
-  visible_dialog::Search search{process, &except, nullptr};
-  EnumDesktopWindows(GetThreadDesktop(GetCurrentThreadId()), visible_dialog::Visit,
+HWND VisibleDialogOf(DWORD process, const std::vector<HWND>& except) {
+  Search search{process, &except, nullptr};
+  EnumDesktopWindows(GetThreadDesktop(GetCurrentThreadId()), Visit,
                      reinterpret_cast<LPARAM>(&search));
   return search.found;
 }

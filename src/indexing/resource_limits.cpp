@@ -1,4 +1,4 @@
-#include "indexing/scarce_files.h"
+#include "indexing/resource_limits.h"
 
 #include <algorithm>
 
