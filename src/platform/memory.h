@@ -10,4 +10,9 @@ namespace brenfold::platform {
 // it changes nothing where the platform's heap does this already.
 void ReturnLargeBlocksAtOnce();
 
+// Hands what was freed in the middle of the heap back to the system, where the heap keeps it
+// for later use otherwise: a box that grows as big lists are let go then grows into the room
+// they had instead of adding to the peak.
+void GiveBackFreedMemory();
+
 }  // namespace brenfold::platform

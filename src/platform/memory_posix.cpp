@@ -17,4 +17,10 @@ void ReturnLargeBlocksAtOnce() {
 #endif
 }
 
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
+}
+
 }  // namespace brenfold::platform

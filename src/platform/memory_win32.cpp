@@ -5,4 +5,6 @@ namespace brenfold::platform {
 
 void ReturnLargeBlocksAtOnce() {}
 
+void GiveBackFreedMemory() {}
+
 }  // namespace brenfold::platform

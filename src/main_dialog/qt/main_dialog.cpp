@@ -10,15 +10,12 @@
 #include <QTextDocument>
 #include <algorithm>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "main_dialog/qt/default_error_handling.h"
 #include "main_dialog/qt/message_boxes.h"
 #include "main_dialog/qt/pictures.h"
 #include "main_dialog/qt/select_dir_dlg.h"
 #include "platform/code_page.h"
+#include "platform/memory.h"
 #include "platform/name_text.h"
 #include "ui_main_dialog.h"
 
@@ -62,14 +59,6 @@ void CountBlockLines(QTextDocument& document, QTextBlock first) {
   }
   QAbstractTextDocumentLayout* layout = document.documentLayout();
   emit layout->documentSizeChanged(layout->documentSize());
-}
-
-// The held found lines come from the middle of the heap, and the allocator keeps what is
-// freed there for later use: handed back, the box grows into the room they had.
-void GiveBackFreedMemory() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
 }
 
 constexpr std::size_t kBytesToGiveBack = std::size_t{8} << 20;
@@ -157,7 +146,7 @@ std::string TForm1::OutputFolderText() {
 void TForm1::ClearFoundFiles() {
   run_.ClearFoundFiles();
   // What the scan's threads held until now, before the copy of the found list grows.
-  GiveBackFreedMemory();
+  platform::GiveBackFreedMemory();
 }
 
 void TForm1::AddFoundFile(std::string_view entry_path) {
@@ -193,7 +182,7 @@ void TForm1::ShowFoundLines(const FoundLinesPiece& piece) {
   // The run lets a held megabyte go once the box holds it; eight of them are handed back
   // at a time.
   if (bytes_let_go_ >= kBytesToGiveBack) {
-    GiveBackFreedMemory();
+    platform::GiveBackFreedMemory();
     bytes_let_go_ = 0;
   }
   QPlainTextEdit* memo = ui_->Memo1;
