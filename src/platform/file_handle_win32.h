@@ -12,9 +12,6 @@
 
 namespace brenfold::platform {
 
-inline constexpr DWORD kFailsAsReadOnly =
-    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-
 class Handle {
  public:
   explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}

@@ -14,6 +14,10 @@ namespace brenfold::platform {
 
 namespace {
 
+// A page with one of these cannot be replaced.
+constexpr DWORD kFailsAsReadOnly =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
 // The attributes the page's file has while it is written: out of sight, and kept in the
 // cache rather than written out early.
 constexpr DWORD kWhileWritten = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY;
