@@ -93,6 +93,9 @@ enum class EntryKind { kFile, kFolder, kOther };
 struct EntryInfo {
   EntryKind kind = EntryKind::kOther;
   std::uint64_t size = 0;
+  // When it was last written, in nanoseconds since 1970 UTC; unknown where the system
+  // does not say.
+  std::optional<std::int64_t> modified_ns;
 };
 
 // How a failure is told, here and in what implements these classes: an operation that can

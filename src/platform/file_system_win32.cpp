@@ -84,12 +84,24 @@ class Win32ReadableFile final : public ReadableFile {
   Handle handle_;
 };
 
+std::int64_t NanosecondsSince1970(const FILETIME& time) {
+  // FILETIME counts 100 ns from 1601; 1970 is 11,644,473,600 seconds later.
+  constexpr std::int64_t kTicksTo1970 = 116444736000000000;
+  const auto ticks = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+  return (ticks - kTicksTo1970) * 100;
+}
+
 std::optional<EntryInfo> InfoOf(const WIN32_FILE_ATTRIBUTE_DATA& data) {
   const std::uint64_t size =
       (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return EntryInfo{EntryKind::kFolder, 0};
-  if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) return EntryInfo{EntryKind::kOther, 0};
-  return EntryInfo{EntryKind::kFile, size};
+  const std::int64_t modified = NanosecondsSince1970(data.ftLastWriteTime);
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    return EntryInfo{EntryKind::kFolder, 0, modified};
+  }
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE)
+    return EntryInfo{EntryKind::kOther, 0, modified};
+  return EntryInfo{EntryKind::kFile, size, modified};
 }
 
 class Win32EntryProbe final : public EntryProbe {
@@ -152,12 +164,7 @@ bool IsFolder(const WIN32_FIND_DATAW& data) {
 
 // What the find data tells besides the name, at no cost.
 void AddFindData(const WIN32_FIND_DATAW& data, DirEntry& entry) {
-  // FILETIME counts 100 ns from 1601; 1970 is 11,644,473,600 seconds later.
-  constexpr std::int64_t kTicksTo1970 = 116444736000000000;
-  const auto ticks = static_cast<std::int64_t>(
-      (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-      data.ftLastWriteTime.dwLowDateTime);
-  entry.modified_ns = (ticks - kTicksTo1970) * 100;
+  entry.modified_ns = NanosecondsSince1970(data.ftLastWriteTime);
   if (!entry.is_folder) {
     entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   }

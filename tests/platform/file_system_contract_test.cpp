@@ -162,6 +162,22 @@ TEST_P(FileSystemContract, ProbeTellsKindAndSizeAndReadsFilesWhole) {
   EXPECT_EQ(ReadThrough(file_system, tree.Path("empty.txt")), "");
 }
 
+TEST_P(FileSystemContract, ProbeTellsWhenAnEntryWasLastWritten) {
+  tree.AddFile("a.txt", "text");
+  tree.AddFolder("sub");
+  // Whole seconds and a part, before 1970 and past 2038: what both systems hold exactly.
+  for (const std::int64_t modified :
+       {std::int64_t{1'000'000'000'500'000'000}, std::int64_t{-86'400'000'000'000},
+        std::int64_t{4'102'444'800'000'000'000}}) {
+    SCOPED_TRACE(modified);
+    tree.SetModified("a.txt", modified);
+    tree.SetModified("sub", modified);
+    const auto probe = file_system.StartProbe();
+    EXPECT_EQ(probe->Stat(tree.Path("a.txt"))->modified_ns, modified);
+    EXPECT_EQ(probe->Stat(tree.Path("sub"))->modified_ns, modified);
+  }
+}
+
 TEST_P(FileSystemContract, ReplacementTakesTheTargetsPlaceOnlyWhenCommitted) {
   tree.AddFile("out/page.htm", "old page");
   const std::string page = tree.Path("out/page.htm");

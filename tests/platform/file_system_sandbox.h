@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -37,6 +39,7 @@ class Sandbox {
   virtual void AddFolder(std::string_view relative) = 0;
   // A link to a folder of the tree (POSIX rows only).
   virtual void AddFolderLink(std::string_view relative, std::string_view target) = 0;
+  virtual void SetModified(std::string_view relative, std::int64_t nanoseconds_since_1970) = 0;
 };
 
 class FakeSandbox final : public Sandbox {
@@ -53,6 +56,9 @@ class FakeSandbox final : public Sandbox {
   void AddFolder(std::string_view relative) override { fake.AddFolder(Path(relative)); }
   void AddFolderLink(std::string_view relative, std::string_view target) override {
     fake.AddFolderLink(Path(relative), Path(target));
+  }
+  void SetModified(std::string_view relative, std::int64_t nanoseconds_since_1970) override {
+    fake.SetModified(Path(relative), nanoseconds_since_1970);
   }
 
   FakeFileSystem fake{platform::kNativePathRules};
@@ -78,6 +84,12 @@ class NativeSandbox final : public Sandbox {
   void AddFolder(std::string_view relative) override { dir.MakeFolder(relative); }
   void AddFolderLink(std::string_view relative, std::string_view target) override {
     std::filesystem::create_directory_symlink(Path(target), Path(relative));
+  }
+  void SetModified(std::string_view relative, std::int64_t nanoseconds_since_1970) override {
+    const std::chrono::sys_time<std::chrono::nanoseconds> time{
+        std::chrono::nanoseconds(nanoseconds_since_1970)};
+    std::filesystem::last_write_time(Path(relative),
+                                     std::filesystem::file_time_type::clock::from_sys(time));
   }
 
   TempDir dir;

@@ -159,6 +159,12 @@ void FakeFileSystem::AddFolder(const std::string& path) {
   Ensure(path, true);
 }
 
+void FakeFileSystem::SetModified(const std::string& path, std::int64_t nanoseconds_since_1970) {
+  Node* node = Find(path);
+  if (node == nullptr) throw std::logic_error("no entry to date: " + path);
+  node->modified_ns = nanoseconds_since_1970;
+}
+
 void FakeFileSystem::AddUnreadableFolder(const std::string& path) {
   Ensure(path, true).unreadable = true;
 }
@@ -375,8 +381,10 @@ std::optional<platform::EntryInfo> FakeFileSystem::Stat(const std::string& path,
     Fail(error, kAbsent, "No such file or directory");
     return std::nullopt;
   }
-  if (node->is_folder) return platform::EntryInfo{platform::EntryKind::kFolder, 4096};
-  return platform::EntryInfo{platform::EntryKind::kFile, node->content.size()};
+  if (node->is_folder) {
+    return platform::EntryInfo{platform::EntryKind::kFolder, 4096, node->modified_ns};
+  }
+  return platform::EntryInfo{platform::EntryKind::kFile, node->content.size(), node->modified_ns};
 }
 
 std::unique_ptr<platform::ReadableFile> FakeFileSystem::OpenRegularFile(const std::string& path,

@@ -31,6 +31,8 @@ class FakeFileSystem final : public platform::FileSystem {
   // Reads of this one file fail once this many of its bytes have been read.
   void FailReadsAfter(const std::string& path, long bytes);
   void AddFolder(const std::string& path);
+  // When the entry at `path` was last written, which a look-up then tells.
+  void SetModified(const std::string& path, std::int64_t nanoseconds_since_1970);
   // A folder that cannot be listed ("Permission denied").
   void AddUnreadableFolder(const std::string& path);
   // A file that can be looked up but not opened ("Permission denied").
@@ -104,6 +106,7 @@ class FakeFileSystem final : public platform::FileSystem {
     int opens_before_failing = 0;
     std::string link_target;  // for links to folders
     std::string content;
+    std::optional<std::int64_t> modified_ns;
     std::string listed_name;  // when not its name: what a listing gives for it
     bool with_short_name = true;
     long fail_reads_after = -1;
