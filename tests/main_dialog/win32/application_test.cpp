@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "dialog_driver.h"
 #include "indexing/core_setup.h"
 #include "main_dialog/win32/main_dialog.h"
 #include "main_dialog/window_variant.h"
@@ -38,11 +39,20 @@ BOOL CALLBACK FindMainWindow(HWND window, LPARAM lparam) {
   return FALSE;
 }
 
-TEST(Win32Application, TheApplicationWindowHoldsTheIconsAndTheMainWindowNone) {
+// On a desktop of the test's own, as the programs the dialog tests start: the default
+// desktop lives on the X server of whichever test process made it, which may be gone.
+class Win32Application : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { testing::UseTestDesktop(); }
+  static void TearDownTestSuite() { testing::ForgetTestDesktop(); }
+};
+
+TEST_F(Win32Application, TheApplicationWindowHoldsTheIconsAndTheMainWindowNone) {
   const CoreSetUp core(kBrenfoldWindow.core);
   TForm1 form(kBrenfoldWindow, core);
   std::atomic<bool> ran{false};
   std::thread ui([&form, &ran] {
+    testing::JoinTestDesktop();
     form.Run(GetModuleHandleW(nullptr));
     ran = true;
   });
