@@ -6,6 +6,8 @@ build_packages=(cmake ninja-build g++ pkg-config libicu-dev libuchardet-dev qt6-
 build_packages+=(librsvg2-bin)
 test_packages=(libgtest-dev xvfb xauth locales libxcb1-dev appstream desktop-file-utils
                chromium nodejs clang-format)
+# The exclude patterns' rules checked against git's; the lists read back by Python's parsers.
+test_packages+=(git python3)
 # Making the Debian package (scripts/make-deb.sh), and checking it in the tests.
 deb_packages=(help2man dpkg-dev file gzip)
 test_packages+=("${deb_packages[@]}" lintian man-db)

@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <exception>
 
+#include "cli/exclude_option.h"
 #include "cli/terminal_window.h"
 #include "indexing/core_setup.h"
 #include "indexing/make_index.h"
 #include "indexing/text_rules.h"
 #include "platform/console.h"
+#include "platform/name_case.h"
 
 namespace brenfold::cli {
 
@@ -26,6 +28,19 @@ int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE
   const IndexingContext& context = core.context();
   const CodePage& code_page = context.code_page;
   const CodePage output_code_page = platform::OutputCodePage(code_page);
+
+  std::unique_ptr<ExcludePatterns> exclude;
+  if (!command.excludes.empty()) {
+    std::string error;
+    const PatternNames names{code_page, !variant.convert_text,
+                             platform::NamesIgnoreCase() ? platform::FoldNameCase : nullptr};
+    exclude = ReadExcludePatterns(command.excludes, names, file_system, &error);
+    if (!exclude) {
+      platform::WriteText(err, output_code_page, UsageErrorText(error));
+      return kExitUsage;
+    }
+    core.set_exclude(exclude.get());
+  }
 
   const FoundLines found_lines{platform::IsTerminal(out), command.null_ended};
   TerminalWindow window(command.text_folder, command.output_folder, variant, code_page,

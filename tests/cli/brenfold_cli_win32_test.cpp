@@ -214,6 +214,26 @@ TEST_F(BrenfoldCliExe, NamesGoToFilesAndPipesInUtf8) {
   ::CloseHandle(held);
 }
 
+// Exclude patterns set letter case aside as Windows compares names, beyond ASCII too.
+TEST_F(BrenfoldCliExe, ExcludePatternsSetLetterCaseAside) {
+  MakeFolderWide(dir / "t\\\u00C9t\u00E9");
+  WriteWide(dir / "t\\\u00C9t\u00E9\\z.txt", "");
+  WriteWide(dir / "t\\\u00E9cole.txt", "");
+  using namespace std::string_literals;
+  const CliRun run = RunCli(dir,
+                            L"-0 --exclude SUB/ --exclude \"\u00E9T\u00C9/\" --exclude B.TXT "
+                            L"--exclude \"\u00C9*.TXT\" t out",
+                            Output::kPipe);
+  EXPECT_EQ(run.status, 0u) << run.err;
+  EXPECT_EQ(run.out, "\\A.TXT\0\\\ud55c.htm\0"s);
+  // brenfold-legacy's names, in its code page, the same way.
+  const CliRun legacy = RunCli(dir, L"--legacy --exclude SUB --exclude b.TXT t out");
+  EXPECT_EQ(legacy.status, 0u) << legacy.err;
+  EXPECT_NE(legacy.out.find("\\A.TXT"), std::string::npos) << legacy.out;
+  EXPECT_EQ(legacy.out.find("sub"), std::string::npos) << legacy.out;
+  EXPECT_EQ(legacy.out.find("b.txt"), std::string::npos) << legacy.out;
+}
+
 // The help spells the links as Windows pages write them.
 TEST_F(BrenfoldCliExe, TheHelpShowsTheLinksWithBackslashes) {
   const CliRun help = RunCli(dir, L"--help");
