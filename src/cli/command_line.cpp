@@ -122,7 +122,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       }
       command.list_format = *named;
       command.list_path = arguments[++i];
-      if (command.list_format == ListFormat::kBulk && command.list_path == "-") {
+      if (*named == ListFormat::kBulk && command.list_path == "-") {
         command.error = "--list bulk writes files, not standard output";
         return command;
       }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/version.h"
+#include "indexing/list_formats.h"
 #include "indexing/variant.h"
 
 namespace brenfold::cli {
@@ -22,9 +23,6 @@ struct ExcludeSource {
   std::string text;  // the pattern, or the file's path
 };
 
-// What --list writes.
-enum class ListFormat { kNone, kNdjson, kCsv, kBulk };
-
 struct CommandLine {
   enum class Action { kMakeIndex, kHelp, kVersion, kUsageError };
   Action action = Action::kUsageError;
@@ -35,8 +33,8 @@ struct CommandLine {
   // --base HREF: the address the links start with instead of the way to the text folder
   std::optional<std::string> link_base;
   std::vector<ExcludeSource> excludes;
-  ListFormat list_format = ListFormat::kNone;
-  std::string list_path;  // "-": standard output
+  std::optional<ListFormat> list_format;  // --list FORMAT FILE
+  std::string list_path;                  // "-": standard output
   std::string text_folder;
   std::string output_folder;
   std::string error;  // what was wrong, for a usage error

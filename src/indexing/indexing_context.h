@@ -14,6 +14,7 @@
 namespace brenfold {
 
 class ExcludePatterns;
+class PageEntrySink;
 
 struct IndexingContext {
   const Variant& variant;
@@ -40,6 +41,8 @@ struct IndexingContext {
   // What the scan leaves out (brenfold-cli --exclude): a folder it excludes is never
   // listed. None: nothing.
   const ExcludePatterns* exclude = nullptr;
+  // What hears of each entry the page writer makes (brenfold-cli --list); none: nothing.
+  PageEntrySink* entry_sink = nullptr;
 };
 
 // The most threads a step of a run may have at once (see threads_while_disk_waits).

@@ -80,7 +80,7 @@ TEST(CommandLine, ExcludeAndList) {
     EXPECT_EQ(listing.list_format, format);
     EXPECT_EQ(listing.list_path, "l");
   }
-  EXPECT_EQ(ParseCommandLine({"in", "out"}).list_format, ListFormat::kNone);
+  EXPECT_FALSE(ParseCommandLine({"in", "out"}).list_format);
 }
 
 // What was wrong, the missing folder by its name.

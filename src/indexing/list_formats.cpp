@@ -1,0 +1,192 @@
+#include "indexing/list_formats.h"
+
+#include <array>
+#include <cstdio>
+
+#include "indexing/sha256.h"
+
+namespace brenfold {
+
+namespace {
+
+constexpr std::string_view kFields =
+    "path,raw,name,folder,size,modified,preview,truncated,encoding";
+
+// A JSON string of valid UTF-8.
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (byte < 0x20) {
+          static constexpr char kHex[] = "0123456789abcdef";
+          out.append("\\u00").append(1, kHex[byte >> 4]).append(1, kHex[byte & 0xF]);
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+// A CSV field, quoted where it holds what would end it.
+void AppendCsvField(std::string& out, std::string_view text) {
+  if (text.find_first_of("\",\r\n") == std::string_view::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+// The record's values as text, null as none, in the order of kFields.
+struct Values {
+  std::optional<std::string> size, modified, truncated;
+};
+
+Values ValuesOf(const EntryRecord& record) {
+  Values values;
+  if (record.size) values.size = std::to_string(*record.size);
+  if (record.modified_ns) values.modified = Rfc3339(*record.modified_ns);
+  if (record.preview) values.truncated = record.truncated ? "true" : "false";
+  return values;
+}
+
+void AppendJson(std::string& out, const EntryRecord& record) {
+  const Values values = ValuesOf(record);
+  const auto string_or_null = [&out](const std::optional<std::string>& text) {
+    if (text) {
+      AppendJsonString(out, *text);
+    } else {
+      out += "null";
+    }
+  };
+  out += "{\"path\":";
+  AppendJsonString(out, record.path);
+  out += ",\"raw\":";
+  string_or_null(record.raw);
+  out += ",\"name\":";
+  AppendJsonString(out, record.name);
+  out += ",\"folder\":";
+  AppendJsonString(out, record.folder);
+  out += ",\"size\":";
+  out += values.size.value_or("null");
+  out += ",\"modified\":";
+  string_or_null(values.modified);
+  out += ",\"preview\":";
+  if (record.preview) {
+    out += '[';
+    for (std::size_t i = 0; i < record.preview->size(); ++i) {
+      if (i > 0) out += ',';
+      AppendJsonString(out, (*record.preview)[i]);
+    }
+    out += ']';
+  } else {
+    out += "null";
+  }
+  out += ",\"truncated\":";
+  out += values.truncated.value_or("null");
+  out += ",\"encoding\":";
+  string_or_null(record.encoding);
+  out += "}\n";
+}
+
+void AppendCsv(std::string& out, const EntryRecord& record) {
+  const Values values = ValuesOf(record);
+  std::string preview;
+  if (record.preview) {
+    for (std::size_t i = 0; i < record.preview->size(); ++i) {
+      if (i > 0) preview += '\n';
+      preview += (*record.preview)[i];
+    }
+  }
+  const std::optional<std::string> fields[] = {
+      record.path,     record.raw, record.name,      record.folder,   values.size,
+      values.modified, preview,    values.truncated, record.encoding,
+  };
+  for (std::size_t i = 0; i < std::size(fields); ++i) {
+    if (i > 0) out += ',';
+    if (fields[i]) AppendCsvField(out, *fields[i]);
+  }
+  out += "\r\n";
+}
+
+// Days since 1970-01-01 as a date of the proleptic Gregorian calendar.
+void CivilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) {
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const auto day_of_era = static_cast<unsigned>(days - era * 146097);
+  const unsigned year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const unsigned day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const unsigned shifted_month = (5 * day_of_year + 2) / 153;
+  day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
+  month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
+  year = static_cast<std::int64_t>(year_of_era) + era * 400 + (month <= 2);
+}
+
+}  // namespace
+
+std::string_view ListHeader(ListFormat format) {
+  static const std::string kCsvHeader = std::string(kFields) + "\r\n";
+  return format == ListFormat::kCsv ? std::string_view(kCsvHeader) : std::string_view();
+}
+
+void AppendListRecord(std::string& out, ListFormat format, const EntryRecord& record) {
+  switch (format) {
+    case ListFormat::kNdjson: AppendJson(out, record); break;
+    case ListFormat::kCsv: AppendCsv(out, record); break;
+    case ListFormat::kBulk:
+      out += "{\"index\":{\"_id\":\"";
+      out += Sha256Hex(record.own_path);
+      out += "\"}}\n";
+      AppendJson(out, record);
+      break;
+  }
+}
+
+std::optional<std::string> Rfc3339(std::int64_t nanoseconds_since_1970) {
+  constexpr std::int64_t kPerSecond = 1000000000;
+  std::int64_t seconds = nanoseconds_since_1970 / kPerSecond;
+  std::int64_t fraction = nanoseconds_since_1970 % kPerSecond;
+  if (fraction < 0) {
+    fraction += kPerSecond;
+    --seconds;
+  }
+  std::int64_t days = seconds / 86400;
+  std::int64_t of_day = seconds % 86400;
+  if (of_day < 0) {
+    of_day += 86400;
+    --days;
+  }
+  std::int64_t year;
+  unsigned month;
+  unsigned day;
+  CivilFromDays(days, year, month, day);
+  if (year < 0 || year > 9999) return std::nullopt;
+  std::array<char, 40> text;
+  int length = std::snprintf(text.data(), text.size(), "%04d-%02u-%02uT%02d:%02d:%02d",
+                             static_cast<int>(year), month, day, static_cast<int>(of_day / 3600),
+                             static_cast<int>(of_day / 60 % 60), static_cast<int>(of_day % 60));
+  std::string out(text.data(), static_cast<std::size_t>(length));
+  if (fraction != 0) {
+    std::snprintf(text.data(), text.size(), ".%09d", static_cast<int>(fraction));
+    std::string digits(text.data());
+    while (digits.size() > 4 && digits.ends_with("000")) digits.resize(digits.size() - 3);
+    out += digits;
+  }
+  return out + "Z";
+}
+
+}  // namespace brenfold
