@@ -234,6 +234,33 @@ TEST_F(BrenfoldCliExe, ExcludePatternsSetLetterCaseAside) {
   EXPECT_EQ(legacy.out.find("b.txt"), std::string::npos) << legacy.out;
 }
 
+// The list's paths are UTF-8 with '/' between names, whatever the code page; its bytes go
+// out as they are, to a pipe as to a file; the numbered files of a longer run go.
+TEST_F(BrenfoldCliExe, TheListTakesUtf8PathsWithSlashesAndItsOwnLineEnds) {
+  const CliRun ndjson = RunCli(dir, L"--list ndjson - t out", Output::kPipe);
+  EXPECT_EQ(ndjson.status, 0u) << ndjson.err;
+  EXPECT_EQ(ndjson.out.find("\r"), std::string::npos);
+  for (const std::string field :
+       {"{\"path\":\"sub/x.htm\",\"raw\":null,\"name\":\"x.htm\",\"folder\":\"sub\",\"size\":5,",
+        "{\"path\":\"sub/\u8868.txt\",\"raw\":null,\"name\":\"\u8868.txt\",",
+        "\"preview\":[\"hyo\"],\"truncated\":false,\"encoding\":\"UTF-8\"}\n",
+        "{\"path\":\"\ud55c.htm\","}) {
+    EXPECT_NE(ndjson.out.find(field), std::string::npos) << field << "\n" << ndjson.out;
+  }
+  const CliRun csv = RunCli(dir, L"--list csv - t out", Output::kFile);
+  EXPECT_EQ(csv.status, 0u) << csv.err;
+  EXPECT_TRUE(
+      csv.out.starts_with("path,raw,name,folder,size,modified,preview,truncated,"
+                          "encoding\r\nsub/x.htm,,x.htm,sub,5,"))
+      << csv.out;
+  EXPECT_EQ(csv.out.find("\r\r"), std::string::npos);
+  WriteWide(dir / "list.0002", "old");
+  const CliRun bulk = RunCli(dir, L"--list bulk list t out");
+  EXPECT_EQ(bulk.status, 0u) << bulk.err;
+  EXPECT_TRUE(ReadFile(dir / "list.0001").starts_with("{\"index\":{\"_id\":\""));
+  EXPECT_EQ(::GetFileAttributesW(Utf8ToWide(dir / "list.0002").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 // The help spells the links as Windows pages write them.
 TEST_F(BrenfoldCliExe, TheHelpShowsTheLinksWithBackslashes) {
   const CliRun help = RunCli(dir, L"--help");
