@@ -12,25 +12,23 @@ EntryList::EntryList(const IndexingContext& context, ListFormat format, ListOutp
   if (!header.empty()) output_.Append(header);
 }
 
+void EntryList::PageStarted(std::size_t entries) {
+  made_.assign(entries, std::string());
+  handed_on_ = 0;
+}
+
 void EntryList::EntryMade(const PageText& page_text, const PageEntry& entry,
-                          const FileStart* start) {
-  std::string text;
-  AppendListRecord(text, format_, MakeEntryRecord(context_, page_text, entry, start));
-  const std::lock_guard lock(mutex_);
-  made_[entry.index] = std::move(text);
+                          const PreviewCopy* preview) {
+  std::string& text = made_[entry.index];
+  text.clear();
+  AppendListRecord(text, format_, MakeEntryRecord(context_, page_text, entry, preview));
 }
 
 void EntryList::EntriesWritten(std::size_t count) {
-  for (; handed_on_ < count; ++handed_on_) {
-    std::string text;
-    {
-      const std::lock_guard lock(mutex_);
-      const auto made = made_.find(handed_on_);
-      if (made == made_.end()) continue;
-      text = std::move(made->second);
-      made_.erase(made);
-    }
+  for (; handed_on_ < count && handed_on_ < made_.size(); ++handed_on_) {
+    std::string& text = made_[handed_on_];
     output_.Append(text);
+    std::string().swap(text);
   }
 }
 

@@ -4,10 +4,9 @@
 #pragma once
 
 #include <cstddef>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "indexing/indexing_context.h"
 #include "indexing/list_formats.h"
@@ -28,17 +27,19 @@ class EntryList final : public PageEntrySink {
   // Hands the format's header to `output` at once.
   EntryList(const IndexingContext& context, ListFormat format, ListOutput& output);
 
+  void PageStarted(std::size_t entries) override;
   void EntryMade(const PageText& page_text, const PageEntry& entry,
-                 const FileStart* start) override;
+                 const PreviewCopy* preview) override;
   void EntriesWritten(std::size_t count) override;
 
  private:
   const IndexingContext& context_;
   const ListFormat format_;
   ListOutput& output_;
-  std::mutex mutex_;
-  // Records made and not yet handed on, by their entry's index.
-  std::unordered_map<std::size_t, std::string> made_;
+  // Records made and not yet handed on, by their entry's index. Each is made by one thread
+  // and taken by the page's thread only once the page holds its entry, which the page's
+  // writer orders: no lock, which its threads would meet on at every entry.
+  std::vector<std::string> made_;
   std::size_t handed_on_ = 0;  // on the page's thread alone
 };
 

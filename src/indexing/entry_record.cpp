@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "indexing/preview.h"
 #include "indexing/preview_bound.h"
 #include "indexing/text_rules.h"
 #include "platform/name_text.h"
@@ -10,22 +9,6 @@
 namespace brenfold {
 
 namespace {
-
-// A file's bytes as kept by the probe, read again.
-class KeptFile final : public platform::ReadableFile {
- public:
-  explicit KeptFile(std::string_view bytes) : bytes_(bytes) {}
-  std::optional<std::size_t> Read(char* buffer, std::size_t size,
-                                  platform::IoError* /*error*/) override {
-    const std::size_t count = std::min(size, bytes_.size());
-    bytes_.copy(buffer, count);
-    bytes_.remove_prefix(count);
-    return count;
-  }
-
- private:
-  std::string_view bytes_;
-};
 
 std::string Escaped(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -125,7 +108,7 @@ bool BoundPreviewLines(std::vector<std::string>& lines) {
 }
 
 EntryRecord MakeEntryRecord(const IndexingContext& context, const PageText& page_text,
-                            const PageEntry& entry, const FileStart* start) {
+                            const PageEntry& entry, const PreviewCopy* preview) {
   const PathRules& rules = context.path_rules;
   const CodePage& code_page = page_text.code_page();
   EntryRecord record;
@@ -133,8 +116,13 @@ EntryRecord MakeEntryRecord(const IndexingContext& context, const PageText& page
   std::string_view own = entry.path;
   if (!own.empty() && own.front() == rules.separator) own.remove_prefix(1);
   record.own_path = own;
-  record.path = context.variant.convert_text ? NameToUtf8(code_page, own, rules.separator)
-                                             : CodePageToUtf8(code_page, own);
+  // Most paths are UTF-8 already, which reads as it is.
+  if (IsValidUtf8(own) && (context.variant.convert_text || code_page.is_utf8())) {
+    record.path = own;
+  } else {
+    record.path = context.variant.convert_text ? NameToUtf8(code_page, own, rules.separator)
+                                               : CodePageToUtf8(code_page, own);
+  }
   if (rules.separator != '/') {
     // Separators alone are ASCII in UTF-8 text; in the own bytes, the second byte of a
     // double-byte character may look like one.
@@ -151,17 +139,14 @@ EntryRecord MakeEntryRecord(const IndexingContext& context, const PageText& page
   const std::optional<platform::EntryInfo>& info = entry.info;
   if (info && info->kind == platform::EntryKind::kFile) record.size = info->size;
   if (info) record.modified_ns = info->modified_ns;
-  if (start == nullptr || start->failed || !HasTextExtension(rules, entry.path)) return record;
-
-  // The preview once more from the same bytes, as the page's own preview read them.
-  KeptFile file(start->bytes);
-  std::string text;
-  HeldText held(text, 16 * kDataPreviewCharacters);
-  std::string charset;
-  AppendPreview(context, page_text, file, held, nullptr, &charset);
-  record.preview = LinesOfPageText(code_page, text);
-  record.truncated = BoundPreviewLines(*record.preview) || start->cut || held.Stopped();
-  if (!start->bytes.empty()) record.encoding = charset.empty() ? code_page.iana_name() : charset;
+  if (preview == nullptr || !preview->opened || !HasTextExtension(rules, entry.path)) {
+    return record;
+  }
+  record.preview = LinesOfPageText(code_page, preview->text);
+  record.truncated = BoundPreviewLines(*record.preview) || preview->cut;
+  if (!preview->text.empty() || !preview->charset.empty()) {
+    record.encoding = preview->charset.empty() ? code_page.iana_name() : preview->charset;
+  }
   return record;
 }
 

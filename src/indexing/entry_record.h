@@ -32,10 +32,10 @@ struct EntryRecord {
   std::string own_path;
 };
 
-// The record of `entry`, written into the page by `page_text`; `start` holds what the page's
-// preview read of the file, none where it read none.
+// The record of `entry`, written into the page by `page_text`; `preview`: a copy of the
+// page's preview of it, none where the file could not be read for it.
 EntryRecord MakeEntryRecord(const IndexingContext& context, const PageText& page_text,
-                            const PageEntry& entry, const FileStart* start);
+                            const PageEntry& entry, const PreviewCopy* preview);
 
 // The preview's decoded lines kept in kDataPreviewCharacters: a line that goes past the
 // bound is cut there and ends in "…", and no line after it is kept. True when one was cut.

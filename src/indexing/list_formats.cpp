@@ -1,7 +1,6 @@
 #include "indexing/list_formats.h"
 
 #include <array>
-#include <cstdio>
 
 #include "indexing/sha256.h"
 
@@ -12,25 +11,35 @@ namespace {
 constexpr std::string_view kFields =
     "path,raw,name,folder,size,modified,preview,truncated,encoding";
 
-// A JSON string of valid UTF-8.
+// Bytes that go into a JSON string as they are: all but '"', '\\' and controls.
+constexpr std::array<bool, 256> kJsonPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int byte = 0; byte < 256; ++byte) plain[byte] = byte >= 0x20 && byte != '"' && byte != '\\';
+  return plain;
+}();
+
+// A JSON string of valid UTF-8; most text goes in unchanged, a run at a time.
 void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t run = pos;
+    while (run < text.size() && kJsonPlain[static_cast<unsigned char>(text[run])]) ++run;
+    out.append(text, pos, run - pos);
+    if (run == text.size()) break;
+    const char c = text[run];
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
-      default:
-        if (byte < 0x20) {
-          static constexpr char kHex[] = "0123456789abcdef";
-          out.append("\\u00").append(1, kHex[byte >> 4]).append(1, kHex[byte & 0xF]);
-        } else {
-          out += c;
-        }
+      default: {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const auto byte = static_cast<unsigned char>(c);
+        out.append("\\u00").append(1, kHex[byte >> 4]).append(1, kHex[byte & 0xF]);
+      }
     }
+    pos = run + 1;
   }
   out += '"';
 }
@@ -175,16 +184,29 @@ std::optional<std::string> Rfc3339(std::int64_t nanoseconds_since_1970) {
   unsigned day;
   CivilFromDays(days, year, month, day);
   if (year < 0 || year > 9999) return std::nullopt;
-  std::array<char, 40> text;
-  int length = std::snprintf(text.data(), text.size(), "%04d-%02u-%02uT%02d:%02d:%02d",
-                             static_cast<int>(year), month, day, static_cast<int>(of_day / 3600),
-                             static_cast<int>(of_day / 60 % 60), static_cast<int>(of_day % 60));
-  std::string out(text.data(), static_cast<std::size_t>(length));
+  // Digits by hand: snprintf would cost more than the rest of a record.
+  std::string out;
+  const auto digits = [&out](std::int64_t value, int count) {
+    char text[20];
+    for (int i = count - 1; i >= 0; --i, value /= 10) text[i] = static_cast<char>('0' + value % 10);
+    out.append(text, static_cast<std::size_t>(count));
+  };
+  digits(year, 4);
+  out += '-';
+  digits(month, 2);
+  out += '-';
+  digits(day, 2);
+  out += 'T';
+  digits(of_day / 3600, 2);
+  out += ':';
+  digits(of_day / 60 % 60, 2);
+  out += ':';
+  digits(of_day % 60, 2);
   if (fraction != 0) {
-    std::snprintf(text.data(), text.size(), ".%09d", static_cast<int>(fraction));
-    std::string digits(text.data());
-    while (digits.size() > 4 && digits.ends_with("000")) digits.resize(digits.size() - 3);
-    out += digits;
+    out += '.';
+    int count = 9;
+    for (; fraction % 1000 == 0; fraction /= 1000) count -= 3;
+    digits(fraction, count);
   }
   return out + "Z";
 }

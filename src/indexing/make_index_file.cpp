@@ -44,7 +44,7 @@ class FormEntries final : public EntryWriter {
     const std::string_view reach_path = run_.found.ReachPath(index);
     source_path.assign(text_folder_).append(reach_path);
     failure = {};
-    // The list, where there is one, takes the preview from what the page's preview read.
+    // The list, where there is one, takes the preview from the page's own.
     PageEntrySink* const sink = run_.context.entry_sink;
     std::optional<TappedProbe> tapped;
     if (sink != nullptr) tapped.emplace(probe);
@@ -54,7 +54,7 @@ class FormEntries final : public EntryWriter {
     // Written all the same when it could not be looked up: it shows as if it were not there.
     const PageEntry entry{index, path, reach_path, source_path, info};
     const bool previewed = form_.WriteEntry(page_text, reader, entry, out, failure);
-    if (sink != nullptr) sink->EntryMade(page_text, entry, tapped->start());
+    if (sink != nullptr) sink->EntryMade(page_text, entry, previewed ? &tapped->copy() : nullptr);
     return looked_up && previewed;
   }
 
@@ -102,7 +102,10 @@ bool MakeIndexFile(const IndexingContext& context, const FoundList& found,
   WriteCharsetDeclaration(page, context.code_page);
   page_form->WriteHead(page_text, page);
   std::optional<ListedProgress> listed;
-  if (context.entry_sink != nullptr) listed.emplace(progress, *context.entry_sink);
+  if (context.entry_sink != nullptr) {
+    context.entry_sink->PageStarted(found.size());
+    listed.emplace(progress, *context.entry_sink);
+  }
   WriteInOrderedChunks(context, found.size(), FormEntries(run, text_folder, *page_form), page_text,
                        *probe, page, listed ? &*listed : progress, gaps);
   if (listed) context.entry_sink->EntriesWritten(found.size());

@@ -14,10 +14,13 @@ namespace brenfold {
 class PageEntrySink {
  public:
   virtual ~PageEntrySink() = default;
-  // Entry `entry.index` made for the page with `page_text`; `start`: what its preview read
-  // of the file, none where it read none. An entry made once more replaces what it gave.
+  // Before the first entry is made: how many the page holds.
+  virtual void PageStarted(std::size_t entries) = 0;
+  // Entry `entry.index` made for the page with `page_text`; `preview`: a copy of its
+  // preview, none where the file could not be read for it. An entry made once more replaces what it
+  // gave. Whatever it does is done before the page's thread takes the entry into the page.
   virtual void EntryMade(const PageText& page_text, const PageEntry& entry,
-                         const FileStart* start) = 0;
+                         const PreviewCopy* preview) = 0;
   // The entries before `count` are in the page.
   virtual void EntriesWritten(std::size_t count) = 0;
 };

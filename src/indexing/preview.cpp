@@ -199,11 +199,11 @@ bool AppendPreview(const IndexingContext& context, const PageText& page_text,
 bool AppendPreviewOf(const IndexingContext& context, const PageText& page_text,
                      platform::EntryProbe& probe, const std::string& path,
                      const std::optional<platform::EntryInfo>& info, PageOutput& out,
-                     platform::IoError* error) {
+                     platform::IoError* error, std::string* charset) {
   if (!info || info->kind != platform::EntryKind::kFile || out.Stopped()) return true;
   std::unique_ptr<platform::ReadableFile> file = probe.OpenKnownRegularFile(path, error);
   if (!file) return false;
-  return AppendPreview(context, page_text, *file, out, error);
+  return AppendPreview(context, page_text, *file, out, error, charset);
 }
 
 std::string GetPreviewText(const IndexingContext& context, const std::string& path) {

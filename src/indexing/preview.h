@@ -25,10 +25,11 @@ bool AppendPreview(const IndexingContext& context, const PageText& page_text,
 // Appends the preview of the entry at `path`, which `info` describes, to `out`: one lookup
 // of the entry serves its size and tells whether it can be previewed. False when the file
 // could not be opened or read (`error` tells why); an entry that is no file is none.
+// `charset` as for AppendPreview.
 bool AppendPreviewOf(const IndexingContext& context, const PageText& page_text,
                      platform::EntryProbe& probe, const std::string& path,
                      const std::optional<platform::EntryInfo>& info, PageOutput& out,
-                     platform::IoError* error = nullptr);
+                     platform::IoError* error = nullptr, std::string* charset = nullptr);
 
 // At most four lines of the file's beginning, each followed by "<br>", as page text; empty
 // when nothing is taken and on every failure.
