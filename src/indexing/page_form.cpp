@@ -13,7 +13,7 @@ bool AppendEntryPreview(const IndexingContext& context, const PageText& page_tex
                         platform::IoError& failure) {
   platform::IoError preview_failure;
   // A run that lists its entries keeps a copy of each preview (TappedProbe).
-  auto* const tapped = dynamic_cast<TappedProbe*>(&probe);
+  auto* const tapped = context.entry_sink != nullptr ? dynamic_cast<TappedProbe*>(&probe) : nullptr;
   std::optional<CopiedOutput> copied;
   if (tapped != nullptr) copied.emplace(out, tapped->copy());
   if (AppendPreviewOf(context, page_text, probe, entry.source_path, entry.info,
