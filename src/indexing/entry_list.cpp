@@ -19,9 +19,16 @@ void EntryList::PageStarted(std::size_t entries) {
 
 void EntryList::EntryMade(const PageText& page_text, const PageEntry& entry,
                           const PreviewCopy* preview) {
+  const EntryRecord record = MakeEntryRecord(context_, page_text, entry, preview);
   std::string& text = made_[entry.index];
   text.clear();
-  AppendListRecord(text, format_, MakeEntryRecord(context_, page_text, entry, preview));
+  // About what a record takes, so that it is not grown a piece at a time.
+  std::size_t preview_bytes = 0;
+  if (record.preview) {
+    for (const std::string& line : *record.preview) preview_bytes += line.size() + 4;
+  }
+  text.reserve(320 + 2 * record.path.size() + preview_bytes);
+  AppendListRecord(text, format_, record);
 }
 
 void EntryList::EntriesWritten(std::size_t count) {

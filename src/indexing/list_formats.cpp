@@ -1,6 +1,7 @@
 #include "indexing/list_formats.h"
 
 #include <array>
+#include <charconv>
 
 #include "indexing/sha256.h"
 
@@ -71,8 +72,8 @@ Values ValuesOf(const EntryRecord& record) {
   return values;
 }
 
+// As ValuesOf, but straight into the line: each JSON line is made once an entry.
 void AppendJson(std::string& out, const EntryRecord& record) {
-  const Values values = ValuesOf(record);
   const auto string_or_null = [&out](const std::optional<std::string>& text) {
     if (text) {
       AppendJsonString(out, *text);
@@ -89,9 +90,22 @@ void AppendJson(std::string& out, const EntryRecord& record) {
   out += ",\"folder\":";
   AppendJsonString(out, record.folder);
   out += ",\"size\":";
-  out += values.size.value_or("null");
+  if (record.size) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, *record.size).ptr;
+    out.append(digits, end);
+  } else {
+    out += "null";
+  }
   out += ",\"modified\":";
-  string_or_null(values.modified);
+  const std::size_t before = out.size();
+  out += '"';
+  if (record.modified_ns && AppendRfc3339(out, *record.modified_ns)) {
+    out += '"';
+  } else {
+    out.resize(before);
+    out += "null";
+  }
   out += ",\"preview\":";
   if (record.preview) {
     out += '[';
@@ -104,7 +118,7 @@ void AppendJson(std::string& out, const EntryRecord& record) {
     out += "null";
   }
   out += ",\"truncated\":";
-  out += values.truncated.value_or("null");
+  out += !record.preview ? "null" : record.truncated ? "true" : "false";
   out += ",\"encoding\":";
   string_or_null(record.encoding);
   out += "}\n";
@@ -165,7 +179,7 @@ void AppendListRecord(std::string& out, ListFormat format, const EntryRecord& re
   }
 }
 
-std::optional<std::string> Rfc3339(std::int64_t nanoseconds_since_1970) {
+bool AppendRfc3339(std::string& out, std::int64_t nanoseconds_since_1970) {
   constexpr std::int64_t kPerSecond = 1000000000;
   std::int64_t seconds = nanoseconds_since_1970 / kPerSecond;
   std::int64_t fraction = nanoseconds_since_1970 % kPerSecond;
@@ -183,9 +197,8 @@ std::optional<std::string> Rfc3339(std::int64_t nanoseconds_since_1970) {
   unsigned month;
   unsigned day;
   CivilFromDays(days, year, month, day);
-  if (year < 0 || year > 9999) return std::nullopt;
+  if (year < 0 || year > 9999) return false;
   // Digits by hand: snprintf would cost more than the rest of a record.
-  std::string out;
   const auto digits = [&out](std::int64_t value, int count) {
     char text[20];
     for (int i = count - 1; i >= 0; --i, value /= 10) text[i] = static_cast<char>('0' + value % 10);
@@ -208,7 +221,14 @@ std::optional<std::string> Rfc3339(std::int64_t nanoseconds_since_1970) {
     for (; fraction % 1000 == 0; fraction /= 1000) count -= 3;
     digits(fraction, count);
   }
-  return out + "Z";
+  out += 'Z';
+  return true;
+}
+
+std::optional<std::string> Rfc3339(std::int64_t nanoseconds_since_1970) {
+  std::string out;
+  if (!AppendRfc3339(out, nanoseconds_since_1970)) return std::nullopt;
+  return out;
 }
 
 }  // namespace brenfold

@@ -24,5 +24,7 @@ void AppendListRecord(std::string& out, ListFormat format, const EntryRecord& re
 // The time in RFC 3339, UTC ("2024-05-06T07:08:09.5Z"), its fraction of a second in as
 // many groups of three digits as it needs; nothing outside the years 0 to 9999.
 std::optional<std::string> Rfc3339(std::int64_t nanoseconds_since_1970);
+// The same appended to `out`; false, appending nothing, outside those years.
+bool AppendRfc3339(std::string& out, std::int64_t nanoseconds_since_1970);
 
 }  // namespace brenfold
