@@ -142,6 +142,9 @@ TEST(FullTextMimeHeader, ContentTypeParameters) {
       full_text::ParseContentType("text/plain; charset*0*=us-ascii''utf; charset*1=-8").charset,
       "utf-8");
   EXPECT_EQ(full_text::ParseContentType("garbage").type, "");
+  // A quote that never closes ends with the field.
+  EXPECT_EQ(full_text::ParseContentType("text/plain; charset=\"utf-8").charset, "utf-8");
+  EXPECT_EQ(full_text::ParseContentType("text/plain; boundary=\"a; charset=b").charset, "");
   EXPECT_EQ(full_text::ParseTransferEncoding(" Base64 (encoded)"), "base64");
 }
 
@@ -253,7 +256,10 @@ std::string RandomDocument(std::mt19937& random, bool mime) {
                                                       "\xC3",
                                                       "\xFF",
                                                       ";",
-                                                      ":"};
+                                                      ":",
+                                                      "\"",
+                                                      "(",
+                                                      "*="};
   const auto& parts = mime ? kMimeParts : kHtmlParts;
   std::string document;
   const std::size_t count = random() % 200;

@@ -466,7 +466,7 @@ bool HtmlTextExtractor::StepScript(unsigned char c) {
     }
     if ((IsSpace(c) || c == '/' || c == '>') && EqualsLower(pending_, "script")) {
       StartTagName(true);
-      tag_ = "script";
+      tag_.assign(std::string_view("script"));
       state_ = State::kTagName;
       return false;
     }
@@ -660,7 +660,7 @@ bool HtmlTextExtractor::StepReference(unsigned char c) {
         return false;
       }
       if (c == '#') {
-        reference_ = "#";
+        reference_.assign(1, '#');
         number_ = 0;
         state_ = State::kNumericReference;
         return true;

@@ -93,7 +93,7 @@ class Cursor {
         if (text_[pos_] == '\\' && pos_ + 1 < text_.size()) ++pos_;
         out += text_[pos_];
       }
-      ++pos_;
+      if (pos_ < text_.size()) ++pos_;  // the closing quote, where there is one
       return out;
     }
     const std::size_t start = pos_;

@@ -49,7 +49,6 @@ void MimeTextParts::Feed(std::string_view bytes) {
     if (end == std::string_view::npos) return;
     if (long_line_) {
       // The line's end: a CR held back before it is the line end's.
-      if (state_ != State::kHeaders && !line_.empty() && line_ != "\r") BodyData(line_);
       line_.clear();
       long_line_ = false;
       if (state_ == State::kBody) line_end_waits_ = true;
@@ -71,7 +70,7 @@ void MimeTextParts::LongLineData(std::string_view data) {
   text += data;
   if (text.back() == '\r') {
     text.pop_back();
-    line_ = "\r";
+    line_.assign(1, '\r');
   }
   BodyData(text);
 }

@@ -42,8 +42,9 @@ class QuotedPrintable final : public TransferDecoder {
             state_ = kHex;
           } else if (c == ' ' || c == '\t') {
             // "=" then trailing white space: a soft line break still, as writers pad it.
-            spaces_ = "=";
-            spaces_ += byte;
+            spaces_.clear();
+            spaces_.push_back('=');
+            spaces_.push_back(byte);
             state_ = kSoftBreak;
           } else {
             SpacesAreText(out);
