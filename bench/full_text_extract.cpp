@@ -34,7 +34,8 @@ struct Corpus {
       const bool japanese = i % 10 == 0;
       const int length = 2 + static_cast<int>(random() % 8);
       for (int j = 0; j < length; ++j) {
-        word += japanese ? kana[random() % 20] : std::string(1, static_cast<char>('a' + random() % 26));
+        word +=
+            japanese ? kana[random() % 20] : std::string(1, static_cast<char>('a' + random() % 26));
       }
       words.push_back(word);
     }
@@ -77,7 +78,8 @@ struct Corpus {
     for (std::size_t i = 0; i < paragraphs; ++i) {
       if (i % 7 == 3) html += "<!-- " + Paragraph(8) + " -->\n";
       if (i % 9 == 4) {
-        html += "<table><tr><td>" + Paragraph(3) + "</td><td>" + Paragraph(3) + "</td></tr></table>\n";
+        html +=
+            "<table><tr><td>" + Paragraph(3) + "</td><td>" + Paragraph(3) + "</td></tr></table>\n";
       }
       html += "<p class=\"x\">" + Paragraph(20 + random() % 60) + "</p>\n";
     }
@@ -119,7 +121,8 @@ long MaxRssKib() {
 }
 
 template <typename Read>
-void Time(const char* what, const std::vector<std::string>& documents, std::size_t total, Read read) {
+void Time(const char* what, const std::vector<std::string>& documents, std::size_t total,
+          Read read) {
   std::size_t text = 0;
   const auto start = std::chrono::steady_clock::now();
   for (const std::string& document : documents) text += read(document);
@@ -151,16 +154,15 @@ int main(int argc, char** argv) {
     extractor.Finish();
     return size;
   });
-  Time("HTML document (charset, UTF-8 check)", documents, total,
-       [](const std::string& document) {
-         std::size_t size = 0;
-         HtmlDocumentText reader([&size](std::string_view text) { size += text.size(); }, "", "");
-         for (std::size_t pos = 0; pos < document.size(); pos += kPiece) {
-           reader.Feed(std::string_view(document).substr(pos, kPiece));
-         }
-         reader.Finish();
-         return size;
-       });
+  Time("HTML document (charset, UTF-8 check)", documents, total, [](const std::string& document) {
+    std::size_t size = 0;
+    HtmlDocumentText reader([&size](std::string_view text) { size += text.size(); }, "", "");
+    for (std::size_t pos = 0; pos < document.size(); pos += kPiece) {
+      reader.Feed(std::string_view(document).substr(pos, kPiece));
+    }
+    reader.Finish();
+    return size;
+  });
 
   std::vector<std::string> archives;
   std::size_t archive_total = 0;
@@ -204,7 +206,7 @@ int main(int argc, char** argv) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("1 GiB %-12s %6.2f s, text %zu bytes, peak memory grew by %ld KiB\n", kind,
-                seconds, size, MaxRssKib() - before);
+    std::printf("1 GiB %-12s %6.2f s, text %zu bytes, peak memory grew by %ld KiB\n", kind, seconds,
+                size, MaxRssKib() - before);
   }
 }

@@ -72,6 +72,21 @@ inline constexpr FullTextCase kHtmlCases[] = {
     {"foreign_content_ends_at_html_elements",
      "<svg>s1<b>bold</b><![CDATA[gone]]></svg>tail <math><mtext><script>x</script>m</mtext></math>",
      "s1 boldtail m"},
+    {"end_tags_inside_html_in_foreign_content",
+     "<svg><foreignObject><i>a</foreignObject>b</i></foreignObject>c<![CDATA[d]]></svg>", "ab cd"},
+    {"foreign_end_tags_with_spaces",
+     "<svg><script>hidden</script >shown <g>a</g x=y>b</svg> <math><mi>m</mi ></math>end",
+     "shown a b m end",
+     "gumbo closes an SVG or MathML element only when '>' follows its end tag's name at once; "
+     "white space or attributes before the '>' leave the end tag the same"},
+    {"p_and_br_end_tags_leave_foreign_content",
+     "<svg><text>a</p><title>t &amp; <b>x</b></title></svg>z<math><mi>b</mi><mo>c</br>d</math>",
+     "a t b x b z b c d",
+     "gumbo predates the rule that </p> and </br> close SVG and MathML, so that the <title> "
+     "after them is HTML's (raw text) there"},
+    {"noscript_in_head", "<head><noscript><p>hidden</p></noscript></head><body>shown", "shown",
+     "gumbo parses as with scripting off, which shows what <noscript> holds; browsers, "
+     "whose reading the text follows, run with scripting on"},
     {"nested_lists_and_forms",
      "<form><select><option>red<option>green</select><button>go</button>"
      "<input value=no></form>",

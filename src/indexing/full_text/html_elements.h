@@ -16,6 +16,7 @@ enum ElementTraits : std::uint8_t {
   kShownRawText = 16,     // raw text that is shown: xmp
   kReplaceableText = 32,  // RCDATA: title, textarea
   kPlainText = 64,        // plaintext: the rest of the document is text
+  kVoid = 128,            // no content and no end tag: br, img, input, ...
 };
 
 std::uint8_t TraitsOf(std::string_view name);

@@ -255,7 +255,7 @@ bool HtmlTextExtractor::Step(unsigned char c) {
     case State::kMarkupDeclarationOpen: {
       declaration_ += static_cast<char>(c);
       const std::string_view d = declaration_;
-      const bool cdata_allowed = InForeign();
+      const bool cdata_allowed = CdataAllowed();
       if (d == "--") {
         state_ = State::kCommentStart;
       } else if (EqualsLower(d, "doctype")) {
@@ -485,6 +485,19 @@ bool HtmlTextExtractor::StepScript(unsigned char c) {
     state_ = otherwise;
     return false;
   };
+  // The escaped and double-escaped states alike: "-", "--" and "-->" that returns to script
+  // data.
+  const auto escaped_dashes = [this, c](State escaped, State dash, State dash_dash,
+                                        State less_than) {
+    if (c == '<') {
+      state_ = less_than;
+    } else if (c == '-') {
+      state_ = state_ == escaped ? dash : dash_dash;
+    } else {
+      state_ = c == '>' && state_ == dash_dash ? State::kScriptData : escaped;
+    }
+    return true;
+  };
   switch (state_) {
     case State::kScriptLessThan:
       if (c == '/') {
@@ -517,20 +530,10 @@ bool HtmlTextExtractor::StepScript(unsigned char c) {
       state_ = State::kScriptData;
       return false;
     case State::kScriptEscaped:
-      if (c == '-') state_ = State::kScriptEscapedDash;
-      if (c == '<') state_ = State::kScriptEscapedLessThan;
-      return true;
     case State::kScriptEscapedDash:
-      state_ = c == '-'   ? State::kScriptEscapedDashDash
-               : c == '<' ? State::kScriptEscapedLessThan
-                          : State::kScriptEscaped;
-      return true;
     case State::kScriptEscapedDashDash:
-      if (c == '-') return true;
-      state_ = c == '<'   ? State::kScriptEscapedLessThan
-               : c == '>' ? State::kScriptData
-                          : State::kScriptEscaped;
-      return true;
+      return escaped_dashes(State::kScriptEscaped, State::kScriptEscapedDash,
+                            State::kScriptEscapedDashDash, State::kScriptEscapedLessThan);
     case State::kScriptEscapedLessThan:
       if (c == '/') {
         pending_.clear();
@@ -547,20 +550,11 @@ bool HtmlTextExtractor::StepScript(unsigned char c) {
     case State::kScriptDoubleEscapeStart:
       return double_escape_edge(State::kScriptDoubleEscaped, State::kScriptEscaped);
     case State::kScriptDoubleEscaped:
-      if (c == '-') state_ = State::kScriptDoubleEscapedDash;
-      if (c == '<') state_ = State::kScriptDoubleEscapedLessThan;
-      return true;
     case State::kScriptDoubleEscapedDash:
-      state_ = c == '-'   ? State::kScriptDoubleEscapedDashDash
-               : c == '<' ? State::kScriptDoubleEscapedLessThan
-                          : State::kScriptDoubleEscaped;
-      return true;
     case State::kScriptDoubleEscapedDashDash:
-      if (c == '-') return true;
-      state_ = c == '<'   ? State::kScriptDoubleEscapedLessThan
-               : c == '>' ? State::kScriptData
-                          : State::kScriptDoubleEscaped;
-      return true;
+      return escaped_dashes(State::kScriptDoubleEscaped, State::kScriptDoubleEscapedDash,
+                            State::kScriptDoubleEscapedDashDash,
+                            State::kScriptDoubleEscapedLessThan);
     case State::kScriptDoubleEscapedLessThan:
       if (c == '/') {
         pending_.clear();
@@ -761,6 +755,14 @@ bool HtmlTextExtractor::InForeign() const {
   return !foreign_.empty() || foreign_overflow_ > 0;
 }
 
+// CDATA sections belong to SVG and MathML elements, not to HTML ones inside their
+// integration points.
+bool HtmlTextExtractor::CdataAllowed() const {
+  if (foreign_overflow_ > 0) return true;
+  return !foreign_.empty() &&
+         !(foreign_.back().integration_point && !foreign_.back().html_open.empty());
+}
+
 void HtmlTextExtractor::LeaveForeignContent() {
   // The elements it closes end there, as their end tags would.
   if (foreign_overflow_ > 0 || (!foreign_.empty() && !foreign_.back().integration_point)) {
@@ -792,16 +794,22 @@ void HtmlTextExtractor::StartTag() {
           svg ? (tag_ == "foreignobject" || tag_ == "desc" || tag_ == "title")
               : (tag_ == "mi" || tag_ == "mo" || tag_ == "mn" || tag_ == "ms" || tag_ == "mtext");
       const bool hidden = tag_ == "script" || tag_ == "style";
-      foreign_.push_back({tag_, integration_point, svg, hidden});
+      foreign_.push_back({tag_, integration_point, svg, hidden, {}});
       foreign_hidden_ |= hidden;
       return;
     }
     LeaveForeignContent();
   }
   if (traits & kBreaksWords) Break();
+  if (!foreign_.empty() && foreign_overflow_ == 0 && (traits & kVoid) == 0 && tag_ != "svg" &&
+      tag_ != "math") {
+    // The HTML content of an integration point, as far as the bound allows.
+    std::vector<std::string>& open = foreign_.back().html_open;
+    if (open.size() < kForeignDepth) open.push_back(tag_);
+  }
   if (tag_ == "svg" || tag_ == "math") {
     if (!self_closing_ && foreign_.size() < kForeignDepth) {
-      foreign_.push_back({tag_, false, tag_ == "svg", false});
+      foreign_.push_back({tag_, false, tag_ == "svg", false, {}});
     }
     return;
   }
@@ -827,7 +835,11 @@ void HtmlTextExtractor::EndTag() {
     raw_name_.clear();
     raw_shown_ = false;
   }
-  if (InForeign()) {
+  // Inside HTML content of an integration point, an end tag is HTML's: it closes no SVG or
+  // MathML element.
+  const bool html_inside = foreign_overflow_ == 0 && !foreign_.empty() &&
+                           foreign_.back().integration_point && !foreign_.back().html_open.empty();
+  if (InForeign() && !html_inside) {
     if (foreign_overflow_ == 0 && !foreign_.back().integration_point &&
         (tag_ == "br" || tag_ == "p")) {
       LeaveForeignContent();
@@ -852,15 +864,26 @@ void HtmlTextExtractor::EndTag() {
   const std::uint8_t traits = TraitsOf(tag_);
   constexpr std::uint8_t kRawText =
       kScriptContent | kHiddenRawText | kShownRawText | kReplaceableText | kPlainText;
-  if ((traits & kRawText) && !closes_raw_text) return;
   if (tag_ == "svg" || tag_ == "math") return;
+  if (html_inside) {
+    // It closes the HTML element it names, and those opened after it; one it names none
+    // of is dropped, as the tree drops it at the integration point.
+    std::vector<std::string>& open = foreign_.back().html_open;
+    for (std::size_t i = open.size(); i-- > 0;) {
+      if (open[i] == tag_) {
+        open.resize(i);
+        break;
+      }
+    }
+  }
+  if ((traits & kRawText) && !closes_raw_text) return;
   if (traits & kBreaksWords) Break();
 }
 
 bool HtmlTextExtractor::TextShown() const {
   if (state_ == State::kRawText || state_ == State::kRawLessThan ||
       state_ == State::kRawEndTagOpen || state_ == State::kRawEndTagName) {
-    return raw_shown_;
+    return raw_shown_ && !foreign_hidden_;
   }
   return !foreign_hidden_;
 }

@@ -40,9 +40,10 @@ class HtmlTextExtractor {
  private:
   struct ForeignElement {
     std::string name;
-    bool integration_point;  // its content is HTML again (svg <title>, math <mi>)
-    bool svg;                // else MathML
-    bool hidden;             // an svg <script> or <style>: no text
+    bool integration_point;              // its content is HTML again (svg <title>, math <mi>)
+    bool svg;                            // else MathML
+    bool hidden;                         // an svg <script> or <style>: no text
+    std::vector<std::string> html_open;  // HTML elements open in it, an integration point
   };
 
   // Each consumes one byte in the current state; false when the byte is to be consumed
@@ -60,6 +61,7 @@ class HtmlTextExtractor {
   void StartTag();
   void EndTag();
   bool InForeign() const;
+  bool CdataAllowed() const;
   void LeaveForeignContent();
   void ForeignChanged();
   void FinishNamedReference();
