@@ -181,6 +181,16 @@ inline constexpr FullTextCase kMimeCases[] = {
      "Subject: inner\nContent-Type: text/html; charset=utf-8\n\n<p>enclosed</p> &amp; more\n"
      "--m--\n",
      "enclosed more"},
+    {"base64_ends_at_its_padding",
+     "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: base64\n\n"
+     "SGVsbG8g=\nd29ybGQ=\n",
+     "Hello"},
+    {"unreadable_content_type_is_plain_text",
+     "Content-Type: multipart/mixed; boundary=x\n\n--x\nContent-Type: text\n\nplain as RFC 2045 "
+     "says\n--x--\n",
+     "plain as RFC 2045 says",
+     "GMime takes a part whose Content-Type it cannot read for no text; RFC 2045 has it read "
+     "as text/plain, as a part without one is"},
     {"boundary_lookalikes",
      "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n\n"
      "--bee is no boundary\n--b \t\nContent-Type: text/plain\n\nafter padded\n--b--  \n",

@@ -134,12 +134,12 @@ class Base64 final : public TransferDecoder {
   }
 
   void Data(std::string_view bytes, std::string& out) override {
+    if (ended_) return;
     for (char byte : bytes) {
       if (byte == '=') {
-        // Padding: the group ends with the bytes it holds whole.
-        bits_ = 0;
-        count_ = 0;
-        continue;
+        // Padding, which only the end has: what follows is not data (RFC 2045).
+        ended_ = true;
+        return;
       }
       const int value = values_[static_cast<unsigned char>(byte)];
       if (value < 0) continue;  // line noise, as lenient readers take it
@@ -153,13 +153,11 @@ class Base64 final : public TransferDecoder {
     }
   }
   void LineEnd(std::string&) override {}
-  void End(std::string&) override {
-    bits_ = 0;
-    count_ = 0;
-  }
+  void End(std::string&) override {}
 
  private:
   std::array<signed char, 256> values_;
+  bool ended_ = false;
   unsigned bits_ = 0;
   int count_ = 0;
 };
