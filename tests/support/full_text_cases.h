@@ -4,6 +4,7 @@
 // is the one written here.
 #pragma once
 
+#include <ostream>
 #include <string_view>
 
 namespace brenfold::testing {
@@ -14,6 +15,11 @@ struct FullTextCase {
   std::string_view words;
   std::string_view reference_differs = {};
 };
+
+// A case shows as its name in the tests' names.
+inline void PrintTo(const FullTextCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 inline constexpr FullTextCase kHtmlCases[] = {
     {"inline_elements_join", "<p>Hello <b>wor</b>ld <custom-el>ab</custom-el>cd</p>",
