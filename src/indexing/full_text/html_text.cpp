@@ -904,9 +904,9 @@ void HtmlTextExtractor::Text(std::string_view text) {
 }
 
 void HtmlTextExtractor::CodePoint(char32_t c) {
-  std::string bytes;
-  AppendUtf8(bytes, c);
-  Text(bytes);
+  code_point_.clear();
+  AppendUtf8(code_point_, c);
+  Text(code_point_);
 }
 
 void HtmlTextExtractor::Break() {

@@ -92,6 +92,7 @@ class HtmlTextExtractor {
   std::string reference_;   // after the '&'
   std::uint32_t number_ = 0;
   std::string declaration_;  // after "<!": "--", "doctype" or "[CDATA[" as it comes
+  std::string code_point_;   // a reference's character, as UTF-8
 
   std::vector<ForeignElement> foreign_;  // the open SVG and MathML elements, innermost last
   std::size_t foreign_overflow_ = 0;     // those past the stack's bound
