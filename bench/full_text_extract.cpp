@@ -128,7 +128,7 @@ void Time(const char* what, const std::vector<std::string>& documents, std::size
   for (const std::string& document : documents) text += read(document);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%-34s %8.1f MB in %6.3f s: %7.1f MB/s (text %.1f MB), one thread\n", what,
+  std::printf("%-38s %8.1f MB in %6.3f s: %7.1f MB/s (text %.1f MB), one thread\n", what,
               total / 1e6, seconds, total / 1e6 / seconds, text / 1e6);
 }
 

@@ -1,5 +1,7 @@
 #include "indexing/full_text/text_decoding.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -32,6 +34,12 @@ class Utf8Checker final : public platform::TextDecoder {
     std::size_t pos = 0;
     std::size_t run = 0;  // start of the valid run not yet appended
     while (pos < text.size()) {
+      // ASCII eight bytes at a time.
+      for (std::uint64_t word; pos + 8 <= text.size(); pos += 8) {
+        std::memcpy(&word, text.data() + pos, 8);
+        if ((word & 0x8080808080808080u) != 0) break;
+      }
+      if (pos == text.size()) break;
       const auto lead = static_cast<unsigned char>(text[pos]);
       if (lead < 0x80) {
         ++pos;
