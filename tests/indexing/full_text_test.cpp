@@ -112,6 +112,15 @@ TEST(FullTextCharset, TheMarkTheTransportTheMetaThenTheGuess) {
   }
 }
 
+// An HTML part without a charset is read as an HTML document is: its meta, else the guess.
+TEST(FullTextCharset, AnHtmlPartWithoutACharsetDeclaresItsOwn) {
+  EXPECT_EQ(JoinedWords(MhtText("Content-Type: text/html\n\n<meta charset=windows-1252>caf\xE9\n")),
+            "café");
+  EXPECT_EQ(JoinedWords(MhtText("Content-Type: text/html\n\n<p>caf\xE9\n", 1, "ISO-8859-1")),
+            "café");
+  EXPECT_EQ(JoinedWords(MhtText("Content-Type: text/plain\n\ncaf\xE9\n", 3, "latin1")), "café");
+}
+
 TEST(FullTextCharset, OnlyTheFirstKilobyteIsPrescanned) {
   const std::string late = std::string(1100, ' ') + "<meta charset=utf-8>";
   EXPECT_EQ(full_text::PrescanCharset(late), "");

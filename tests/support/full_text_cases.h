@@ -201,6 +201,15 @@ inline constexpr FullTextCase kMimeCases[] = {
      "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n\n"
      "--bee is no boundary\n--b \t\nContent-Type: text/plain\n\nafter padded\n--b--  \n",
      "bee is no boundary after padded"},
+    {"shift_jis_part",
+     "Content-Type: multipart/related; boundary=j\n\n--j\nContent-Type: text/html; "
+     "charset=Shift_JIS\nContent-Transfer-Encoding: quoted-printable\n\n<p>=93=FA=96=7B</p>\n--j\n"
+     "Content-Type: text/plain; charset=\"shift_jis\"\nContent-Transfer-Encoding: base64\n\n"
+     "i+CXag==\n--j--\n",
+     "日本 金曜"},
+    {"html_part_charset_beats_its_meta",
+     "Content-Type: text/html; charset=utf-8\n\n<meta charset=windows-1252><p>caf\xC3\xA9</p>\n",
+     "café"},
     {"single_part_html",
      "MIME-Version: 1.0\r\nContent-Type: text/html; charset=\"windows-1252\"\r\n"
      "Content-Transfer-Encoding: 8bit\r\n\r\n<b>caf\xE9</b> &#x263A;\r\n",

@@ -80,6 +80,7 @@ constexpr std::size_t kFlushAt = 16 * 1024;
 // Longer names than this are no element that matters here.
 constexpr std::size_t kLongestTagName = 16;
 constexpr std::size_t kForeignDepth = 256;
+constexpr std::size_t kHtmlInIntegrationPoint = 64;
 
 bool IsAlpha(unsigned char c) {
   return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
@@ -805,7 +806,7 @@ void HtmlTextExtractor::StartTag() {
       tag_ != "math") {
     // The HTML content of an integration point, as far as the bound allows.
     std::vector<std::string>& open = foreign_.back().html_open;
-    if (open.size() < kForeignDepth) open.push_back(tag_);
+    if (open.size() < kHtmlInIntegrationPoint) open.push_back(tag_);
   }
   if (tag_ == "svg" || tag_ == "math") {
     if (!self_closing_ && foreign_.size() < kForeignDepth) {
