@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <gumbo.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -85,6 +87,96 @@ TEST_P(HtmlReference, GivesGumbosWords) {
 
 INSTANTIATE_TEST_SUITE_P(FullText, HtmlReference, ::testing::ValuesIn(testing::kHtmlCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Random documents from pieces of markup give gumbo's words, whatever the pieces make of
+// them, with the pieces of the cases above where gumbo departs from the standard left out
+// (<noscript>, </p> and </br> in SVG, end tags with white space before their '>'), and
+// those of end tags that would close SVG or MathML from outside it, which the text's reader
+// does not follow.
+TEST(HtmlReferenceOnRandomDocuments, GivesGumbosWords) {
+  static const std::string_view kPieces[] = {"<",
+                                             ">",
+                                             "</",
+                                             "<!--",
+                                             "-->",
+                                             "--",
+                                             "!",
+                                             "<!",
+                                             "<?",
+                                             "&",
+                                             "&amp",
+                                             ";",
+                                             "&#x",
+                                             "&#",
+                                             "9",
+                                             "F",
+                                             "<script>",
+                                             "</script>",
+                                             "<!--<script>",
+                                             "<style>",
+                                             "</style",
+                                             "<title>",
+                                             "</title>",
+                                             "<svg>",
+                                             "</svg>",
+                                             "<math>",
+                                             "</math>",
+                                             "<![CDATA[",
+                                             "]]>",
+                                             "]",
+                                             "<p>",
+                                             "<b>",
+                                             "=",
+                                             "\"",
+                                             "'",
+                                             " ",
+                                             "\n",
+                                             "\t",
+                                             "a",
+                                             "word",
+                                             "\xC3\xA9",
+                                             "<xmp>",
+                                             "<textarea>",
+                                             "<desc>",
+                                             "<mi>",
+                                             "<mtext>",
+                                             "<br/>",
+                                             "<br>",
+                                             "<i>",
+                                             "<div>",
+                                             "<h1>",
+                                             "<li>",
+                                             "x",
+                                             "y",
+                                             "&lt",
+                                             "&copy2",
+                                             "&notin",
+                                             "&eacute",
+                                             "&AElig;",
+                                             "&#128;",
+                                             "&#x0;",
+                                             "<SCRIPT>",
+                                             "<p title='",
+                                             "<a href=\"",
+                                             "<!DOCTYPE html>",
+                                             "<plaintext>",
+                                             "<iframe>",
+                                             "</iframe>",
+                                             "<img alt=x>",
+                                             "<span>",
+                                             "</ a>",
+                                             "<a/b>",
+                                             "<!---->"};
+  for (unsigned seed = 1; seed <= 10000; ++seed) {
+    std::mt19937 random(seed);
+    std::string document;
+    for (std::size_t count = 5 + random() % 25; count > 0; --count) {
+      document += kPieces[random() % std::size(kPieces)];
+    }
+    ASSERT_EQ(JoinedWords(testing::HtmlText(document)), JoinedWords(GumboText(document)))
+        << "seed " << seed << ": " << document;
+  }
+}
 
 // GMime's text parts, each decoded from its transfer encoding and its charset to UTF-8, the
 // HTML ones read by gumbo.

@@ -47,10 +47,10 @@ class QuotedPrintable final : public TransferDecoder {
             spaces_.push_back(byte);
             state_ = kSoftBreak;
           } else {
-            SpacesAreText(out);
+            // No escape: "=" and the byte after it as they are, as RFC 2045 advises.
             out += '=';
+            out += byte;
             state_ = kText;
-            Data(std::string_view(&byte, 1), out);
           }
           break;
         case kHex:
@@ -62,8 +62,8 @@ class QuotedPrintable final : public TransferDecoder {
           } else {
             out += '=';
             out += high_;
+            out += byte;
             state_ = kText;
-            Data(std::string_view(&byte, 1), out);
           }
           break;
         case kSoftBreak:

@@ -1,8 +1,7 @@
 // A MIME part's body back to its bytes, a line at a time, as its Content-Transfer-Encoding
-// wrote it: quoted-printable (soft line breaks, "=XX", leniently "=" followed by anything
-// else kept as it is), base64 (characters outside its alphabet skipped, the first '=' ending
-// the data)
-// or the bytes as they are (7bit, 8bit, binary and what is unknown).
+// wrote it: quoted-printable (soft line breaks, "=XX", leniently "=" and what follows it
+// kept as they are where they make no escape), base64 (characters outside its alphabet skipped, the
+// first '=' ending the data) or the bytes as they are (7bit, 8bit, binary and what is unknown).
 #pragma once
 
 #include <memory>
