@@ -3,6 +3,7 @@
 // input and long lines change nothing and grow nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 #include "indexing/full_text/html_document_text.h"
 #include "indexing/full_text/mht_text.h"
 #include "indexing/full_text/mime_header.h"
+#include "indexing/full_text/named_references.h"
 #include "platform/code_page.h"
 #include "support/full_text_cases.h"
 #include "support/full_text_words.h"
@@ -57,6 +59,26 @@ TEST(FullTextBreaks, NoWordJoinsAcrossABlockOrAPart) {
   const std::string mht =
       "Content-Type: multipart/mixed; boundary=x\n\n--x\n\nend\n--x\n\nstart\n--x--\n";
   EXPECT_EQ(MhtText(mht), "end\nstart\n");
+}
+
+// The table is the standard's whole list, in the order its look-up needs.
+TEST(FullTextReferences, TheTableIsTheWholeListSorted) {
+  using full_text::kNamedReferenceCount;
+  using full_text::kNamedReferences;
+  EXPECT_EQ(kNamedReferenceCount, 2231u);
+  EXPECT_TRUE(std::is_sorted(kNamedReferences, kNamedReferences + kNamedReferenceCount,
+                             [](const auto& a, const auto& b) {
+                               return std::string_view(a.name) < std::string_view(b.name);
+                             }));
+  std::size_t length = 0;
+  const full_text::NamedReference* found = full_text::LongestNamedReference("notin;x", &length);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(length, 6u);
+  EXPECT_EQ(found->first, U'\u2209');
+  found = full_text::LongestNamedReference("notit", &length);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(length, 3u);  // "not", which may omit its ';'
+  EXPECT_EQ(full_text::LongestNamedReference("zzz", &length), nullptr);
 }
 
 struct CharsetCase {
@@ -182,6 +204,22 @@ TEST(FullTextBounds, LongLinesAttributesAndCommentsAreReadAsTheyCome) {
   const auto mime = testing::ReadInPieces<full_text::MhtText>(base64, kPiece, "UTF-8");
   EXPECT_EQ(mime.text.size(), kLong / 4 * 3 + 1);
   EXPECT_LE(mime.longest_piece, kPiece);
+}
+
+// Deep nesting is counted past a bound, not kept: the text still comes out.
+TEST(FullTextBounds, DeepNestingIsReadToTheEnd) {
+  std::string svg = "<svg>";
+  for (int i = 0; i < 100000; ++i) svg += "<g>";
+  EXPECT_EQ(JoinedWords(HtmlText(svg + "deep</svg>")), "deep");
+  std::string inside = "<svg><foreignObject>";
+  for (int i = 0; i < 100000; ++i) inside += "<i>";
+  EXPECT_EQ(JoinedWords(HtmlText(inside + "deep")), "deep");
+  std::string mime;
+  for (int i = 0; i < 1000; ++i) {
+    mime += "Content-Type: multipart/mixed; boundary=b" + std::to_string(i) + "\n\n--b" +
+            std::to_string(i) + "\n";
+  }
+  EXPECT_EQ(JoinedWords(MhtText(mime + "Content-Type: text/plain\n\ndeep\n")), "deep");
 }
 
 // Random and cut-off input, under the sanitizers: no crash, no hang, valid UTF-8 out, and

@@ -31,8 +31,8 @@ inline constexpr FullTextCase kHtmlCases[] = {
     {"named_references",
      "&amp; &lt;b&gt; caf&eacute; &notit; &notin; &ampx &AMP; &Eacute "
      "&CounterClockwiseContourIntegral; "
-     "&nosuchname; &;",
-     "b café ¬it ∉ x É ∳ nosuchname"},
+     "&nosuchname; &; &NotNestedLessLess; &nGt;",
+     "b café ¬it ∉ x É ∳ nosuchname \xE2\xAA\xA1\xCC\xB8 \xE2\x89\xAB\xE2\x83\x92"},
     {"numeric_references",
      "&#65;&#x42;&#X43 &#128; &#x9F; &#x81; &#0; &#xD800; &#x110000; &#99999999999999; &#x; &#;",
      "ABC € Ÿ \xC2\x81 \xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD x"},

@@ -169,7 +169,9 @@ void MimeTextParts::EndHeaders() {
     type.subtype = "plain";
   }
   if (type.type == "multipart") {
-    if (!type.boundary.empty() && boundaries_.size() < kDeepestMultipart) {
+    if (!type.boundary.empty()) {
+      // Past the bound the outermost boundary goes: the parts within are read still.
+      if (boundaries_.size() == kDeepestMultipart) boundaries_.erase(boundaries_.begin());
       boundaries_.push_back(type.boundary);
     }
     state_ = State::kSkip;  // the preamble
