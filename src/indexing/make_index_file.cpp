@@ -11,6 +11,7 @@
 #include "indexing/page_entry_sink.h"
 #include "indexing/page_form.h"
 #include "indexing/page_output.h"
+#include "indexing/page_record.h"
 #include "indexing/page_text.h"
 #include "indexing/searchable_page.h"
 #include "indexing/tapped_probe.h"
@@ -49,7 +50,10 @@ class FormEntries final : public EntryWriter {
     std::optional<TappedProbe> tapped;
     if (sink != nullptr) tapped.emplace(probe);
     platform::EntryProbe& reader = tapped ? *tapped : probe;
-    const std::optional<platform::EntryInfo> info = reader.Stat(source_path, &failure);
+    // A record compares what tells the file apart, where that costs more than the lookup.
+    const std::optional<platform::EntryInfo> info =
+        run_.context.page_record != nullptr ? reader.StatIdentified(source_path, &failure)
+                                            : reader.Stat(source_path, &failure);
     const bool looked_up = info || failure.kind == platform::IoError::Kind::kAbsent;
     // Written all the same when it could not be looked up: it shows as if it were not there.
     const PageEntry entry{index, path, reach_path, source_path, info};
@@ -101,6 +105,7 @@ bool MakeIndexFile(const IndexingContext& context, const FoundList& found,
   page_form->WriteOpening(page);
   WriteCharsetDeclaration(page, context.code_page);
   page_form->WriteHead(page_text, page);
+  if (context.page_record != nullptr) context.page_record->Start(found.size());
   std::optional<ListedProgress> listed;
   if (context.entry_sink != nullptr) {
     context.entry_sink->PageStarted(found.size());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,10 @@ class TappedProbe final : public platform::EntryProbe {
                                           platform::IoError* error = nullptr) override {
     return probe_.Stat(path, error);
   }
+  std::optional<platform::EntryInfo> StatIdentified(const std::string& path,
+                                                    platform::IoError* error = nullptr) override {
+    return probe_.StatIdentified(path, error);
+  }
   std::unique_ptr<platform::ReadableFile> OpenKnownRegularFile(
       const std::string& path, platform::IoError* error = nullptr) override {
     copy_.opened = true;
@@ -44,12 +49,17 @@ class TappedProbe final : public platform::EntryProbe {
   PreviewCopy copy_;
 };
 
-// Page output that also copies what is appended to it into `copy`, as it is spilled; taking
-// text back takes the copy back too (a preview takes back all it wrote, or nothing).
+// Page output that also copies what is appended to it into `copy` (its first `bound` bytes,
+// `cut` set where there was more), as it is spilled; taking text back takes the copy back
+// too (a preview takes back all it wrote, or nothing).
 class CopiedOutput final : public PageOutput {
  public:
+  CopiedOutput(PageOutput& out, std::string& copy, bool* cut = nullptr,
+               std::size_t bound = SIZE_MAX)
+      : out_(out), copy_(copy), cut_(cut), bound_(bound), mark_(out.text().size()) {}
+  // The list's copy of a preview.
   CopiedOutput(PageOutput& out, PreviewCopy& copy)
-      : out_(out), copy_(copy), mark_(out.text().size()) {}
+      : CopiedOutput(out, copy.text, &copy.cut, PreviewCopy::kKeptBytes) {}
   ~CopiedOutput() override { Copy(); }
 
   std::string& text() override { return out_.text(); }
@@ -61,8 +71,8 @@ class CopiedOutput final : public PageOutput {
   std::uint64_t offset() const override { return out_.offset(); }
   void TakeBackTo(std::uint64_t offset) override {
     out_.TakeBackTo(offset);
-    copy_.text.clear();
-    copy_.cut = false;
+    copy_.clear();
+    if (cut_ != nullptr) *cut_ = false;
     mark_ = out_.text().size();
   }
   bool Stopped() const override { return out_.Stopped(); }
@@ -71,7 +81,9 @@ class CopiedOutput final : public PageOutput {
   void Copy();
 
   PageOutput& out_;
-  PreviewCopy& copy_;
+  std::string& copy_;
+  bool* cut_;
+  std::size_t bound_;
   std::size_t mark_;  // where the text not yet copied begins
 };
 
