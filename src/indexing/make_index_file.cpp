@@ -42,12 +42,23 @@ class FormEntries final : public EntryWriter {
     const std::string_view reach_path = run_.found.ReachPath(index);
     source_path.assign(text_folder_).append(reach_path);
     failure = {};
-    const std::optional<platform::EntryInfo> info = probe.Stat(source_path, &failure);
+    // An entry with a preview is sized by the file opened for it.
+    std::optional<platform::EntryInfo> info;
+    std::unique_ptr<platform::ReadableFile> file;
+    const bool previewed_entry = HasTextExtension(run_.context.path_rules, path);
+    if (previewed_entry) {
+      file = probe.OpenEntry(source_path, info, &failure);
+    } else {
+      info = probe.Stat(source_path, &failure);
+    }
     const bool looked_up = info || failure.kind == platform::IoError::Kind::kAbsent;
+    // A regular file to preview that did not open: `failure` tells why.
+    const bool opened =
+        !previewed_entry || file != nullptr || !info || info->kind != platform::EntryKind::kFile;
     // Written all the same when it could not be looked up: it shows as if it were not there.
     const bool previewed = form_.WriteEntry(
-        page_text, probe, PageEntry{index, path, reach_path, source_path, info}, out, failure);
-    return looked_up && previewed;
+        page_text, PageEntry{index, path, reach_path, source_path, info, file.get()}, out, failure);
+    return looked_up && opened && previewed;
   }
 
  private:

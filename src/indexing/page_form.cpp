@@ -7,14 +7,10 @@
 namespace brenfold {
 
 bool AppendEntryPreview(const IndexingContext& context, const PageText& page_text,
-                        platform::EntryProbe& probe, const PageEntry& entry, PageOutput& out,
-                        platform::IoError& failure) {
+                        const PageEntry& entry, PageOutput& out, platform::IoError& failure) {
+  if (entry.file == nullptr || out.Stopped()) return true;
   platform::IoError preview_failure;
-  if (AppendPreviewOf(context, page_text, probe, entry.source_path, entry.info, out,
-                      &preview_failure) ||
-      preview_failure.kind == platform::IoError::Kind::kAbsent) {
-    return true;
-  }
+  if (AppendPreview(context, page_text, *entry.file, out, &preview_failure)) return true;
   failure = std::move(preview_failure);
   return false;
 }

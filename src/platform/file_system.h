@@ -145,6 +145,15 @@ class EntryProbe {
   // ever blocking: anything else is never opened.
   virtual std::unique_ptr<ReadableFile> OpenKnownRegularFile(const std::string& path,
                                                              IoError* error = nullptr) = 0;
+  // Looks the entry up and opens it for reading in one step where it is a regular file,
+  // without ever blocking: `info` tells what it is, nothing when there is none or it cannot
+  // be looked up (`error` tells which). An entry that is no regular file is not read and no
+  // failure; a regular file that cannot be opened is one (`info` and `error` both filled).
+  // By default Stat() then OpenKnownRegularFile(); a platform whose open tells what it
+  // opened spares the lookup by name.
+  virtual std::unique_ptr<ReadableFile> OpenEntry(const std::string& path,
+                                                  std::optional<EntryInfo>& info,
+                                                  IoError* error = nullptr);
 };
 
 class FileSystem {

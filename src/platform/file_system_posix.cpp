@@ -14,7 +14,9 @@
 #include <iterator>
 #include <mutex>
 #include <utility>
+#include <vector>
 
+#include "platform/exact_sizes_posix.h"
 #include "platform/file_descriptor_posix.h"
 #include "platform/file_system.h"
 #include "platform/replacement_file_posix.h"
@@ -64,11 +66,20 @@ std::size_t OpenFilesLeft() {
 
 class PosixReadableFile final : public ReadableFile {
  public:
-  explicit PosixReadableFile(int fd) : fd_(fd) {}
+  // `end`: its size where the file system's sizes are exact; past it, reading only tells
+  // of the end, so it is not asked. A file that grows meanwhile is read as it was opened.
+  PosixReadableFile(int fd, std::optional<std::uint64_t> end) : fd_(fd), end_(end) {}
   std::optional<std::size_t> Read(char* buffer, std::size_t size, IoError* error) override {
+    if (end_) {
+      if (read_ >= *end_) return 0;
+      size = static_cast<std::size_t>(std::min<std::uint64_t>(size, *end_ - read_));
+    }
     for (;;) {
       const ssize_t count = ::read(fd_.get(), buffer, size);
-      if (count >= 0) return static_cast<std::size_t>(count);
+      if (count >= 0) {
+        read_ += static_cast<std::uint64_t>(count);
+        return static_cast<std::size_t>(count);
+      }
       if (errno != EINTR) {
         Fail(errno, error);
         return std::nullopt;
@@ -78,6 +89,24 @@ class PosixReadableFile final : public ReadableFile {
 
  private:
   FileDescriptor fd_;
+  std::optional<std::uint64_t> end_;
+  std::uint64_t read_ = 0;
+};
+
+// Whether the sizes of a device's files are exact, asked once a device.
+class ExactSizes {
+ public:
+  bool Of(dev_t device, int fd) {
+    for (const auto& [known, exact] : devices_) {
+      if (known == device) return exact;
+    }
+    const bool exact = SizesAreExact(fd);
+    devices_.emplace_back(device, exact);
+    return exact;
+  }
+
+ private:
+  std::vector<std::pair<dev_t, bool>> devices_;
 };
 
 std::optional<EntryInfo> InfoOf(const struct stat& info) {
@@ -87,22 +116,19 @@ std::optional<EntryInfo> InfoOf(const struct stat& info) {
   return EntryInfo{kind, static_cast<std::uint64_t>(info.st_size)};
 }
 
-std::unique_ptr<ReadableFile> OpenReadable(int folder_fd, const char* name, IoError* error) {
-  // O_NONBLOCK: should a FIFO have taken the file's place since it was looked at, opening
-  // it returns at once instead of waiting for a writer.
-  FileDescriptor fd(::openat(folder_fd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+// O_NONBLOCK: should a FIFO have taken the file's place since it was listed or looked at,
+// opening it returns at once instead of waiting for a writer.
+int OpenToRead(int folder_fd, const char* name) {
+  return ::openat(folder_fd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+std::optional<EntryInfo> StatAt(int folder_fd, const char* name, IoError* error) {
   struct stat info;
-  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0) {
+  if (::fstatat(folder_fd, name, &info, 0) != 0) {
     Fail(errno, error);
-    return nullptr;
+    return std::nullopt;
   }
-  // What was opened need not be what was looked at: a link to a device that never ends
-  // (/dev/zero) or a folder may have taken the file's place in between. No file is there.
-  if (!S_ISREG(info.st_mode)) {
-    Fail(ENOENT, error);
-    return nullptr;
-  }
-  return std::make_unique<PosixReadableFile>(fd.release());
+  return InfoOf(info);
 }
 
 class PosixEntryProbe final : public EntryProbe {
@@ -111,19 +137,50 @@ class PosixEntryProbe final : public EntryProbe {
     const char* name = nullptr;
     const int folder_fd = Locate(path, &name, error);
     if (name == nullptr) return std::nullopt;
-    struct stat info;
-    if (::fstatat(folder_fd, name, &info, 0) != 0) {
-      Fail(errno, error);
-      return std::nullopt;
-    }
-    return InfoOf(info);
+    return StatAt(folder_fd, name, error);
   }
 
   std::unique_ptr<ReadableFile> OpenKnownRegularFile(const std::string& path,
                                                      IoError* error) override {
+    std::optional<EntryInfo> info;
+    std::unique_ptr<ReadableFile> file = OpenEntry(path, info, error);
+    // What was opened need not be what was looked at: a link to a device that never ends
+    // (/dev/zero) or a folder may have taken the file's place in between. No file is there.
+    if (info && info->kind != EntryKind::kFile) Fail(ENOENT, error);
+    return file;
+  }
+
+  // The open file's own status sizes it and tells what it is: a FIFO, folder or device
+  // put there since the listing is closed unread.
+  std::unique_ptr<ReadableFile> OpenEntry(const std::string& path, std::optional<EntryInfo>& info,
+                                          IoError* error) override {
+    info.reset();
     const char* name = nullptr;
     const int folder_fd = Locate(path, &name, error);
-    return name == nullptr ? nullptr : OpenReadable(folder_fd, name, error);
+    if (name == nullptr) return nullptr;
+    FileDescriptor fd(OpenToRead(folder_fd, name));
+    if (fd.get() < 0) {
+      const int code = errno;
+      if (KindOf(code) != IoError::Kind::kOther) {
+        Fail(code, error);
+        return nullptr;
+      }
+      // What cannot be opened may still be there to look up: a file one may not read, a
+      // socket.
+      info = StatAt(folder_fd, name, error);
+      if (info && info->kind == EntryKind::kFile) Fail(code, error);
+      return nullptr;
+    }
+    struct stat status;
+    if (::fstat(fd.get(), &status) != 0) {
+      Fail(errno, error);
+      return nullptr;
+    }
+    info = InfoOf(status);
+    if (!S_ISREG(status.st_mode)) return nullptr;
+    std::optional<std::uint64_t> end;
+    if (exact_sizes_.Of(status.st_dev, fd.get())) end = static_cast<std::uint64_t>(status.st_size);
+    return std::make_unique<PosixReadableFile>(fd.release(), end);
   }
 
  private:
@@ -162,6 +219,7 @@ class PosixEntryProbe final : public EntryProbe {
 
   std::string folder_path_;  // of folder_, when open
   FileDescriptor folder_;
+  ExactSizes exact_sizes_;
 };
 
 class PosixFileSystem final : public FileSystem {

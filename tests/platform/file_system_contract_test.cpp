@@ -162,6 +162,46 @@ TEST_P(FileSystemContract, ProbeTellsKindAndSizeAndReadsFilesWhole) {
   EXPECT_EQ(ReadThrough(file_system, tree.Path("empty.txt")), "");
 }
 
+// One open looks a file up and reads it, whole however many blocks it takes; what is no
+// regular file is told but not opened, and is no failure.
+TEST_P(FileSystemContract, OpenEntryTellsWhatItOpensAndReadsFilesWhole) {
+  std::string long_text;
+  for (int i = 0; long_text.size() < 40000; ++i) long_text += std::to_string(i) + "\r\n";
+  tree.AddFile("long.txt", long_text);
+  tree.AddFile("empty.txt", "");
+  tree.AddFolder("sub.txt");
+  const auto probe = file_system.StartProbe();
+  for (const auto& [path, content] : {std::pair{"long.txt", long_text}, {"empty.txt", ""}}) {
+    SCOPED_TRACE(path);
+    std::optional<platform::EntryInfo> info;
+    platform::IoError error;
+    const auto file = probe->OpenEntry(tree.Path(path), info, &error);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->kind, EntryKind::kFile);
+    EXPECT_EQ(info->size, content.size());
+    std::string read;
+    char buffer[4096];  // less than a file system's block, so that reads end inside the file
+    while (const std::optional<std::size_t> count = file->Read(buffer, sizeof buffer)) {
+      if (*count == 0) break;
+      read.append(buffer, *count);
+    }
+    EXPECT_EQ(read, content);
+  }
+  std::optional<platform::EntryInfo> info;
+  platform::IoError error;
+  EXPECT_EQ(probe->OpenEntry(tree.Path("sub.txt"), info, &error), nullptr);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->kind, EntryKind::kFolder);
+  EXPECT_TRUE(error.reason.empty());
+  for (const char* path : {"missing.txt", "missing/b.txt", "long.txt/inside.txt"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(probe->OpenEntry(tree.Path(path), info, &error), nullptr);
+    EXPECT_FALSE(info);
+    EXPECT_EQ(error.kind, platform::IoError::Kind::kAbsent);
+  }
+}
+
 TEST_P(FileSystemContract, ReplacementTakesTheTargetsPlaceOnlyWhenCommitted) {
   tree.AddFile("out/page.htm", "old page");
   const std::string page = tree.Path("out/page.htm");

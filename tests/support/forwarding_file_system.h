@@ -76,6 +76,14 @@ class ForwardingFileSystem : public platform::FileSystem {
       if (owner_.before_open) owner_.before_open(path);
       return inner_->OpenKnownRegularFile(path, error);
     }
+    // A lookup and an open in one.
+    std::unique_ptr<platform::ReadableFile> OpenEntry(const std::string& path,
+                                                      std::optional<platform::EntryInfo>& info,
+                                                      platform::IoError* error) override {
+      if (owner_.before_lookup) owner_.before_lookup(path);
+      if (owner_.before_open) owner_.before_open(path);
+      return inner_->OpenEntry(path, info, error);
+    }
 
    private:
     ForwardingFileSystem& owner_;
