@@ -202,11 +202,19 @@ class PosixEntryProbe final : public EntryProbe {
         path.compare(0, separator + 1, folder_path_) != 0) {
       // Only a folder that opened is kept: a failure, which may be passing (out of open
       // files), is met again by the next lookup in that folder instead of taken for its
-      // answer.
+      // answer. A folder below the one open is opened by its way from there, so that depth
+      // costs nothing along a chain.
+      const bool below = folder_.get() >= 0 && folder_path_.size() < separator + 1 &&
+                         path.compare(0, folder_path_.size(), folder_path_) == 0;
+      FileDescriptor next(
+          below
+              ? ::openat(folder_.get(),
+                         std::string(path, folder_path_.size(), separator + 1 - folder_path_.size())
+                             .c_str(),
+                         kFolderFlags)
+              : ::open(std::string(path, 0, separator + 1).c_str(), kFolderFlags));
       folder_path_.clear();
-      folder_.Close();
-      folder_ = FileDescriptor(
-          ::open(std::string(path, 0, separator + 1).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      folder_ = std::move(next);
       if (folder_.get() < 0) {
         Fail(errno, error);
         return AT_FDCWD;
@@ -217,6 +225,7 @@ class PosixEntryProbe final : public EntryProbe {
     return folder_.get();
   }
 
+  static constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
   std::string folder_path_;  // of folder_, when open
   FileDescriptor folder_;
   ExactSizes exact_sizes_;
@@ -233,7 +242,24 @@ class PosixFileSystem final : public FileSystem {
 
   std::optional<FolderId> ListFolder(const std::string& path, const ClaimFolder& claim,
                                      const TakeEntry& take, IoError* error,
-                                     const std::atomic<bool>* stop) override;
+                                     const std::atomic<bool>* stop) override {
+    return ListOpened(::open(path.c_str(), kFolderFlags), claim, take, error, stop);
+  }
+
+  std::optional<FolderId> ListFolderIn(std::intptr_t parent, std::size_t name_at,
+                                       const std::string& path, const ClaimFolder& claim,
+                                       const TakeEntry& take, IoError* error,
+                                       const std::atomic<bool>* stop) override {
+    // The whole path counts against the platform's limit here too, so that what a scan
+    // finds never depends on which folders it could keep open.
+    if (parent == ListedFolder::kNoHandle || name_at >= path.size() || path.size() >= PATH_MAX) {
+      return ListFolder(path, claim, take, error, stop);
+    }
+    return ListOpened(::openat(static_cast<int>(parent), path.c_str() + name_at, kFolderFlags),
+                      claim, take, error, stop);
+  }
+
+  void CloseFolder(std::intptr_t folder) override { ::close(static_cast<int>(folder)); }
 
   std::unique_ptr<EntryProbe> StartProbe() override;
 
@@ -259,16 +285,21 @@ class PosixFileSystem final : public FileSystem {
   }
 
  private:
+  static constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  // Lists the folder that `opened` is (or fails where it is -1 with errno set).
+  std::optional<FolderId> ListOpened(int opened, const ClaimFolder& claim, const TakeEntry& take,
+                                     IoError* error, const std::atomic<bool>* stop);
+
   TemporaryFiles temporary_files_;
   mode_t new_file_mode_;
 };
 
-std::optional<FolderId> PosixFileSystem::ListFolder(const std::string& path,
-                                                    const ClaimFolder& claim, const TakeEntry& take,
-                                                    IoError* error, const std::atomic<bool>* stop) {
+std::optional<FolderId> PosixFileSystem::ListOpened(int opened, const ClaimFolder& claim,
+                                                    const TakeEntry& take, IoError* error,
+                                                    const std::atomic<bool>* stop) {
   // getdents64() rather than opendir(), which looks the open folder up once more than the
   // folder's identity needs; a tree of 17,000 folders spares as many system calls.
-  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor fd(opened);
   struct stat folder_stat;
   if (fd.get() < 0 || ::fstat(fd.get(), &folder_stat) != 0) {
     Fail(errno, error);
@@ -276,7 +307,13 @@ std::optional<FolderId> PosixFileSystem::ListFolder(const std::string& path,
   }
   const FolderId id{static_cast<std::uint64_t>(folder_stat.st_dev),
                     static_cast<std::uint64_t>(folder_stat.st_ino)};
-  if (!claim(ListedFolder{id, fd.get()})) return id;
+  bool keep = false;
+  // Listed, or stopped part way: the caller has what was taken, and the folder if it keeps it.
+  const auto listed = [&] {
+    if (keep) fd.release();
+    return id;
+  };
+  if (!claim(ListedFolder{id, fd.get(), &keep})) return listed();
   alignas(struct dirent64) char buffer[32 * 1024];
   DirEntry taken;  // one for all, so that its name keeps its room
   // An error part way ends the listing like its end does; what was read so far stays.
@@ -289,7 +326,7 @@ std::optional<FolderId> PosixFileSystem::ListFolder(const std::string& path,
       const char* name = entry->d_name;
       if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
       // A folder of a million entries is no reason to keep a stopped scan waiting.
-      if (stop != nullptr && stop->load(std::memory_order_relaxed)) return id;
+      if (stop != nullptr && stop->load(std::memory_order_relaxed)) return listed();
       bool is_folder = entry->d_type == DT_DIR;
       if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
         struct stat target;  // links to folders count as folders
@@ -310,7 +347,7 @@ std::optional<FolderId> PosixFileSystem::ListFolder(const std::string& path,
     Fail(errno, error);
     return std::nullopt;
   }
-  return id;
+  return listed();
 }
 
 std::unique_ptr<EntryProbe> PosixFileSystem::StartProbe() {

@@ -43,6 +43,9 @@ class ForwardingFileSystem : public platform::FileSystem {
     if (before_listing) before_listing(path);
     return inner_.ListFolder(path, claim, take, error, stop);
   }
+  // A listing by name in a folder kept open goes through ListFolder() above: the hooks
+  // and a test's own ListFolder() see every listing, each opened by its path.
+  void CloseFolder(std::intptr_t folder) override { inner_.CloseFolder(folder); }
   std::unique_ptr<platform::EntryProbe> StartProbe() override {
     return std::make_unique<Probe>(*this, inner_.StartProbe());
   }
