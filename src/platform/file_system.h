@@ -139,8 +139,8 @@ class ReplacementFile {
 // Looks entries up one after another, for one run of the page writer. The entries of one
 // folder come together, so a platform may keep their folder open from one lookup to the
 // next and spare the kernel a walk of the whole path each time (and open a subfolder of it
-// by its name there). Nothing is kept beyond the
-// probe's life, so a folder renamed between runs is never looked at through a stale handle.
+// by its name there). Nothing is kept beyond the probe's life, so a folder renamed between
+// runs is never looked at through a stale handle.
 class EntryProbe {
  public:
   virtual ~EntryProbe() = default;
