@@ -26,8 +26,8 @@ constexpr auto kProgressInterval = kLongestReportGap;
 // What is made ahead of the chunk being written is bounded, so that the memory stays the same
 // however long the list and however many threads make it: so many chunks ahead
 // (ChunksAhead), each of so many entries and so much text at the most, and all of their
-// text within kBytesAhead, each entry under way counted as kEntryReserve until it is made
-// (TextBudget): past that, makers wait.
+// text within kBytesAhead, each chunk under way counted kEntryReserve more for the entry it
+// makes (TextBudget): past that, makers wait.
 constexpr std::size_t kMostChunkEntries = 256;
 constexpr std::int64_t kBytesAhead = 16 << 20;
 // What an entry under way holds besides its text: its file's block, what that decodes to.
@@ -200,14 +200,17 @@ bool OrderedChunks::MakeChunk(std::size_t index, Maker& maker, PageOutput& out, 
   slot.text.clear();
   slot.left_over.clear();
   slot.gaps.clear();
+  // A worker's text waits for room; the page's own goes straight into the page.
+  const bool held = maker.page == nullptr;
+  const std::size_t first = index * chunk_entries_;
   const std::size_t end = std::min(count_, (index + 1) * chunk_entries_);
-  for (std::size_t entry = index * chunk_entries_; entry < end; ++entry) {
+  for (std::size_t entry = first; entry < end; ++entry) {
     // A stopped run does not wait for the rest of a chunk, nor a lost page.
     if (stop_.load(std::memory_order_relaxed)) return false;
     if (maker.page != nullptr && !maker.page->ok()) return false;
-    // A worker's text waits for room; the page's own goes straight into the page.
-    const bool held = maker.page == nullptr;
-    if (held && !budget_.Reserve(index)) return false;
+    if (held && !(entry == first ? budget_.Reserve(index) : budget_.Proceed(index))) {
+      return false;
+    }
     const std::uint64_t start = out.offset();
     platform::IoError failure;
     DiskWaits::Clock::time_point started;
@@ -220,9 +223,10 @@ bool OrderedChunks::MakeChunk(std::size_t index, Maker& maker, PageOutput& out, 
     } else if (!read) {
       slot.gaps.push_back({entry, maker.source_path, std::move(failure.reason)});
     }
-    if (held) budget_.Settle(slot.accounted, slot.text.capacity());
+    if (held) budget_.Count(slot.accounted, slot.text.capacity());
     if (maker.progress != nullptr) maker.progress->EntryWritten(entry + 1, count_);
   }
+  if (held && end > first) budget_.Settle();
   return true;
 }
 

@@ -4,26 +4,28 @@
 
 namespace brenfold {
 
-bool TextBudget::TryReserve(std::size_t chunk) {
-  const std::int64_t held = held_.fetch_add(per_entry_, std::memory_order_relaxed) + per_entry_;
+bool TextBudget::Try(std::size_t chunk, std::int64_t amount) {
+  // Most entries only look: threads that take nothing do not contend for the count.
+  if (amount == 0) return held_.load(std::memory_order_relaxed) <= most_ || chunk == oldest_.load();
+  const std::int64_t held = held_.fetch_add(amount, std::memory_order_relaxed) + amount;
   if (held <= most_ || chunk == oldest_.load()) return true;
-  held_.fetch_sub(per_entry_, std::memory_order_relaxed);
+  held_.fetch_sub(amount, std::memory_order_relaxed);
   return false;
 }
 
-bool TextBudget::Reserve(std::size_t chunk) {
-  if (waiting_.load() == 0 && TryReserve(chunk)) return true;
+bool TextBudget::Wait(std::size_t chunk, std::int64_t amount) {
+  if (waiting_.load(std::memory_order_relaxed) == 0 && Try(chunk, amount)) return true;
   std::unique_lock lock(mutex_);
   // Room goes to the chunks the page needs first: were it taken by those far ahead, the
   // page would wait for its next chunk made by one thread alone.
-  Waiter me{chunk, {}};
+  Waiter me{chunk, amount, {}};
   waiters_.insert(std::upper_bound(waiters_.begin(), waiters_.end(), chunk,
                                    [](std::size_t c, const Waiter* w) { return c < w->chunk; }),
                   &me);
   ++waiting_;
   // Written() and Stop() change what is tried under the lock, so no wake-up is missed.
   me.ready.wait(lock, [&] {
-    return stopped_ || ((waiters_.front() == &me || chunk == oldest_.load()) && TryReserve(chunk));
+    return stopped_ || ((waiters_.front() == &me || chunk == oldest_.load()) && Try(chunk, amount));
   });
   waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &me));
   --waiting_;
@@ -32,20 +34,17 @@ bool TextBudget::Reserve(std::size_t chunk) {
 }
 
 void TextBudget::PassOn() {
-  if (!waiters_.empty() && held_.load(std::memory_order_relaxed) + per_entry_ <= most_) {
+  if (!waiters_.empty() &&
+      held_.load(std::memory_order_relaxed) + waiters_.front()->amount <= most_) {
     waiters_.front()->ready.notify_one();
   }
 }
 
 void TextBudget::Count(std::int64_t& accounted, std::size_t capacity) {
   const auto now = static_cast<std::int64_t>(capacity);
+  if (now == accounted) return;
   held_.fetch_add(now - accounted, std::memory_order_relaxed);
   accounted = now;
-}
-
-void TextBudget::Settle(std::int64_t& accounted, std::size_t capacity) {
-  Count(accounted, capacity);
-  held_.fetch_sub(per_entry_, std::memory_order_relaxed);
 }
 
 void TextBudget::Written(std::size_t written, std::int64_t& accounted, std::size_t capacity) {

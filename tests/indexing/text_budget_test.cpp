@@ -17,18 +17,21 @@ TEST(TextBudget, CountsReservationsAndTextsAndLetsOnlyTheOldestChunkPastItsBound
   ASSERT_TRUE(budget.TryReserve(2));
   ASSERT_TRUE(budget.TryReserve(3));
   EXPECT_EQ(budget.held(), 90);
-  EXPECT_FALSE(budget.TryReserve(2));  // 120 would not fit
+  EXPECT_FALSE(budget.TryReserve(4));  // 120 would not fit
   EXPECT_EQ(budget.held(), 90);
   EXPECT_TRUE(budget.TryReserve(0));  // the oldest: the page waits for it
   EXPECT_EQ(budget.held(), 120);
-  // Made: a reservation gives way to the text's room, grown or not.
-  budget.Settle(second, 50);
+  // Texts count as they grow; a chunk made gives its reservation back.
+  budget.Count(second, 50);
   EXPECT_EQ(second, 50);
-  EXPECT_EQ(budget.held(), 140);
-  budget.Settle(second, 50);
-  budget.Settle(first, 0);
+  budget.Count(second, 50);
+  EXPECT_EQ(budget.held(), 170);
+  budget.Settle();
+  budget.Settle();
+  budget.Settle();
   EXPECT_EQ(budget.held(), 80);
   EXPECT_TRUE(budget.Tight());
+  EXPECT_TRUE(budget.Proceed(2));  // within the bound, taking nothing
   // Chunk 0 is in the page and its text let go; chunk 1 is the oldest now.
   budget.Written(0, first, 0);
   EXPECT_EQ(budget.held(), 80);
@@ -51,7 +54,7 @@ TEST(TextBudget, RoomGoesToTheEarliestChunkAndAStopEndsEveryWait) {
   while (budget.waiting() < 1) std::this_thread::yield();
   std::thread near([&] { early = budget.Reserve(5); });
   while (budget.waiting() < 2) std::this_thread::yield();
-  budget.Settle(slot, 0);  // one reservation given back: room for one
+  budget.Settle();  // one reservation given back: room for one
   budget.Written(0, slot, 0);
   near.join();
   EXPECT_TRUE(early);
