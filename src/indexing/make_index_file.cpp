@@ -13,8 +13,8 @@
 #include "indexing/page_output.h"
 #include "indexing/page_record.h"
 #include "indexing/page_text.h"
+#include "indexing/preview_copy.h"
 #include "indexing/searchable_page.h"
-#include "indexing/tapped_probe.h"
 #include "indexing/text_rules.h"
 
 namespace brenfold {
@@ -47,22 +47,66 @@ class FormEntries final : public EntryWriter {
     failure = {};
     // The list, where there is one, takes the preview from the page's own.
     PageEntrySink* const sink = run_.context.entry_sink;
-    std::optional<TappedProbe> tapped;
-    if (sink != nullptr) tapped.emplace(probe);
-    platform::EntryProbe& reader = tapped ? *tapped : probe;
-    // A record compares what tells the file apart, where that costs more than the lookup.
-    const std::optional<platform::EntryInfo> info =
-        run_.context.page_record != nullptr ? reader.StatIdentified(source_path, &failure)
-                                            : reader.Stat(source_path, &failure);
+    std::optional<PreviewCopy> copy;
+    if (sink != nullptr) copy.emplace();
+    // An entry with a preview is sized by the file opened for it.
+    std::optional<platform::EntryInfo> info;
+    std::unique_ptr<platform::ReadableFile> file;
+    const bool previewed_entry = HasTextExtension(run_.context.path_rules, path);
+    // A run that keeps a record looks a file to preview up first: one found as the last run
+    // found it takes that run's preview and is not opened.
+    PageRecord* const record = previewed_entry ? run_.context.page_record : nullptr;
+    std::optional<RecordedPreview> recorded;
+    std::optional<platform::EntryInfo> identified;
+    if (record != nullptr) {
+      recorded.emplace();
+      identified = probe.StatIdentified(source_path);
+      if (identified) recorded->kept = record->Find(index, reach_path, *identified);
+    }
+    if (recorded && recorded->kept != nullptr) {
+      info = identified;
+    } else if (previewed_entry) {
+      file = probe.OpenEntry(source_path, info, &failure);
+    } else {
+      info = probe.Stat(source_path, &failure);
+    }
+    if (copy) copy->opened = file != nullptr || (recorded && recorded->kept != nullptr);
     const bool looked_up = info || failure.kind == platform::IoError::Kind::kAbsent;
+    // A regular file to preview that did not open: `failure` tells why.
+    const bool opened = !previewed_entry || file != nullptr || !info ||
+                        info->kind != platform::EntryKind::kFile ||
+                        (recorded && recorded->kept != nullptr);
     // Written all the same when it could not be looked up: it shows as if it were not there.
-    const PageEntry entry{index, path, reach_path, source_path, info};
-    const bool previewed = form_.WriteEntry(page_text, reader, entry, out, failure);
-    if (sink != nullptr) sink->EntryMade(page_text, entry, previewed ? &tapped->copy() : nullptr);
-    return looked_up && previewed;
+    const PageEntry entry{index,
+                          path,
+                          reach_path,
+                          source_path,
+                          info,
+                          file.get(),
+                          copy ? &*copy : nullptr,
+                          recorded ? &*recorded : nullptr};
+    const bool previewed = form_.WriteEntry(page_text, entry, out, failure);
+    if (recorded) Record(*record, index, reach_path, identified, *recorded);
+    if (sink != nullptr) sink->EntryMade(page_text, entry, previewed ? &*copy : nullptr);
+    return looked_up && opened && previewed;
   }
 
  private:
+  // What the entry's lookup before it was opened found is kept with its preview: a change
+  // after it shows in the next run's lookup, so the preview is never taken for newer than it
+  // is.
+  static void Record(PageRecord& record, std::size_t index, std::string_view reach_path,
+                     const std::optional<platform::EntryInfo>& identified,
+                     const RecordedPreview& recorded) {
+    if (const KeptPreview* kept = recorded.kept) {
+      record.Keep(index, kept->path, *identified, kept->charset, kept->text);
+    } else if (recorded.made && identified) {
+      record.Keep(index, reach_path, *identified, recorded.charset, recorded.text);
+    } else {
+      record.Forget(index);
+    }
+  }
+
   const PageRun& run_;
   const std::string& text_folder_;
   const IndexPageForm& form_;

@@ -1,13 +1,11 @@
 #include "indexing/page_form.h"
 
-#include <algorithm>
 #include <optional>
-#include <string>
 #include <utility>
 
 #include "indexing/page_record.h"
 #include "indexing/preview.h"
-#include "indexing/tapped_probe.h"
+#include "indexing/preview_copy.h"
 
 namespace brenfold {
 
@@ -15,13 +13,13 @@ namespace {
 
 // An earlier run's preview of a file found as it was, instead of reading the file: the
 // same text, a piece at a time as a preview is written.
-void AppendKeptPreview(const PageRecord::Kept& kept, PageOutput& out, TappedProbe* tapped) {
+void AppendKeptPreview(const KeptPreview& kept, PageOutput& out, PreviewCopy* preview_copy) {
   constexpr std::size_t kPiece = 64 * 1024;
   std::optional<CopiedOutput> copied;
-  if (tapped != nullptr) {
-    tapped->copy().opened = true;  // as it was when the preview was made
-    tapped->copy().charset.assign(kept.charset);
-    copied.emplace(out, tapped->copy());
+  if (preview_copy != nullptr) {
+    preview_copy->opened = true;  // as it was when the preview was made
+    preview_copy->charset.assign(kept.charset);
+    copied.emplace(out, *preview_copy);
   }
   PageOutput& target = copied ? *copied : out;
   for (std::size_t pos = 0; pos < kept.text.size() && !target.Stopped(); pos += kPiece) {
@@ -33,38 +31,32 @@ void AppendKeptPreview(const PageRecord::Kept& kept, PageOutput& out, TappedProb
 }  // namespace
 
 bool AppendEntryPreview(const IndexingContext& context, const PageText& page_text,
-                        platform::EntryProbe& probe, const PageEntry& entry, PageOutput& out,
-                        platform::IoError& failure) {
+                        const PageEntry& entry, PageOutput& out, platform::IoError& failure) {
+  RecordedPreview* const recorded = entry.recorded;
+  if (recorded != nullptr && recorded->kept != nullptr) {
+    AppendKeptPreview(*recorded->kept, out, entry.preview_copy);
+    return true;
+  }
+  if (entry.file == nullptr || out.Stopped()) return true;
   platform::IoError preview_failure;
-  // A run that lists its entries keeps a copy of each preview (TappedProbe).
-  auto* const tapped = context.entry_sink != nullptr ? dynamic_cast<TappedProbe*>(&probe) : nullptr;
-  PageRecord* const record = context.page_record;
-  if (record != nullptr && entry.info) {
-    if (const PageRecord::Kept* kept = record->Find(entry.index, entry.reach_path, *entry.info)) {
-      AppendKeptPreview(*kept, out, tapped);
-      record->Keep(entry.index, kept->path, *entry.info, kept->charset, kept->text);
-      return true;
-    }
-  }
+  // A run that lists its entries keeps a copy of each preview, one that keeps a record all
+  // of it.
   std::optional<CopiedOutput> copied;
-  if (tapped != nullptr) copied.emplace(out, tapped->copy());
-  // A run that keeps a record keeps the whole preview and what it was read in.
-  std::string made;
-  std::string charset;
-  std::optional<CopiedOutput> recorded;
-  if (record != nullptr) recorded.emplace(copied ? *copied : out, made);
-  PageOutput& target = recorded ? *recorded : copied ? *copied : out;
-  std::string* const read_in = tapped != nullptr   ? &tapped->copy().charset
-                               : record != nullptr ? &charset
-                                                   : nullptr;
-  const bool read = AppendPreviewOf(context, page_text, probe, entry.source_path, entry.info,
-                                    target, &preview_failure, read_in);
-  recorded.reset();  // `made` holds all of it now
-  if (read && record != nullptr && entry.info && entry.info->kind == platform::EntryKind::kFile &&
-      !out.Stopped()) {
-    record->Keep(entry.index, entry.reach_path, *entry.info, *read_in, made);
+  if (entry.preview_copy != nullptr) copied.emplace(out, *entry.preview_copy);
+  std::optional<CopiedOutput> kept;
+  if (recorded != nullptr) kept.emplace(copied ? *copied : out, recorded->text);
+  PageOutput& target = kept ? *kept : copied ? *copied : out;
+  std::string* const charset = entry.preview_copy != nullptr ? &entry.preview_copy->charset
+                               : recorded != nullptr         ? &recorded->charset
+                                                             : nullptr;
+  const bool read =
+      AppendPreview(context, page_text, *entry.file, target, &preview_failure, charset);
+  kept.reset();  // the record's text holds all of it now
+  if (recorded != nullptr && read && !out.Stopped()) {
+    recorded->made = true;
+    if (charset != &recorded->charset) recorded->charset = *charset;
   }
-  if (read || preview_failure.kind == platform::IoError::Kind::kAbsent) return true;
+  if (read) return true;
   failure = std::move(preview_failure);
   return false;
 }

@@ -25,23 +25,35 @@ struct RecordMaking {
   std::string output_folder;  // as the system resolves it
 };
 
+// One file's preview as a run made it.
+struct KeptPreview {
+  std::size_t index = 0;  // in the page
+  std::string_view path;  // the way to it below the text folder (FoundList::ReachPath)
+  platform::FolderId identity;
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  std::string_view charset;  // what its text was read in, for the lists
+  std::string_view text;     // its preview, as the page holds it
+};
+
+// One entry's part in the record as the page's form writes its preview.
+struct RecordedPreview {
+  // The earlier run's preview, written instead of reading the file (which is not opened).
+  const KeptPreview* kept = nullptr;
+  // Read now: the whole preview and what it was read in.
+  bool made = false;
+  std::string text;
+  std::string charset;
+};
+
 class PageRecord {
  public:
   // A file written this close to the run's start may be written again within the same
   // timestamp (FAT keeps two seconds): its preview is not kept.
   static constexpr std::int64_t kTimestampMarginNs = 2'000'000'000;
 
-  // One file's preview as a run made it.
-  struct Kept {
-    std::size_t index = 0;  // in the page
-    std::string_view path;  // the way to it below the text folder (FoundList::ReachPath)
-    platform::FolderId identity;
-    std::uint64_t size = 0;
-    std::int64_t modified_ns = 0;
-    std::int64_t changed_ns = 0;
-    std::string_view charset;  // what its text was read in, for the lists
-    std::string_view text;     // its preview, as the page holds it
-  };
+  using Kept = KeptPreview;
 
   // An empty record for a run that started at `started_ns` (since 1970 UTC).
   PageRecord(RecordMaking making, std::int64_t started_ns);
@@ -62,6 +74,9 @@ class PageRecord {
   // replaces what it kept.
   void Keep(std::size_t index, std::string_view path, const platform::EntryInfo& info,
             std::string_view charset, std::string_view text);
+
+  // Entry `index` keeps nothing (its preview was not read).
+  void Forget(std::size_t index) { made_[index] = {}; }
 
   // The record as written for the next run.
   std::string Bytes() const;
