@@ -66,15 +66,19 @@ std::string RecordPath(const IndexingContext& context, const std::string& output
   return WithTrailingSeparator(context.path_rules, output_folder).append(kRecordFileName);
 }
 
-std::unique_ptr<PageRecord> StartRecord(const CommandLine& command, const IndexingContext& context,
-                                        std::string* why_not) {
+RecordMaking MakingOf(const CommandLine& command, const IndexingContext& context) {
   const platform::SystemLocale locale = platform::ReadSystemLocale();
-  RecordMaking making{
+  return {
       std::string(kVersion) + ", " + kLibraryVersions,
       OptionsOf(command, context),
       std::string(context.code_page.iana_name()) + ", " + locale.collation_locale,
       ResolvedOrGiven(context.file_system, command.output_folder),
   };
+}
+
+std::unique_ptr<PageRecord> StartRecord(const CommandLine& command, const IndexingContext& context,
+                                        std::string* why_not) {
+  RecordMaking making = MakingOf(command, context);
   // Taken before anything is looked at: a file written after it is never taken as kept.
   const auto started = std::chrono::duration_cast<std::chrono::nanoseconds>(
       std::chrono::system_clock::now().time_since_epoch());

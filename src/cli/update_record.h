@@ -18,6 +18,9 @@ inline constexpr std::string_view kRecordFileName = "mstext.record";
 // The record's path in the output folder.
 std::string RecordPath(const IndexingContext& context, const std::string& output_folder);
 
+// What this run's record is made for.
+RecordMaking MakingOf(const CommandLine& command, const IndexingContext& context);
+
 // The record for this run, started now: with the earlier run's where it can be used; where
 // it cannot, empty, and `why_not` tells why.
 std::unique_ptr<PageRecord> StartRecord(const CommandLine& command, const IndexingContext& context,

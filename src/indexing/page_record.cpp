@@ -93,20 +93,20 @@ bool PageRecord::Load(std::string bytes, std::string* why_not) {
   loaded_ = std::move(bytes);
   const std::string_view all = loaded_;
   if (!all.starts_with(kMagic)) return fail("it is no record of brenfold-cli's");
-  std::string_view rest = all.substr(kMagic.size());
+  const std::string_view rest = all.substr(kMagic.size());
   if (rest.size() < 16) return fail("it is damaged");
-  Reader trailer(rest.substr(rest.size() - 8));
-  std::uint64_t checksum = 0;
-  trailer.Number(checksum);
-  const std::string_view body = rest.substr(0, rest.size() - 8);
-  if (Checksum(body) != checksum) return fail("it is damaged");
-  Reader in(body);
+  // The version comes first: another version may check itself otherwise.
+  Reader in(rest.substr(0, rest.size() - 8));
   std::uint64_t version = 0;
   in.Number(version);
   if (version != kVersion) {
     return fail(version < kVersion ? "it was made by an older version of the record"
                                    : "it was made by a newer version of the record");
   }
+  Reader trailer(rest.substr(rest.size() - 8));
+  std::uint64_t checksum = 0;
+  trailer.Number(checksum);
+  if (Checksum(rest.substr(0, rest.size() - 8)) != checksum) return fail("it is damaged");
   std::string_view program, options, locale, output;
   std::uint64_t entries = 0, count = 0;
   if (!in.Text(program) || !in.Text(options) || !in.Text(locale) || !in.Text(output) ||
@@ -219,7 +219,7 @@ std::string PageRecord::Bytes() const {
   }
   std::string bytes(kMagic);
   bytes += body;
-  PutNumber(bytes, Checksum(body));
+  PutNumber(bytes, Checksum(body));  // of the version too
   return bytes;
 }
 
