@@ -78,18 +78,16 @@ int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE
     entry_list.emplace(context, *command.list_format, *list_files);
     core.set_entry_sink(&*entry_list);
   }
-  // --update: the earlier run's record, read while the scan runs; a full run is said once
-  // the run is over.
+  // --update: the earlier run's record, or a full run said so.
   std::unique_ptr<PageRecord> record;
   if (command.update) {
-    record = StartRecord(command, context);
+    std::string why_not;
+    record = StartRecord(command, context, &why_not);
+    if (!why_not.empty()) window.FullRun(RecordPath(context, command.output_folder), why_not);
     core.set_page_record(record.get());
   }
   const MakeIndexOutcome outcome = MakeIndex(
       context, window, window, command.searchable ? PageForm::kSearchable : PageForm::kClassic);
-  if (record && !record->WhyNotLoaded().empty()) {
-    window.FullRun(RecordPath(context, command.output_folder), record->WhyNotLoaded());
-  }
   window.FinishGaps();
   // A reader that stops early (brenfold-cli ... | head) is no failure: the page is what
   // counts. Any other lost line is.

@@ -76,20 +76,21 @@ RecordMaking MakingOf(const CommandLine& command, const IndexingContext& context
   };
 }
 
-std::unique_ptr<PageRecord> StartRecord(const CommandLine& command,
-                                        const IndexingContext& context) {
+std::unique_ptr<PageRecord> StartRecord(const CommandLine& command, const IndexingContext& context,
+                                        std::string* why_not) {
   RecordMaking making = MakingOf(command, context);
   // Taken before anything is looked at: a file written after it is never taken as kept.
   const auto started = std::chrono::duration_cast<std::chrono::nanoseconds>(
       std::chrono::system_clock::now().time_since_epoch());
   auto record = std::make_unique<PageRecord>(std::move(making), started.count());
-  record->LoadMeanwhile([&file_system = context.file_system,
-                         path = RecordPath(context, command.output_folder)](std::string* why_not) {
-    bool absent = false;
-    std::optional<std::string> bytes = ReadWhole(file_system, path, absent);
-    if (!bytes) *why_not = absent ? "there is none" : "it cannot be read";
-    return bytes;
-  });
+  bool absent = false;
+  std::optional<std::string> bytes =
+      ReadWhole(context.file_system, RecordPath(context, command.output_folder), absent);
+  if (!bytes) {
+    *why_not = absent ? "there is none" : "it cannot be read";
+  } else {
+    record->Load(std::move(*bytes), why_not);
+  }
   return record;
 }
 

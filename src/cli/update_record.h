@@ -21,9 +21,10 @@ std::string RecordPath(const IndexingContext& context, const std::string& output
 // What this run's record is made for.
 RecordMaking MakingOf(const CommandLine& command, const IndexingContext& context);
 
-// The record for this run, started now: with the earlier run's where it can be used (read
-// while the scan runs; PageRecord::WhyNotLoaded tells why not).
-std::unique_ptr<PageRecord> StartRecord(const CommandLine& command, const IndexingContext& context);
+// The record for this run, started now: with the earlier run's where it can be used; where
+// it cannot, empty, and `why_not` tells why.
+std::unique_ptr<PageRecord> StartRecord(const CommandLine& command, const IndexingContext& context,
+                                        std::string* why_not);
 
 // Writes the record (whole or not at all) unless it is the one read.
 bool SaveRecord(const PageRecord& record, const IndexingContext& context,

@@ -3,8 +3,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/thread_start.h"
-
 namespace brenfold {
 
 namespace {
@@ -139,17 +137,7 @@ bool PageRecord::Load(std::string bytes, std::string* why_not) {
   return true;
 }
 
-void PageRecord::LoadMeanwhile(ReadRecord read) {
-  const auto load = [this, read = std::move(read)] {
-    std::optional<std::string> bytes = read(&why_not_);
-    if (bytes) Load(std::move(*bytes), &why_not_);
-  };
-  loading_ = platform::TryStartThread(load);
-  if (!loading_.joinable()) load();
-}
-
 void PageRecord::Start(std::size_t entries) {
-  WaitLoaded();
   made_.clear();
   made_.resize(entries);
 }

@@ -6,12 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -59,7 +57,6 @@ class PageRecord {
 
   // An empty record for a run that started at `started_ns` (since 1970 UTC).
   PageRecord(RecordMaking making, std::int64_t started_ns);
-  ~PageRecord() { WaitLoaded(); }
   PageRecord(const PageRecord&) = delete;
   PageRecord& operator=(const PageRecord&) = delete;
 
@@ -67,17 +64,7 @@ class PageRecord {
   // is no record of this program, damaged, of another version, or made for anything else.
   bool Load(std::string bytes, std::string* why_not);
 
-  // Loads the earlier run's record from what `read` gives (nothing, with why, where it
-  // cannot) on a thread of its own while the scan runs; where none starts, at once.
-  using ReadRecord = std::function<std::optional<std::string>(std::string* why_not)>;
-  void LoadMeanwhile(ReadRecord read);
-  // Waits for LoadMeanwhile(); then why the earlier record is not used (empty where it is).
-  const std::string& WhyNotLoaded() {
-    WaitLoaded();
-    return why_not_;
-  }
-
-  // Before the page's entries (once the earlier record is loaded): how many there are.
+  // Before the page's entries: how many there are.
   void Start(std::size_t entries);
   // The earlier run's preview of entry `index`, the file at `path`, where `info` finds it
   // as it was then; none otherwise. On any thread.
@@ -102,13 +89,7 @@ class PageRecord {
     std::string owned;  // path, charset and text where they are not in the loaded bytes
   };
 
-  void WaitLoaded() {
-    if (loading_.joinable()) loading_.join();
-  }
-
   RecordMaking making_;
-  std::thread loading_;
-  std::string why_not_;
   std::int64_t trusted_before_ns_;
   std::string loaded_;         // the earlier record's bytes, which its entries point into
   std::vector<Kept> earlier_;  // in the order of the page
