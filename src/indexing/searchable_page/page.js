@@ -1,16 +1,15 @@
-// The searchable index page. The entries stand in the data block #entries (its layout is
-// described in searchable_page.h); this script reads them as they are needed, shows only
-// the rows on screen and filters them as one types. Names, folders and previews are data:
-// they reach the page as text (textContent), never as markup.
+// The searchable index page. The entries stand in the data blocks #folders and .entries
+// (their layout is described in searchable_page.h); this script reads them as they are
+// needed, shows only the rows on screen and filters them as one types. Names, folders and
+// previews are data: they reach the page as text (textContent), never as markup. The
+// search's fold (foldText) comes before this script.
 'use strict';
 
 (() => {
   const ROW_HEIGHT = 52; // px
   // Browsers cap how tall an element may be; a longer list scrolls in proportion.
   const MAX_SCROLL_HEIGHT = 4000000;
-  const FOLD_STEP = 8192; // entries made searchable at a time, between other work
 
-  const data = document.getElementById('entries').textContent;
   const search = document.getElementById('search');
   const count = document.getElementById('count');
   const sortBox = document.getElementById('sort');
@@ -45,100 +44,154 @@
       code === undefined ? ENTITIES[match] : character(Number(code)));
   }
 
-  // The first line counts the folders and the entries; a line a folder follows.
-  let position = data.charCodeAt(0) === 10 ? 1 : 0;
-  function nextLine() {
-    const end = data.indexOf('\n', position);
-    const line = data.slice(position, end < 0 ? data.length : end);
-    position = end < 0 ? data.length : end + 1;
-    return line;
-  }
-  const [folderCount, entryCount] = nextLine().split('\t').map(Number);
+  // The first line counts the folders and the entries and tells how many entries a block
+  // holds; a line a folder follows.
+  const folderData = document.getElementById('folders').textContent;
+  const folderLines = folderData.split('\n').filter((line) => line !== '');
+  const [folderCount, entryCount, perBlock] = folderLines[0].split('\t').map(Number);
   const folderNames = [];
   const folderAddresses = [];
-  for (let i = 0; i < folderCount; ++i) {
-    const [shown, address] = nextLine().split('\t');
+  for (let i = 1; i <= folderCount; ++i) {
+    const [shown, address] = folderLines[i].split('\t');
     folderNames.push(decode(shown));
     folderAddresses.push(decode(address));
   }
+  const blockElements = document.getElementsByClassName('entries');
+  const blockCount = Math.ceil(entryCount / perBlock);
 
-  // Where each entry's line begins, found as far as needed: the first rows show before
-  // the rest of the data has been looked at.
-  const starts = new Uint32Array(entryCount + 1);
-  const folderOf = new Uint32Array(entryCount);
-  let found = 0;
-  starts[0] = position;
-  function findEntries(upTo) {
-    const end = Math.min(upTo, entryCount);
-    let at = starts[found];
-    let folder = found > 0 ? folderOf[found - 1] : 0;
-    while (found < end) {
-      const tab = data.indexOf('\t', at);
-      if (tab > at) folder = Number(data.slice(at, tab));
-      folderOf[found] = folder;
-      at = data.indexOf('\n', tab) + 1;
-      starts[++found] = at;
+  // A block's text, read once. One too long for the browser to hold as a string is lost:
+  // its entries say so, and so does the count.
+  const blockTexts = new Array(blockCount);
+  let lostBlocks = 0;
+  function blockText(block) {
+    if (blockTexts[block] === undefined) {
+      try {
+        blockTexts[block] = blockElements[block].textContent;
+      } catch {
+        blockTexts[block] = null;
+        ++lostBlocks;
+      }
     }
+    return blockTexts[block];
   }
 
-  // One entry's fields: folder number, size, link address, name and preview lines.
+  // Each entry's line in its block and its numbers, a block at a time as needed: the first
+  // rows show before the rest of the data has been looked at.
+  const starts = new Uint32Array(entryCount);
+  const folderOf = new Uint32Array(entryCount);
+  const sizes = new Float64Array(entryCount); // NaN: unknown
+  const times = new Float64Array(entryCount); // seconds since 1970 UTC; NaN: unknown
+  const ranks = new Uint32Array(entryCount);
+  const indexed = new Uint8Array(blockCount);
+  let blocksIndexed = 0;
+  const number = (text) => (text === '' ? NaN : parseInt(text, 36));
+  function indexBlock(block) {
+    if (indexed[block]) return;
+    indexed[block] = 1;
+    ++blocksIndexed;
+    const first = block * perBlock;
+    const end = Math.min(first + perBlock, entryCount);
+    const text = blockText(block);
+    if (text === null) {
+      sizes.fill(NaN, first, end);
+      times.fill(NaN, first, end);
+      for (let i = first; i < end; ++i) ranks[i] = i; // last among names, as found
+      return;
+    }
+    let at = text.charCodeAt(0) === 10 ? 1 : 0;
+    let folder = 0;
+    for (let i = first; i < end; ++i) {
+      starts[i] = at;
+      let tab = text.indexOf('\t', at);
+      if (tab > at) folder = Number(text.slice(at, tab));
+      folderOf[i] = folder;
+      const fields = [];
+      for (let f = 0; f < 3; ++f) {
+        const next = text.indexOf('\t', tab + 1);
+        fields.push(text.slice(tab + 1, next));
+        tab = next;
+      }
+      sizes[i] = number(fields[0]);
+      times[i] = number(fields[1]);
+      ranks[i] = parseInt(fields[2], 36);
+      at = text.indexOf('\n', tab) + 1;
+    }
+  }
+  const blockOf = (index) => Math.floor(index / perBlock);
+  function indexAll() {
+    for (let block = 0; block < blockCount; ++block) indexBlock(block);
+  }
+
+  // One entry's fields: folder number, size, time, link address, name and preview lines.
   function entry(index) {
-    findEntries(index + 1);
-    const fields = data.slice(starts[index], starts[index + 1] - 1).split('\t');
-    const name = decode(fields[3]);
+    const block = blockOf(index);
+    indexBlock(block);
+    const text = blockText(block);
+    if (text === null) {
+      return { folder: 0, size: NaN, time: NaN, address: null, name: '', preview: [], lost: true };
+    }
+    const end = text.indexOf('\n', starts[index]);
+    const fields = text.slice(starts[index], end < 0 ? text.length : end).replace(/\r$/, '').split('\t');
+    const name = decode(fields[5]);
     return {
       folder: folderOf[index],
-      size: fields[1],
-      address: folderAddresses[folderOf[index]] + (fields[2] === '' ? name : decode(fields[2])),
+      size: sizes[index],
+      time: times[index],
+      address: folderAddresses[folderOf[index]] + (fields[4] === '' ? name : decode(fields[4])),
       name,
-      preview: fields.slice(4, -1).map(decode),
+      preview: fields.slice(6, -1).map(decode),
+      lost: false,
     };
   }
 
   // --- Searching ------------------------------------------------------------------------
 
-  // Letter case and accents do not count: text is lower-cased, decomposed, and its
-  // combining marks left out.
-  const MARKS = /\p{M}+/gu;
-  const ASCII = /^[\x00-\x7f]*$/;
-  function fold(text) {
-    const lower = text.toLowerCase();
-    return ASCII.test(lower) ? lower : lower.normalize('NFD').replace(MARKS, '');
-  }
+  // The search's fold (foldText): case, width, compatibility forms and the accents of
+  // Latin, Greek and Cyrillic letters do not count.
+  const fold = foldText;
   // Data folded as it stands, its tabs and line ends kept: a control character, which
-  // nobody types, becomes a space.
+  // nobody types, becomes a space; a NUL, which shows as nothing, is nothing.
   function foldData(text) {
     return fold(text.replace(REFERENCE, (match, code) => {
       if (code === undefined) return ENTITIES[match];
       const number = Number(code);
+      if (number === 0) return '';
       return number < 0x20 || number === 0x7f ? ' ' : character(number);
     }));
   }
 
-  // The searchable text in parts of FOLD_STEP entries: each the folded names and
-  // previews of its entries, a line an entry, and where each line begins in it.
+  // The searchable text a block at a time: each the folded names and previews of its
+  // entries, a line an entry, and where each line begins in it.
   const parts = [];
   let foldedFolders = null;
   function foldPart() {
     if (foldedFolders === null) foldedFolders = folderNames.map(fold);
-    const first = parts.length * FOLD_STEP;
-    const end = Math.min(first + FOLD_STEP, entryCount);
-    findEntries(end);
-    const folded = foldData(data.slice(starts[first], starts[end]));
-    // Of each line only the name and the preview count: they follow its third tab.
+    const block = parts.length;
+    const first = block * perBlock;
+    const end = Math.min(first + perBlock, entryCount);
+    indexBlock(block);
+    const text = blockText(block);
+    // Of each line only the name and the preview count: they follow its fifth tab.
     const pieces = new Array(end - first);
-    const lineStarts = new Uint32Array(end - first + 1);
-    for (let i = 0, at = 0, length = 0; i < end - first; ++i) {
-      let from = at;
-      for (let tabs = 0; tabs < 3; ++tabs) from = folded.indexOf('\t', from) + 1;
-      at = folded.indexOf('\n', from) + 1;
-      pieces[i] = folded.slice(from, at);
-      length += at - from;
-      lineStarts[i + 1] = length;
+    for (let i = first; i < end; ++i) {
+      if (text === null) {
+        pieces[i - first] = '\n';
+        continue;
+      }
+      let from = starts[i];
+      for (let tabs = 0; tabs < 5; ++tabs) from = text.indexOf('\t', from) + 1;
+      pieces[i - first] = text.slice(from, text.indexOf('\n', from) + 1 || text.length) ;
     }
-    parts.push({ first, text: pieces.join(''), lineStarts });
+    let folded = foldData(pieces.join(''));
+    if (!folded.endsWith('\n')) folded += '\n';
+    const lineStarts = new Uint32Array(end - first + 1);
+    for (let i = 0, at = 0; i < end - first; ++i) {
+      at = folded.indexOf('\n', at) + 1;
+      lineStarts[i + 1] = at;
+    }
+    parts.push({ first, text: folded, lineStarts });
   }
-  const allFolded = () => parts.length * FOLD_STEP >= entryCount && foldedFolders !== null;
+  const allFolded = () => parts.length >= blockCount && foldedFolders !== null;
 
   // One mark an entry, reused from search to search.
   let marks = null;
@@ -163,7 +216,7 @@
   function scan(word, inFolder) {
     const marked = clearedMarks();
     if (inFolder.includes(true)) {
-      const searched = Math.min(parts.length * FOLD_STEP, entryCount);
+      const searched = Math.min(parts.length * perBlock, entryCount);
       for (let i = 0; i < searched; ++i) if (inFolder[folderOf[i]]) marked[i] = 1;
     }
     for (const { first, text, lineStarts } of parts) {
@@ -179,7 +232,7 @@
   // Whether one entry's name, folder or preview holds the word.
   function holds(index, word, inFolder) {
     if (inFolder[folderOf[index]]) return true;
-    const part = parts[Math.floor(index / FOLD_STEP)];
+    const part = parts[blockOf(index)];
     const line = index - part.first;
     return part.text.slice(part.lineStarts[line], part.lineStarts[line + 1]).includes(word);
   }
@@ -214,24 +267,55 @@
 
   // --- Sorting --------------------------------------------------------------------------
 
+  // Stable orders by a number an entry, unknown numbers last: a radix sort of the known
+  // ones, 16 bits a pass, as found within ties. `bias` makes the numbers no less than 0.
+  function orderBy(values, descending, bias) {
+    indexAll();
+    const known = [];
+    const unknown = [];
+    for (let i = 0; i < entryCount; ++i) (Number.isNaN(values[i]) ? unknown : known).push(i);
+    let from = Uint32Array.from(known);
+    let to = new Uint32Array(from.length);
+    const high = new Uint32Array(entryCount);
+    const low = new Uint32Array(entryCount);
+    for (const i of from) {
+      const value = values[i] + bias;
+      const upper = Math.floor(value / 4294967296);
+      high[i] = descending ? 0x1fffff - upper : upper;
+      low[i] = descending ? 0xffffffff - (value - upper * 4294967296) : value - upper * 4294967296;
+    }
+    const buckets = new Uint32Array(65537);
+    for (const [words, shift] of [[low, 0], [low, 16], [high, 0], [high, 16]]) {
+      buckets.fill(0);
+      for (const i of from) ++buckets[((words[i] >>> shift) & 0xffff) + 1];
+      // A pass whose digits are all alike changes nothing.
+      if (buckets.some((n) => n === from.length)) continue;
+      for (let d = 1; d <= 65536; ++d) buckets[d] += buckets[d - 1];
+      for (const i of from) to[buckets[(words[i] >>> shift) & 0xffff]++] = i;
+      [from, to] = [to, from];
+    }
+    const order = new Uint32Array(entryCount);
+    order.set(from);
+    order.set(unknown, from.length);
+    return order;
+  }
+
   const orders = new Map();
   function order(key) {
     if (orders.has(key)) return orders.get(key);
-    const indices = new Uint32Array(entryCount);
-    for (let i = 0; i < entryCount; ++i) indices[i] = i;
+    let indices;
     if (key === 'name') {
-      const names = new Array(entryCount);
-      for (let i = 0; i < entryCount; ++i) names[i] = fold(entry(i).name);
-      indices.sort((a, b) => (names[a] < names[b] ? -1 : names[a] > names[b] ? 1 : a - b));
+      // The core ranked the names: each entry's rank is its place.
+      indexAll();
+      indices = new Uint32Array(entryCount);
+      for (let i = 0; i < entryCount; ++i) indices[ranks[i]] = i;
     } else if (key === 'size' || key === 'size-down') {
-      const sizes = new Float64Array(entryCount);
-      findEntries(entryCount);
-      for (let i = 0; i < entryCount; ++i) {
-        const from = data.indexOf('\t', starts[i]) + 1;
-        sizes[i] = Number(data.slice(from, data.indexOf('\t', from)));
-      }
-      const sign = key === 'size' ? 1 : -1;
-      indices.sort((a, b) => sign * (sizes[a] - sizes[b]) || a - b);
+      indices = orderBy(sizes, key === 'size-down', 0);
+    } else if (key === 'date' || key === 'date-down') {
+      indices = orderBy(times, key === 'date-down', 2 ** 40);
+    } else {
+      indices = new Uint32Array(entryCount);
+      for (let i = 0; i < entryCount; ++i) indices[i] = i;
     }
     orders.set(key, indices);
     return indices;
@@ -241,16 +325,39 @@
 
   let shown = null; // the entries shown, in order; null: all, in the chosen order
   let shownCount = entryCount;
+  let shownSearch = ''; // the search box's text that `shown` is for
   let selected = 0;
   let sortKey = 'found';
   const entryAt = (row) => (shown === null ? (sortKey === 'found' ? row : order(sortKey)[row]) : shown[row]);
 
   function showCount() {
     const files = (n) => `${n.toLocaleString()} ${n === 1 ? 'file' : 'files'}`;
-    count.textContent = shown === null ? files(entryCount) : `${shownCount.toLocaleString()} of ${files(entryCount)}`;
+    let text = shown === null ? files(entryCount) : `${shownCount.toLocaleString()} of ${files(entryCount)}`;
+    if (shown !== null && shownCount === 0) text = `No file matches (of ${files(entryCount)})`;
     // A search while the entries are still being made searchable goes on when they are.
-    if (shown !== null && !allFolded()) count.textContent += ', searching\u2026';
+    if (shown !== null && !allFolded()) text += ', searching\u2026';
+    if (lostBlocks > 0) {
+      text += `; ${Math.min(lostBlocks * perBlock, entryCount).toLocaleString()} entries are too big for this browser to show`;
+    }
+    count.textContent = text;
   }
+
+  // Sizes in units of 1,000 and dates as the reader's locale writes them.
+  const UNITS = ['byte', 'kilobyte', 'megabyte', 'gigabyte', 'terabyte', 'petabyte'];
+  const sizeFormats = UNITS.map((unit) => new Intl.NumberFormat(undefined, {
+    style: 'unit', unit, unitDisplay: unit === 'byte' ? 'long' : 'short', maximumFractionDigits: unit === 'byte' ? 0 : 1,
+  }));
+  const bytesFormat = new Intl.NumberFormat(undefined, { style: 'unit', unit: 'byte', unitDisplay: 'long' });
+  function readableSize(bytes) {
+    let unit = 0;
+    let value = bytes;
+    while (value >= 999.95 && unit < UNITS.length - 1) {
+      value /= 1000;
+      ++unit;
+    }
+    return sizeFormats[unit].format(value);
+  }
+  const dateFormat = new Intl.DateTimeFormat(undefined, { dateStyle: 'medium', timeStyle: 'short' });
 
   const pool = [];
   function makeRow() {
@@ -266,23 +373,46 @@
     link.tabIndex = -1;
     const size = document.createElement('span');
     size.className = 'size';
+    const date = document.createElement('time');
+    date.className = 'date';
     const folder = document.createElement('span');
     folder.className = 'folder';
     const preview = document.createElement('div');
     preview.className = 'preview';
-    head.append(link, size, folder);
+    head.append(link, size, date, folder);
     row.append(head, preview);
     rows.append(row);
-    return { row, link, size, folder, preview, index: -1 };
+    return { row, link, size, date, folder, preview, index: -1 };
   }
 
   function fill(view, index) {
     view.index = index;
     const e = entry(index);
-    view.link.textContent = e.name;
-    view.link.setAttribute('href', e.address);
-    view.size.textContent = `${e.size} Byte`;
-    view.folder.textContent = folderNames[e.folder];
+    if (e.lost) {
+      view.link.textContent = 'This entry is too big for this browser to show';
+      view.link.removeAttribute('href');
+    } else {
+      view.link.textContent = e.name;
+      view.link.setAttribute('href', e.address);
+    }
+    view.link.title = e.name;
+    if (Number.isNaN(e.size)) {
+      view.size.textContent = 'size unknown';
+      view.size.removeAttribute('title');
+    } else {
+      view.size.textContent = readableSize(e.size);
+      view.size.title = bytesFormat.format(e.size);
+    }
+    view.size.dataset.bytes = Number.isNaN(e.size) ? '' : String(e.size);
+    if (Number.isNaN(e.time)) {
+      view.date.textContent = 'date unknown';
+      view.date.removeAttribute('datetime');
+    } else {
+      const when = new Date(e.time * 1000);
+      view.date.textContent = dateFormat.format(when);
+      view.date.dateTime = when.toISOString();
+    }
+    view.folder.textContent = e.lost ? '' : folderNames[e.folder];
     const lines = view.preview.children;
     while (lines.length > e.preview.length) lines[lines.length - 1].remove();
     while (lines.length < e.preview.length) view.preview.append(document.createElement('span'));
@@ -317,6 +447,9 @@
     const offset = list.scrollTop + first * ROW_HEIGHT - top;
     const visible = Math.ceil(list.clientHeight / ROW_HEIGHT) + 1;
     while (pool.length < visible) pool.push(makeRow());
+    // Only a row that shows the chosen entry is named as the active one: a row scrolled
+    // away is reused for another entry.
+    let active = null;
     pool.forEach((view, i) => {
       const row = first + i;
       if (i >= visible || row >= shownCount) {
@@ -330,13 +463,14 @@
       const isSelected = row === selected;
       view.row.classList.toggle('selected', isSelected);
       view.row.setAttribute('aria-selected', String(isSelected));
-      // Screen readers follow the chosen row while the focus stays where one types.
-      if (isSelected) {
-        search.setAttribute('aria-activedescendant', view.row.id);
-        list.setAttribute('aria-activedescendant', view.row.id);
-      }
+      if (isSelected) active = view.row.id;
       view.row.dataset.row = String(row);
     });
+    // Screen readers follow the chosen row while the focus stays where one types.
+    for (const element of [search, list]) {
+      if (active === null) element.removeAttribute('aria-activedescendant');
+      else element.setAttribute('aria-activedescendant', active);
+    }
   }
 
   function select(row) {
@@ -351,7 +485,8 @@
 
   function open(row) {
     if (row < 0 || row >= shownCount) return;
-    window.location.href = entry(entryAt(row)).address;
+    const { address } = entry(entryAt(row));
+    if (address !== null) window.location.href = address;
   }
 
   // --- Filtering ------------------------------------------------------------------------
@@ -359,6 +494,7 @@
   // Shows the entries that the search box's words find, from the first row on, or from
   // the same place when `keepPlace` (the same search over more entries).
   function update(keepPlace = false) {
+    shownSearch = search.value;
     const words = fold(search.value).split(/\s+/).filter((word) => word !== '');
     if (words.length === 0) {
       shown = null;
@@ -402,7 +538,32 @@
     return true;
   }
 
-  search.addEventListener('input', () => update());
+  // The search and the sort stand in the address (#q=WORDS&sort=KEY), so that a link, a
+  // reload or Back opens the same view.
+  const SORTS = new Set([...sortBox.options].map((option) => option.value));
+  function keepState() {
+    const state = new URLSearchParams();
+    if (search.value !== '') state.set('q', search.value);
+    if (sortKey !== 'found') state.set('sort', sortKey);
+    const hash = state.toString().replace(/\+/g, '%20');
+    const address = `${location.pathname}${location.search}${hash === '' ? '' : `#${hash}`}`;
+    if (`${location.pathname}${location.search}${location.hash}` !== address) history.replaceState(null, '', address);
+  }
+  // The view the address asks for, else what the browser kept in the controls.
+  function takeState() {
+    const state = new URLSearchParams(location.hash.slice(1));
+    if (location.hash.length > 1) {
+      search.value = state.get('q') ?? '';
+      sortBox.value = SORTS.has(state.get('sort')) ? state.get('sort') : 'found';
+    }
+    const changed = sortKey !== sortBox.value || search.value !== shownSearch;
+    sortKey = sortBox.value;
+    return changed;
+  }
+  search.addEventListener('input', () => {
+    update();
+    keepState();
+  });
   search.addEventListener('keydown', moveKey);
   list.addEventListener('keydown', (event) => {
     if (moveKey(event)) return;
@@ -426,11 +587,24 @@
   sortBox.addEventListener('change', () => {
     sortKey = sortBox.value;
     update();
+    keepState();
   });
+  // The browser may restore the controls after this script has run (on Back), or the
+  // address may change by a link to another view of this page.
+  const retake = () => {
+    if (takeState()) update();
+    keepState();
+  };
+  window.addEventListener('pageshow', retake);
+  window.addEventListener('hashchange', retake);
 
-  sortKey = sortBox.value;
-  showCount();
-  render();
+  takeState();
+  if (search.value !== '' || sortKey !== 'found') update();
+  else {
+    showCount();
+    render();
+  }
+  keepState();
   search.focus();
 
   // The rest of the data is made searchable a part at a time, after the first rows show.
@@ -444,5 +618,4 @@
     setTimeout(foldLater, 0);
   }
   window.addEventListener('load', () => setTimeout(foldLater, 0));
-  if (search.value !== '') update(); // a search the browser kept, on going back
 })();
