@@ -106,15 +106,16 @@ namespace {
 using searchable_page::AppendField;
 using searchable_page::kEntriesPerBlock;
 
-constexpr std::array<std::string_view, 3> kOpeningLines = {"<!DOCTYPE html>", "<html>", "<head>"};
+// The page's own texts are English; names and previews carry no claim of a language.
+constexpr std::array<std::string_view, 3> kOpeningLines = {"<!DOCTYPE html>", "<html lang=\"en\">",
+                                                           "<head>"};
 
-constexpr std::array<std::string_view, 3> kHeadLines = {
+constexpr std::array<std::string_view, 2> kHeadLines = {
     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
     "<meta name=\"color-scheme\" content=\"light dark\">",
-    "<title>TEXT File index</title>",
 };
 
-constexpr std::array<std::string_view, 25> kBodyOpening = {
+constexpr std::array<std::string_view, 28> kBodyOpening = {
     "</head>",
     "<body>",
     "<header>",
@@ -125,6 +126,8 @@ constexpr std::array<std::string_view, 25> kBodyOpening = {
     "<input type=\"search\" id=\"search\" autofocus spellcheck=\"false\"",
     " placeholder=\"Search names, folders and previews\" aria-label=\"Search\"",
     " aria-controls=\"list\">",
+    // The folder chosen from a row, which narrows the list; a click takes it away.
+    "<button type=\"button\" id=\"filter\" hidden></button>",
     "<output id=\"count\" for=\"search\" aria-live=\"polite\"></output>",
     "<label>Sort by <select id=\"sort\">",
     "<option value=\"found\">folder order</option>",
@@ -140,8 +143,12 @@ constexpr std::array<std::string_view, 25> kBodyOpening = {
     "<p class=\"noscript\">This page needs JavaScript to list its files. Allow JavaScript "
     "for it in your browser to see and search them.</p>",
     "</noscript>",
-    "<main id=\"list\" tabindex=\"0\" role=\"listbox\" aria-label=\"Files\" hidden>",
-    "<div id=\"rows\"></div>",
+    // A grid of rows: each row's name a real link, its folder a button.
+    "<main>",
+    "<div id=\"list\" tabindex=\"0\" role=\"grid\" aria-label=\"Files\" aria-readonly=\"true\" "
+    "hidden>",
+    "<div id=\"rows\" role=\"rowgroup\"></div>",
+    "</div>",
     "</main>",
 };
 
@@ -209,6 +216,18 @@ class SearchablePage final : public IndexPageForm {
     page.text() += "\">";
     page.EndLine();
     page.WriteLines(kHeadLines);
+    // The title names the text folder (its last name), on a line of its own: markup lines
+    // hold nothing but ASCII.
+    page.WriteLine("<title>");
+    const PathRules& rules = run_.context.path_rules;
+    std::string name(run_.text_folder);
+    while (name.size() > 1 && name.back() == rules.separator) name.pop_back();
+    std::string shown;
+    page_text.AppendName(shown, ShownNameOf(rules, name));
+    if (!shown.empty()) page.text() += shown + " &#8212; ";
+    page.text() += "TEXT File Index";
+    page.EndLine();
+    page.WriteLine("</title>");
     page.WriteLine("<style>");
     WriteText(page, searchable_page::kStyle);
     page.WriteLine("</style>");

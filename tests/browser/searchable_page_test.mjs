@@ -94,11 +94,13 @@ function readRows() {
         href: link.href,
         rawHref: link.getAttribute('href'),
         name: link.textContent,
-        linkMarkup: link.children.length + link.getAttributeNames().filter((a) => !['href', 'class', 'tabindex', 'title'].includes(a)).length,
+        // The page's own parts of a link: the name's two halves and the marks of a search.
+        linkMarkup: [...link.querySelectorAll('*')].filter((e) => !(e.matches('a > span.start, a > span.end, a > span > mark') && e.getAttributeNames().every((a) => a === 'class'))).length +
+          link.getAttributeNames().filter((a) => !['href', 'class', 'tabindex', 'title'].includes(a)).length,
         size: row.querySelector('.size').dataset.bytes,
         sizeText: row.querySelector('.size').textContent,
         folder: row.querySelector('.folder').textContent,
-        preview: [...row.querySelector('.preview').childNodes].map((n) => (n.nodeName === 'SPAN' && n.children.length === 0 ? n.textContent : `<${n.nodeName}>`)),
+        preview: [...row.querySelector('.preview').childNodes].map((n) => (n.nodeName === 'SPAN' && [...n.children].every((c) => c.nodeName === 'MARK' && c.children.length === 0) ? n.textContent : `<${n.nodeName}>`)),
         selected: row.classList.contains('selected'),
       });
     }
@@ -249,7 +251,7 @@ async function main() {
       check(page.styled === 'absolute', `the page's style does not apply (${page.styled})`);
       check(page.active === 'search', `the focus is on ${page.active}, not the search box`);
       check(page.count === `${expected.length} files`, `the count says ${JSON.stringify(page.count)}`);
-      const allowed = new Set(['html', 'head', 'meta', 'title', 'style', 'body', 'noscript', 'header', 'h1', 'div', 'input', 'output', 'label', 'select', 'option', 'main', 'script', 'a', 'span', 'time']);
+      const allowed = new Set(['html', 'head', 'meta', 'title', 'style', 'body', 'noscript', 'header', 'h1', 'div', 'input', 'output', 'label', 'select', 'option', 'main', 'script', 'a', 'span', 'time', 'button', 'mark']);
       const extra = page.tags.filter((tag) => !allowed.has(tag));
       check(extra.length === 0, `elements that names or contents made: ${extra.join(' ')}`);
       check(page.flags.fromName === null, `a script from a file name ran (${page.flags.fromName})`);

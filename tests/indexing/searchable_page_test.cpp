@@ -118,14 +118,18 @@ TEST_F(SearchablePage, FoldersOnceAndEachEntryItsFieldsAsThePageTextHasThem) {
   // Nothing of the data can end its element or open a comment there.
   EXPECT_EQ(DataOf(page).find('<'), std::string::npos);
   // The page stays in CR LF lines with its policy in its head.
-  EXPECT_EQ(page.rfind("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" "
-                       "content=\"text/html; charset=UTF-8\">\r\n<meta "
-                       "http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; ",
-                       0),
-            0u);
+  EXPECT_EQ(
+      page.rfind(
+          "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta http-equiv=\"Content-Type\" "
+          "content=\"text/html; charset=UTF-8\">\r\n<meta "
+          "http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; ",
+          0),
+      0u);
   for (std::size_t at = page.find('\n'); at != std::string::npos; at = page.find('\n', at + 1)) {
     ASSERT_EQ(page[at - 1], '\r') << at;
   }
+  // The title names the text folder.
+  EXPECT_NE(page.find("<title>\r\nt &#8212; TEXT File Index\r\n</title>\r\n"), std::string::npos);
 }
 
 TEST_F(SearchablePage, LinksAreTheClassicPagesAndNamesItsShownText) {

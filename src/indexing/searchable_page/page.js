@@ -6,7 +6,8 @@
 'use strict';
 
 (() => {
-  const ROW_HEIGHT = 52; // px
+  // A row's height follows the reader's font size: measured once the style applies.
+  let rowHeight = 52; // px
   // Browsers cap how tall an element may be; a longer list scrolls in proportion.
   const MAX_SCROLL_HEIGHT = 4000000;
 
@@ -15,6 +16,7 @@
   const sortBox = document.getElementById('sort');
   const list = document.getElementById('list');
   const rows = document.getElementById('rows');
+  const filterButton = document.getElementById('filter');
   // Without the script they stay hidden, since they could do nothing.
   document.getElementById('tools').hidden = false;
   list.hidden = false;
@@ -360,39 +362,120 @@
   const dateFormat = new Intl.DateTimeFormat(undefined, { dateStyle: 'medium', timeStyle: 'short' });
 
   const pool = [];
+  // A row of the grid: the name's link (cut in the middle, so that its extension stays in
+  // view), size, date, the folder (a button that narrows the list to it) and the preview.
   function makeRow() {
     const row = document.createElement('div');
     row.className = 'row';
-    row.setAttribute('role', 'option');
+    row.setAttribute('role', 'row');
     row.id = `row-${pool.length}`;
-    row.style.height = `${ROW_HEIGHT}px`;
+    row.style.height = `${rowHeight}px`;
+    const cell = (element, className) => {
+      element.className = className;
+      element.setAttribute('role', 'gridcell');
+      return element;
+    };
     const head = document.createElement('div');
     head.className = 'head';
+    const nameCell = cell(document.createElement('span'), 'name-cell');
     const link = document.createElement('a');
     link.className = 'name';
     link.tabIndex = -1;
-    const size = document.createElement('span');
-    size.className = 'size';
+    const nameStart = document.createElement('span');
+    nameStart.className = 'start';
+    const nameEnd = document.createElement('span');
+    nameEnd.className = 'end';
+    link.append(nameStart, nameEnd);
+    nameCell.append(link);
+    const size = cell(document.createElement('span'), 'size');
+    const dateCell = cell(document.createElement('span'), 'date-cell');
     const date = document.createElement('time');
     date.className = 'date';
-    const folder = document.createElement('span');
+    dateCell.append(date);
+    const folderCell = cell(document.createElement('span'), 'folder-cell');
+    const folder = document.createElement('button');
+    folder.type = 'button';
     folder.className = 'folder';
-    const preview = document.createElement('div');
-    preview.className = 'preview';
-    head.append(link, size, date, folder);
+    folder.tabIndex = -1;
+    folderCell.append(folder);
+    const preview = cell(document.createElement('div'), 'preview');
+    head.append(nameCell, size, dateCell, folderCell);
     row.append(head, preview);
     rows.append(row);
-    return { row, link, size, date, folder, preview, index: -1 };
+    return { row, link, nameStart, nameEnd, size, date, folder, preview, index: -1 };
+  }
+
+  // The words searched for, marked where they stand in a text: `element` gets the text
+  // as text nodes and <mark> elements holding text, never markup.
+  let markWords = [];
+  function rangesOf(text) {
+    if (markWords.length === 0 || text === '') return [];
+    // Folded a character at a time, each folded character knowing where it came from.
+    let folded = '';
+    const from = [];
+    const to = [];
+    for (let i = 0; i < text.length;) {
+      const next = i + (text.codePointAt(i) > 0xffff ? 2 : 1);
+      const piece = fold(text.slice(i, next));
+      for (let k = 0; k < piece.length; ++k) {
+        from.push(i);
+        to.push(next);
+      }
+      folded += piece;
+      i = next;
+    }
+    const ranges = [];
+    for (const word of markWords) {
+      for (let at = folded.indexOf(word); at >= 0; at = folded.indexOf(word, at + 1)) {
+        ranges.push([from[at], to[at + word.length - 1]]);
+      }
+    }
+    ranges.sort((a, b) => a[0] - b[0]);
+    const merged = [];
+    for (const range of ranges) {
+      const lastRange = merged[merged.length - 1];
+      if (lastRange !== undefined && range[0] <= lastRange[1]) lastRange[1] = Math.max(lastRange[1], range[1]);
+      else merged.push([...range]);
+    }
+    return merged;
+  }
+  // Fills `element` with text[begin, end) and its part of the marked ranges.
+  function setMarked(element, text, ranges, begin = 0, end = text.length) {
+    element.textContent = '';
+    let at = begin;
+    for (const [first, last] of ranges) {
+      const a = Math.max(first, begin);
+      const b = Math.min(last, end);
+      if (a >= b) continue;
+      if (a > at) element.append(text.slice(at, a));
+      const mark = document.createElement('mark');
+      mark.textContent = text.slice(a, b);
+      element.append(mark);
+      at = b;
+    }
+    if (at < end) element.append(text.slice(at, end));
+  }
+
+  // Where a name is cut for its end to stay in view: its extension and a few characters.
+  function nameTail(name) {
+    if (name.length <= 16) return name.length;
+    const dot = name.lastIndexOf('.');
+    const tail = Math.max(8, dot > 0 ? name.length - dot + 4 : 8);
+    return Math.max(Math.ceil(name.length / 2), name.length - tail);
   }
 
   function fill(view, index) {
     view.index = index;
     const e = entry(index);
     if (e.lost) {
-      view.link.textContent = 'This entry is too big for this browser to show';
+      view.nameStart.textContent = 'This entry is too big for this browser to show';
+      view.nameEnd.textContent = '';
       view.link.removeAttribute('href');
     } else {
-      view.link.textContent = e.name;
+      const ranges = rangesOf(e.name);
+      const cut = nameTail(e.name);
+      setMarked(view.nameStart, e.name, ranges, 0, cut);
+      setMarked(view.nameEnd, e.name, ranges, cut);
       view.link.setAttribute('href', e.address);
     }
     view.link.title = e.name;
@@ -412,30 +495,33 @@
       view.date.textContent = dateFormat.format(when);
       view.date.dateTime = when.toISOString();
     }
-    view.folder.textContent = e.lost ? '' : folderNames[e.folder];
+    const folder = e.lost ? '' : folderNames[e.folder];
+    setMarked(view.folder, folder, rangesOf(folder));
+    view.folder.dataset.folder = String(e.folder);
+    view.folder.setAttribute('aria-label', `Only ${folder}`);
     const lines = view.preview.children;
     while (lines.length > e.preview.length) lines[lines.length - 1].remove();
     while (lines.length < e.preview.length) view.preview.append(document.createElement('span'));
     e.preview.forEach((line, i) => {
-      lines[i].textContent = line;
+      setMarked(lines[i], line, rangesOf(line));
     });
   }
 
   // The list's height is the rows' own up to the cap; beyond it, scrolling maps onto
   // the rows in proportion.
   function scrollHeight() {
-    return Math.min(shownCount * ROW_HEIGHT, MAX_SCROLL_HEIGHT);
+    return Math.min(shownCount * rowHeight, MAX_SCROLL_HEIGHT);
   }
   function rowsTop() {
     const view = list.clientHeight;
-    const full = shownCount * ROW_HEIGHT;
+    const full = shownCount * rowHeight;
     const height = scrollHeight();
     if (full <= height || height <= view) return list.scrollTop;
     return (list.scrollTop * (full - view)) / (height - view);
   }
   function setRowsTop(top) {
     const view = list.clientHeight;
-    const full = shownCount * ROW_HEIGHT;
+    const full = shownCount * rowHeight;
     const height = scrollHeight();
     list.scrollTop = full <= height || height <= view ? top : (top * (height - view)) / (full - view);
   }
@@ -443,9 +529,9 @@
   function render() {
     rows.style.height = `${scrollHeight()}px`;
     const top = rowsTop();
-    const first = Math.floor(top / ROW_HEIGHT);
-    const offset = list.scrollTop + first * ROW_HEIGHT - top;
-    const visible = Math.ceil(list.clientHeight / ROW_HEIGHT) + 1;
+    const first = Math.floor(top / rowHeight);
+    const offset = list.scrollTop + first * rowHeight - top;
+    const visible = Math.ceil(list.clientHeight / rowHeight) + 1;
     while (pool.length < visible) pool.push(makeRow());
     // Only a row that shows the chosen entry is named as the active one: a row scrolled
     // away is reused for another entry.
@@ -457,7 +543,7 @@
         return;
       }
       view.row.hidden = false;
-      view.row.style.transform = `translateY(${offset + i * ROW_HEIGHT}px)`;
+      view.row.style.transform = `translateY(${offset + i * rowHeight}px)`;
       const index = entryAt(row);
       if (view.index !== index) fill(view, index);
       const isSelected = row === selected;
@@ -465,7 +551,9 @@
       view.row.setAttribute('aria-selected', String(isSelected));
       if (isSelected) active = view.row.id;
       view.row.dataset.row = String(row);
+      view.row.setAttribute('aria-rowindex', String(row + 1));
     });
+    list.setAttribute('aria-rowcount', String(shownCount));
     // Screen readers follow the chosen row while the focus stays where one types.
     for (const element of [search, list]) {
       if (active === null) element.removeAttribute('aria-activedescendant');
@@ -477,9 +565,9 @@
     if (shownCount === 0) return;
     selected = Math.max(0, Math.min(shownCount - 1, row));
     const top = rowsTop();
-    const rowTop = selected * ROW_HEIGHT;
+    const rowTop = selected * rowHeight;
     if (rowTop < top) setRowsTop(rowTop);
-    else if (rowTop + ROW_HEIGHT > top + list.clientHeight) setRowsTop(rowTop + ROW_HEIGHT - list.clientHeight);
+    else if (rowTop + rowHeight > top + list.clientHeight) setRowsTop(rowTop + rowHeight - list.clientHeight);
     render();
   }
 
@@ -491,16 +579,62 @@
 
   // --- Filtering ------------------------------------------------------------------------
 
+  // The folder chosen from a row (its number), which narrows the list to it and the folders
+  // in it; null: none.
+  let folderFilter = null;
+  let slashedFolders = null; // folded, with "/" for any separator
+  function folderMask(prefixes) {
+    if (folderFilter === null && prefixes.length === 0) return null;
+    if (slashedFolders === null) slashedFolders = folderNames.map((name) => fold(name).replace(/\\/g, '/'));
+    const chosen = folderFilter === null ? null : folderNames[folderFilter];
+    return Uint8Array.from(folderNames, (name, f) => (chosen === null || name.startsWith(chosen)) &&
+      prefixes.every((prefix) => slashedFolders[f].startsWith(prefix)));
+  }
+  function showFilter() {
+    filterButton.hidden = folderFilter === null;
+    if (folderFilter === null) return;
+    const mask = folderMask([]);
+    indexAll();
+    let n = 0;
+    for (let i = 0; i < entryCount; ++i) n += mask[folderOf[i]];
+    const name = folderNames[folderFilter];
+    filterButton.textContent = `${name} (${n.toLocaleString()}) \u2715`;
+    filterButton.setAttribute('aria-label', `In ${name}, ${n.toLocaleString()} files: remove this filter`);
+  }
+  function chooseFolder(folder) {
+    folderFilter = folder;
+    update();
+    keepState();
+  }
+  filterButton.addEventListener('click', () => {
+    chooseFolder(null);
+    search.focus();
+  });
+
   // Shows the entries that the search box's words find, from the first row on, or from
   // the same place when `keepPlace` (the same search over more entries).
   function update(keepPlace = false) {
     shownSearch = search.value;
-    const words = fold(search.value).split(/\s+/).filter((word) => word !== '');
-    if (words.length === 0) {
+    const allWords = fold(search.value).split(/\s+/).filter((word) => word !== '');
+    // A word that begins with "/" narrows to the folders whose path begins so.
+    const prefixes = allWords.filter((word) => word.startsWith('/'));
+    const words = allWords.filter((word) => !word.startsWith('/'));
+    markWords = words;
+    const inFolders = folderMask(prefixes);
+    showFilter();
+    if (words.length === 0 && inFolders === null) {
       shown = null;
       shownCount = entryCount;
     } else {
-      const matches = matching(words);
+      let matches;
+      if (words.length > 0) {
+        matches = matching(words);
+      } else {
+        indexAll();
+        matches = new Uint32Array(entryCount);
+        for (let i = 0; i < entryCount; ++i) matches[i] = i;
+      }
+      if (inFolders !== null) matches = matches.filter((index) => inFolders[folderOf[index]]);
       if (sortKey === 'found') {
         shown = matches;
       } else {
@@ -525,7 +659,7 @@
   // --- Keys and pointer -----------------------------------------------------------------
 
   function moveKey(event) {
-    const page = Math.max(1, Math.floor(list.clientHeight / ROW_HEIGHT) - 1);
+    const page = Math.max(1, Math.floor(list.clientHeight / rowHeight) - 1);
     switch (event.key) {
       case 'ArrowDown': select(selected + 1); break;
       case 'ArrowUp': select(selected - 1); break;
@@ -545,6 +679,7 @@
     const state = new URLSearchParams();
     if (search.value !== '') state.set('q', search.value);
     if (sortKey !== 'found') state.set('sort', sortKey);
+    if (folderFilter !== null) state.set('in', folderNames[folderFilter]);
     const hash = state.toString().replace(/\+/g, '%20');
     const address = `${location.pathname}${location.search}${hash === '' ? '' : `#${hash}`}`;
     if (`${location.pathname}${location.search}${location.hash}` !== address) history.replaceState(null, '', address);
@@ -556,8 +691,11 @@
       search.value = state.get('q') ?? '';
       sortBox.value = SORTS.has(state.get('sort')) ? state.get('sort') : 'found';
     }
-    const changed = sortKey !== sortBox.value || search.value !== shownSearch;
+    const folder = folderNames.indexOf(state.get('in') ?? '');
+    const chosen = folder < 0 ? null : folder;
+    const changed = sortKey !== sortBox.value || search.value !== shownSearch || chosen !== folderFilter;
     sortKey = sortBox.value;
+    folderFilter = chosen;
     return changed;
   }
   search.addEventListener('input', () => {
@@ -580,7 +718,10 @@
   rows.addEventListener('click', (event) => {
     const row = event.target.closest('.row');
     if (row === null) return;
-    if (event.target.closest('a') === null) {
+    const folder = event.target.closest('.folder');
+    if (folder !== null) {
+      chooseFolder(Number(folder.dataset.folder));
+    } else if (event.target.closest('a') === null) {
       select(Number(row.dataset.row));
     }
   });
@@ -598,8 +739,19 @@
   window.addEventListener('pageshow', retake);
   window.addEventListener('hashchange', retake);
 
+  // The rows' height from the reader's font size: two lines of text and the padding.
+  {
+    const probe = makeRow();
+    probe.row.style.height = '';
+    probe.nameStart.textContent = 'Ag';
+    probe.preview.append(document.createElement('span'));
+    probe.preview.firstChild.textContent = 'Ag';
+    rowHeight = Math.max(24, Math.ceil(probe.row.getBoundingClientRect().height));
+    probe.row.remove();
+  }
+
   takeState();
-  if (search.value !== '' || sortKey !== 'found') update();
+  if (search.value !== '' || sortKey !== 'found' || folderFilter !== null) update();
   else {
     showCount();
     render();
