@@ -178,6 +178,48 @@ async function main() {
       check(JSON.stringify(byName) === JSON.stringify(expected), `sort by name: ${JSON.stringify(byName)}, not ${JSON.stringify(expected)}`);
       check(byName.indexOf('Kapitel 2.htm') < byName.indexOf('Kapitel 10.htm') && byName.indexOf('アメ.txt') < byName.indexOf('いか.txt') === (collator.compare('アメ', 'いか') < 0), `sort by name: ${JSON.stringify(byName)}`);
 
+      // The title names the text folder. A row's folder narrows the list to it and the
+      // folders in it, as a filter with its count that a click takes away; a word that
+      // begins with "/" narrows to the folders whose path begins so.
+      check(await tab.evaluate(() => document.title) === 'names \u2014 TEXT File Index', `the title is ${JSON.stringify(await tab.evaluate(() => document.title))}`);
+      await tab.evaluate(setSort, 'found');
+      await tab.evaluate(() => [...document.querySelectorAll('.row:not([hidden]) .folder')].find((b) => b.textContent === '/sub/').click());
+      const narrowed = await tab.evaluate(() => ({
+        rows: [...document.querySelectorAll('.row:not([hidden]) a')].map((a) => a.textContent),
+        filter: document.getElementById('filter').checkVisibility() ? document.getElementById('filter').textContent : null,
+        hash: location.hash,
+      }));
+      check(narrowed.rows.join() === 'Kapitel 2.htm' && narrowed.filter === '/sub/ (1) \u2715' && narrowed.hash === '#in=%2Fsub%2F', `the folder /sub/ chosen: ${JSON.stringify(narrowed)}`);
+      await tab.evaluate(() => document.getElementById('filter').click());
+      check((await names()).length === folderOrder.length && !(await tab.evaluate(() => document.getElementById('filter').checkVisibility())), 'the folder filter does not go');
+      for (const [query, want] of [['/sub', 'Kapitel 2.htm'], ['/SUB/ kapitel', 'Kapitel 2.htm'], ['/s', 'Kapitel 2.htm'], ['/x', '']]) {
+        await tab.evaluate(setSearch, query);
+        check((await names()).join() === want, `search ${JSON.stringify(query)} finds ${JSON.stringify(await names())}`);
+      }
+
+      // The words found are marked in names, folders and previews, as text.
+      await tab.evaluate(setSearch, 'pitel');
+      const marks = await tab.evaluate(() => [...document.querySelectorAll('.row:not([hidden]) mark')].map((m) => m.textContent));
+      check(marks.length === 5 && marks.every((m) => m === 'pitel'), `marks of "pitel": ${JSON.stringify(marks)}`);
+      await open(path.join(searchRoot, 'mstext.htm'), '#q=%CE%BF%CE%B4%CE%BF%CF%82%20road');
+      const greek = await tab.evaluate(() => [...document.querySelectorAll('.row:not([hidden]) mark')].map((m) => `${m.parentElement.className || m.parentElement.parentElement.className}:${m.textContent}`));
+      check(JSON.stringify(greek) === JSON.stringify(['start:ΟΔΟΣ', 'preview:road']), `marks of "οδος road": ${JSON.stringify(greek)}`);
+
+      // A long name on a narrow screen keeps its end in view; the whole name on hover.
+      const longName = 'a long name of a report that goes on and on and on, final version.txt';
+      const longRoot = tree('long', { [longName]: 'x\r\n' });
+      await tab.send('Emulation.setDeviceMetricsOverride', { width: 360, height: 640, deviceScaleFactor: 1, mobile: false });
+      await open(make(longRoot));
+      const cut = await tab.evaluate(() => {
+        const link = document.querySelector('.row:not([hidden]) a');
+        const start = link.querySelector('.start');
+        const end = link.querySelector('.end');
+        const box = end.getBoundingClientRect();
+        return { title: link.title, text: link.textContent, end: end.textContent, cut: start.scrollWidth > start.clientWidth, inView: box.right <= window.innerWidth && box.width > 0 };
+      });
+      await tab.send('Emulation.clearDeviceMetricsOverride');
+      check(cut.title === longName && cut.text === longName && cut.end.endsWith('version.txt') && cut.cut && cut.inView, `a long name on a narrow screen: ${JSON.stringify(cut)}`);
+
       // Sizes past 2 GiB (sparse files, no preview read) by their real size, the largest
       // first; readable sizes with the exact count on hover; dates shown and sorted.
       const sizeRoot = path.join(scratch, 'sizes');

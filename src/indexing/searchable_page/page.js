@@ -458,9 +458,9 @@
 
   // Where a name is cut for its end to stay in view: its extension and a few characters.
   function nameTail(name) {
-    if (name.length <= 16) return name.length;
+    if (name.length <= 24) return name.length;
     const dot = name.lastIndexOf('.');
-    const tail = Math.max(8, dot > 0 ? name.length - dot + 4 : 8);
+    const tail = Math.max(12, dot > 0 ? name.length - dot + 6 : 12);
     return Math.max(Math.ceil(name.length / 2), name.length - tail);
   }
 
