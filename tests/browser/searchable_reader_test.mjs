@@ -304,6 +304,24 @@ async function main() {
       const linked = await view();
       check(linked.search === 'い' && linked.sort === 'size-down' && linked.rows.join() === 'いか.txt', `a link to a view opens ${JSON.stringify(linked)}`);
 
+      // Ctrl+Enter opens the chosen row in a new tab; the context key moves the focus to
+      // its link, for which the browser then opens its own menu.
+      await open(namePage);
+      await tab.evaluate(() => document.getElementById('search').focus());
+      const key = (key, code, keyCode, modifiers = 0) => tab.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key, code, windowsVirtualKeyCode: keyCode, modifiers });
+      await key('ArrowDown', 'ArrowDown', 40);
+      const chosen = await tab.evaluate(() => document.querySelector('.row.selected a').href);
+      await key('Enter', 'Enter', 13, 2); // Ctrl
+      let opened = [];
+      for (let tries = 0; tries < 50 && !opened.includes(chosen); ++tries) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        opened = (await browser.send('Target.getTargets')).targetInfos.filter((t) => t.type === 'page').map((t) => t.url);
+      }
+      check(opened.includes(chosen) && (await tab.evaluate(() => document.getElementById('folders') !== null)), `Ctrl+Enter opened ${JSON.stringify(opened)}, not ${chosen} in a new tab beside the page`);
+      await key('ContextMenu', 'ContextMenu', 93);
+      const focused = await tab.evaluate(() => document.activeElement?.href ?? document.activeElement?.id);
+      check(focused === chosen, `after the context key the focus is on ${focused}`);
+
       // The active row: named while it shows, never once it has scrolled away and its row
       // shows another entry.
       await open(bigPage);

@@ -550,6 +550,9 @@
       view.row.classList.toggle('selected', isSelected);
       view.row.setAttribute('aria-selected', String(isSelected));
       if (isSelected) active = view.row.id;
+      // Tab goes on from the list to the chosen row's link and folder.
+      view.link.tabIndex = isSelected ? 0 : -1;
+      view.folder.tabIndex = isSelected ? 0 : -1;
       view.row.dataset.row = String(row);
       view.row.setAttribute('aria-rowindex', String(row + 1));
     });
@@ -571,11 +574,17 @@
     render();
   }
 
-  function open(row) {
+  // Opens the row's file here, or in a new tab.
+  function open(row, newTab = false) {
     if (row < 0 || row >= shownCount) return;
     const { address } = entry(entryAt(row));
-    if (address !== null) window.location.href = address;
+    if (address === null) return;
+    if (newTab) window.open(address, '_blank', 'noopener');
+    else window.location.href = address;
   }
+
+  // The chosen row's link, where it shows.
+  const selectedView = () => pool.find((view) => !view.row.hidden && Number(view.row.dataset.row) === selected);
 
   // --- Filtering ------------------------------------------------------------------------
 
@@ -665,8 +674,18 @@
       case 'ArrowUp': select(selected - 1); break;
       case 'PageDown': select(selected + page); break;
       case 'PageUp': select(selected - page); break;
-      case 'Enter': open(selected); break;
-      default: return false;
+      case 'Enter': open(selected, event.ctrlKey || event.metaKey); break;
+      case 'ContextMenu': {
+        // The browser's own menu, for the chosen row's link: it goes to the focused element.
+        selectedView()?.link.focus();
+        return true;
+      }
+      default:
+        if (event.key === 'F10' && event.shiftKey) {
+          selectedView()?.link.focus();
+          return true;
+        }
+        return false;
     }
     event.preventDefault();
     return true;
