@@ -29,11 +29,13 @@ const pages = named.map((pair) => {
 const QUERIES = ['summary', 'naive', 'ubersicht', 'zqxv', 'page index'];
 const SORTS = ['name', 'size', 'size-down', 'date-down', 'date'];
 
-// Runs in the page: a promise of the time from the next `type` event on `target` (found
-// by id) to the frame after the page's own listener, with the first row then shown.
-function armTimer({ type, target }) {
+// Runs in the page: a promise of the time from the next `type` event to the frame after
+// the page's own listener, with the first row then shown. The first listener to hear the
+// event notes its time; the page's own listener renders; the frame after it is the one
+// that shows the rows.
+function armTimer(type) {
   window.benchTimer = new Promise((resolve) => {
-    document.getElementById(target).addEventListener(type, (event) => {
+    document.addEventListener(type, (event) => {
       const start = event.timeStamp;
       requestAnimationFrame(() => setTimeout(() => resolve({
         ms: performance.now() - start,
@@ -72,7 +74,7 @@ try {
       if (name === 'searchable') {
         // A key right after the load, while the entries are still being made searchable.
         await tab.evaluate(() => document.getElementById('search').focus());
-        await tab.evaluate(armTimer, { type: 'input', target: 'search' });
+        await tab.evaluate(armTimer, 'input');
         await tab.send('Input.insertText', { text: 's' });
         firstKeys.push(await tab.evaluate(() => window.benchTimer));
         await tab.evaluate(() => {
@@ -95,22 +97,9 @@ try {
             search.focus();
           });
           for (const key of query) {
-            // The first listener to hear the input notes its time; the page's own listener
-            // renders; the frame after it is the one that shows the rows.
-            await tab.evaluate(() => {
-              window.benchKey = new Promise((resolve) => {
-                document.addEventListener('input', (event) => {
-                  const start = event.timeStamp;
-                  requestAnimationFrame(() => setTimeout(() => resolve({
-                    ms: performance.now() - start,
-                    first: document.querySelector('.row:not([hidden]) .name')?.textContent ?? null,
-                    count: document.getElementById('count').textContent,
-                  }), 0));
-                }, { capture: true, once: true });
-              });
-            });
+            await tab.evaluate(armTimer, 'input');
             await tab.send('Input.insertText', { text: key });
-            keys.push({ query, key, ...(await tab.evaluate(() => window.benchKey)) });
+            keys.push({ query, key, ...(await tab.evaluate(() => window.benchTimer)) });
           }
         }
       }
@@ -121,7 +110,7 @@ try {
           search.dispatchEvent(new Event('input'));
         });
         for (const sort of SORTS) {
-          await tab.evaluate(armTimer, { type: 'change', target: 'sort' });
+          await tab.evaluate(armTimer, 'change');
           await tab.evaluate((value) => {
             const box = document.getElementById('sort');
             box.value = value;

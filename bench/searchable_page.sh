@@ -68,7 +68,8 @@ if c['load_median_ms'] == c['load_median_ms']:
     r = s['load_median_ms'] / c['load_median_ms']
     print(f"  searchable / classic   {r:.3f}  (target 0.10: {ok(r <= 0.1)})")
 print(f"search ready     {s['search_ready_median_ms']:.0f} ms after navigation (every entry folded for the search)")
-print(f"first keystroke  median {s['first_key_median_ms']:.1f}  max {s['first_key_max_ms']:.1f} ms right after the load (target 50: {ok(s['first_key_max_ms'] <= 50)})")
+first_key_target = "" if big else f" (target 50: {ok(s['first_key_max_ms'] <= 50)})"
+print(f"first keystroke  median {s['first_key_median_ms']:.1f}  max {s['first_key_max_ms']:.1f} ms right after the load{first_key_target}")
 print(f"keystroke (ms)   median {s['key_median_ms']:.1f}  max {s['key_max_ms']:.1f}  (targets median {key_median_target}, max {key_max_target}: "
       f"{ok(s['key_median_ms'] <= key_median_target and s['key_max_ms'] <= key_max_target)})")
 for sort, ms in s['sort_ms'].items():

@@ -11,7 +11,8 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { Browser, fail, findChromium, removeScratch, reportFailures, runTest, skip } from './chromium.mjs';
+import { fail, findChromium, removeScratch, reportFailures, runTest, skip } from './chromium.mjs';
+import { launchOrSkip, makeSearchable } from './searchable_support.mjs';
 
 const failures = [];
 function check(ok, what) {
@@ -47,16 +48,9 @@ async function main() {
     fs.writeFileSync(path.join(root, 'report 10.htm'), '');
     fs.writeFileSync(path.join(root, 'sub', 'a long name of a report that goes on and on, final.txt'), 'report\r\n');
     fs.writeFileSync(path.join(root, 'sub', 'café.txt'), 'crème\r\n');
-    const run = spawnSync(cli, ['--searchable', root, root], { encoding: 'utf8', env: { ...process.env, LC_ALL: 'C.UTF-8' } });
-    if (run.status !== 0) fail(`brenfold-cli --searchable: exit ${run.status ?? run.signal}: ${run.stderr}`);
-    const url = new URL(`file://${path.join(root, 'mstext.htm')}`).href;
+    const url = new URL(`file://${makeSearchable(cli, root, root, { ...process.env, LC_ALL: 'C.UTF-8' })}`).href;
 
-    let browser;
-    try {
-      browser = await Browser.launch(chromium, { args: ['--window-size=1000,800'] });
-    } catch (error) {
-      skip(`chromium (${chromium}) cannot start: ${error.message}`);
-    }
+    const browser = await launchOrSkip(chromium, ['--window-size=1000,800']);
     try {
       const tab = await browser.newPage();
       const views = {

@@ -5,11 +5,11 @@
 //   node searchable_big_test.mjs BRENFOLD_CLI [ENTRIES]
 //
 // Exit 0 passed, 1 failed, 77 skipped (no Chromium).
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { Browser, fail, findChromium, removeScratch, reportFailures, runTest, skip } from './chromium.mjs';
+import { fail, findChromium, removeScratch, reportFailures, runTest, skip } from './chromium.mjs';
+import { launchOrSkip, makeSearchable } from './searchable_support.mjs';
 
 const failures = [];
 function check(ok, what) {
@@ -41,21 +41,9 @@ async function main() {
     }
     const out = path.join(scratch, 'out');
     fs.mkdirSync(out);
-    const run = spawnSync(cli, ['--searchable', root, out], {
-      encoding: 'utf8',
-      env: { ...process.env, LC_ALL: 'C.UTF-8' },
-      stdio: ['ignore', 'ignore', 'pipe'],
-      maxBuffer: 1 << 30,
-    });
-    if (run.status !== 0) fail(`brenfold-cli --searchable: exit ${run.status ?? run.signal}: ${run.stderr}`);
-    const page = path.join(out, 'mstext.htm');
+    const page = makeSearchable(cli, root, out, { ...process.env, LC_ALL: 'C.UTF-8' });
 
-    let browser;
-    try {
-      browser = await Browser.launch(chromium, { args: ['--window-size=1000,800'] });
-    } catch (error) {
-      skip(`chromium (${chromium}) cannot start: ${error.message}`);
-    }
+    const browser = await launchOrSkip(chromium, ['--window-size=1000,800']);
     try {
       const tab = await browser.newPage();
       await tab.goto(new URL(`file://${page}`).href, 240000);

@@ -15,8 +15,8 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { Browser, fail, findChromium, removeScratch, reportFailures, runTest, skip } from './chromium.mjs';
-import { collationTag, loadFold } from './searchable_support.mjs';
+import { fail, findChromium, removeScratch, reportFailures, runTest, skip } from './chromium.mjs';
+import { collationTag, launchOrSkip, loadFold, setSearch, setSort } from './searchable_support.mjs';
 import {
   LOCALES,
   asHtmlReads,
@@ -119,18 +119,6 @@ function readRows() {
   };
 }
 
-function setSearch(text) {
-  const search = document.getElementById('search');
-  search.value = text;
-  search.dispatchEvent(new Event('input'));
-}
-
-function setSort(value) {
-  const sort = document.getElementById('sort');
-  sort.value = value;
-  sort.dispatchEvent(new Event('change'));
-}
-
 // ---------------------------------------------------------------------------------------
 
 // The classic page's items as the searchable page must show them.
@@ -206,12 +194,7 @@ async function main() {
     check(emptyRun.status === 1 && emptyRun.stderr === 'brenfold-cli: TEXT File not Found.\n', `an empty tree: exit ${emptyRun.status}, ${JSON.stringify(emptyRun.stderr)}`);
     check(!fs.existsSync(path.join(empty, 'mstext.htm')), 'an empty tree got a page');
 
-    let browser;
-    try {
-      browser = await Browser.launch(chromium, { args: ['--window-size=1000,800'] });
-    } catch (error) {
-      skip(`chromium (${chromium}) cannot start: ${error.message}`);
-    }
+    const browser = await launchOrSkip(chromium, ['--window-size=1000,800']);
     try {
       const tab = await browser.newPage();
       await tab.send('Page.bringToFront');

@@ -9,14 +9,13 @@
 //   node searchable_reader_test.mjs BRENFOLD_CLI
 //
 // Exit 0 passed, 1 failed, 77 skipped (no Chromium).
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { Browser, fail, findChromium, removeScratch, reportFailures, runTest, skip } from './chromium.mjs';
+import { fail, findChromium, removeScratch, reportFailures, runTest, skip } from './chromium.mjs';
 import { LOCALES, localeEnvironment } from './classic_page_test.mjs';
-import { collationTag, foldSource } from './searchable_support.mjs';
+import { collationTag, foldSource, launchOrSkip, makeSearchable, setSearch, setSort } from './searchable_support.mjs';
 
 const failures = [];
 function check(ok, what) {
@@ -64,18 +63,6 @@ function readRows() {
   };
 }
 
-function setSearch(text) {
-  const search = document.getElementById('search');
-  search.value = text;
-  search.dispatchEvent(new Event('input'));
-}
-
-function setSort(value) {
-  const sort = document.getElementById('sort');
-  sort.value = value;
-  sort.dispatchEvent(new Event('change'));
-}
-
 const GiB = 1024 ** 3;
 
 async function main() {
@@ -89,11 +76,7 @@ async function main() {
   try {
     const localeCase = LOCALES.ja_utf8;
     const env = localeEnvironment(localeCase, scratch);
-    const make = (root) => {
-      const run = spawnSync(cli, ['--searchable', root, root], { env, encoding: 'utf8' });
-      if (run.status !== 0) fail(`brenfold-cli --searchable ${root}: exit ${run.status ?? run.signal}: ${run.stderr}`);
-      return path.join(root, 'mstext.htm');
-    };
+    const make = (root) => makeSearchable(cli, root, root, env);
     const tree = (name, files) => {
       const root = path.join(scratch, name);
       for (const [file, content] of Object.entries(files)) {
@@ -103,12 +86,7 @@ async function main() {
       return root;
     };
 
-    let browser;
-    try {
-      browser = await Browser.launch(chromium, { args: ['--window-size=1000,800', '--lang=en-US'] });
-    } catch (error) {
-      skip(`chromium (${chromium}) cannot start: ${error.message}`);
-    }
+    const browser = await launchOrSkip(chromium, ['--window-size=1000,800', '--lang=en-US']);
     try {
       const tab = await browser.newPage();
       await tab.send('Page.bringToFront');

@@ -243,7 +243,8 @@
   let last = null;
   // The entries, in found order, whose name, folder or preview holds every word, of those
   // made searchable so far (all of them once allFolded()). The longest word goes first; a
-  // few candidates are looked at one by one, many through a pass over the text.
+  // third of the entries or fewer are looked at one by one, more through a pass over the
+  // text.
   function matching(searchWords) {
     if (foldedFolders === null) foldedFolders = folderNames.map(fold);
     const words = [...searchWords].sort((a, b) => b.length - a.length);
@@ -257,7 +258,7 @@
     for (const word of words) {
       if (checked.includes(word)) continue;
       const inFolder = foldedFolders.map((folder) => folder.includes(word));
-      if (candidates !== null && candidates.length <= entryCount / 6) {
+      if (candidates !== null && candidates.length <= entryCount / 3) {
         candidates = candidates.filter((index) => holds(index, word, inFolder));
       } else {
         candidates = markedEntries(scan(word, inFolder), candidates);
