@@ -64,14 +64,14 @@
   // A block's text, read once. One too long for the browser to hold as a string is lost:
   // its entries say so, and so does the count.
   const blockTexts = new Array(blockCount);
-  let lostBlocks = 0;
+  let lostEntries = 0;
   function blockText(block) {
     if (blockTexts[block] === undefined) {
       try {
         blockTexts[block] = blockElements[block].textContent;
       } catch {
         blockTexts[block] = null;
-        ++lostBlocks;
+        lostEntries += Math.min(perBlock, entryCount - block * perBlock);
       }
     }
     return blockTexts[block];
@@ -339,8 +339,8 @@
     if (shown !== null && shownCount === 0) text = `No file matches (of ${files(entryCount)})`;
     // A search while the entries are still being made searchable goes on when they are.
     if (shown !== null && !allFolded()) text += ', searching\u2026';
-    if (lostBlocks > 0) {
-      text += `; ${Math.min(lostBlocks * perBlock, entryCount).toLocaleString()} entries are too big for this browser to show`;
+    if (lostEntries > 0) {
+      text += `; ${lostEntries.toLocaleString()} ${lostEntries === 1 ? 'entry is' : 'entries are'} too big for this browser to show`;
     }
     count.textContent = text;
   }
