@@ -231,20 +231,40 @@
     return marked;
   }
 
-  // Whether one entry's name, folder or preview holds the word.
-  function holds(index, word, inFolder) {
-    if (inFolder[folderOf[index]]) return true;
-    const part = parts[blockOf(index)];
-    const line = index - part.first;
-    return part.text.slice(part.lineStarts[line], part.lineStarts[line + 1]).includes(word);
+  // Those of `candidates` (in found order) whose name, folder or preview holds the word.
+  // The text is searched from candidate to candidate, never twice: where the word's next
+  // place lies past a candidate's line, that line does not hold it.
+  function narrow(candidates, word, inFolder) {
+    const kept = new Uint32Array(candidates.length);
+    let n = 0;
+    let part = null;
+    let next = -1; // the word's first place at or after the last line looked at
+    for (const index of candidates) {
+      if (inFolder[folderOf[index]]) {
+        kept[n++] = index;
+        continue;
+      }
+      if (part === null || index < part.first || index - part.first >= part.lineStarts.length - 1) {
+        part = parts[blockOf(index)];
+        next = -1;
+      }
+      const line = index - part.first;
+      const start = part.lineStarts[line];
+      if (next < start) {
+        next = part.text.indexOf(word, start);
+        if (next < 0) next = Infinity;
+      }
+      if (next < part.lineStarts[line + 1]) kept[n++] = index;
+    }
+    return kept.subarray(0, n);
   }
 
   // The last search, which a longer one narrows down.
   let last = null;
   // The entries, in found order, whose name, folder or preview holds every word, of those
-  // made searchable so far (all of them once allFolded()). The longest word goes first; a
-  // third of the entries or fewer are looked at one by one, more through a pass over the
-  // text.
+  // made searchable so far (all of them once allFolded()). The longest word goes first
+  // through a pass over the text; the others, and a longer search's, only narrow down the
+  // entries found.
   function matching(searchWords) {
     if (foldedFolders === null) foldedFolders = folderNames.map(fold);
     const words = [...searchWords].sort((a, b) => b.length - a.length);
@@ -258,11 +278,7 @@
     for (const word of words) {
       if (checked.includes(word)) continue;
       const inFolder = foldedFolders.map((folder) => folder.includes(word));
-      if (candidates !== null && candidates.length <= entryCount / 3) {
-        candidates = candidates.filter((index) => holds(index, word, inFolder));
-      } else {
-        candidates = markedEntries(scan(word, inFolder), candidates);
-      }
+      candidates = candidates === null ? markedEntries(scan(word, inFolder)) : narrow(candidates, word, inFolder);
     }
     last = { words, parts: parts.length, matches: candidates };
     return candidates;
