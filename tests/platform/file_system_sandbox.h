@@ -39,6 +39,7 @@ class Sandbox {
   virtual void AddFolder(std::string_view relative) = 0;
   // A link to a folder of the tree (POSIX rows only).
   virtual void AddFolderLink(std::string_view relative, std::string_view target) = 0;
+  // When a file of the tree was last written.
   virtual void SetModified(std::string_view relative, std::int64_t nanoseconds_since_1970) = 0;
 };
 

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "dialog_driver.h"
 #include "indexing/core_setup.h"
 #include "main_dialog/win32/main_dialog.h"
 #include "main_dialog/window_variant.h"
@@ -37,20 +39,39 @@ BOOL CALLBACK FindMainWindow(HWND window, LPARAM lparam) {
   return FALSE;
 }
 
-TEST(Win32Application, TheApplicationWindowHoldsTheIconsAndTheMainWindowNone) {
+// On a desktop of the test's own, as the programs the dialog tests start: the default
+// desktop lives on the X server of whichever test process made it, which may be gone.
+class Win32Application : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { testing::UseTestDesktop(); }
+  static void TearDownTestSuite() { testing::ForgetTestDesktop(); }
+};
+
+TEST_F(Win32Application, TheApplicationWindowHoldsTheIconsAndTheMainWindowNone) {
   const CoreSetUp core(kBrenfoldWindow.core);
   TForm1 form(kBrenfoldWindow, core);
-  std::thread ui([&form] { form.Run(GetModuleHandleW(nullptr)); });
+  std::atomic<bool> ran{false};
+  std::thread ui([&form, &ran] {
+    testing::JoinTestDesktop();
+    form.Run(GetModuleHandleW(nullptr));
+    ran = true;
+  });
   HWND window = nullptr;
-  // A Wine that many tests share at once may take a while to show it.
+  // A Wine that many tests share at once may take a while to show it. This thread answers
+  // what is sent to it meanwhile, as a thread of a window program does: a window being
+  // made or shown may wait on every thread of its process.
   const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (window == nullptr && std::chrono::steady_clock::now() < deadline) {
+  while (window == nullptr && !ran && std::chrono::steady_clock::now() < deadline) {
     EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&window));
-    if (window == nullptr) std::this_thread::sleep_for(10ms);
+    if (window != nullptr) break;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
   }
   if (window == nullptr) {
     ui.detach();  // the process ends with the test; a joinable thread would abort it first
-    FAIL() << "the main window did not show within 60 s";
+    FAIL() << (ran ? "the window program ended without showing its main window"
+                   : "the main window did not show within 60 s");
   }
   HWND application = GetWindow(window, GW_OWNER);
   EXPECT_NE(application, nullptr);

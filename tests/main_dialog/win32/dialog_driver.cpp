@@ -97,6 +97,12 @@ void UseTestDesktop() {
   ASSERT_TRUE(SetThreadDesktop(desktop));
 }
 
+void JoinTestDesktop() {
+  HDESK desktop = OpenDesktopW(g_desktop.c_str(), 0, FALSE, GENERIC_ALL);
+  ASSERT_NE(desktop, nullptr);
+  ASSERT_TRUE(SetThreadDesktop(desktop));
+}
+
 void ForgetTestDesktop() {
   RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopSizes, g_desktop.c_str());
 }

@@ -17,6 +17,9 @@ namespace brenfold::testing {
 // window; ForgetTestDesktop removes its size from the registry again.
 void UseTestDesktop();
 void ForgetTestDesktop();
+// Makes that desktop another thread's too (one that shows windows of the test's own),
+// before it has any window.
+void JoinTestDesktop();
 
 class Program {
  public:
