@@ -6,10 +6,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "indexing/name_ranks.h"
 #include "indexing/preview_field.h"
 #include "indexing/searchable_page/assets.h"
 #include "indexing/text_rules.h"
-#include "platform/name_text.h"
 
 namespace brenfold {
 
@@ -154,6 +154,7 @@ constexpr std::array<std::string_view, 28> kBodyOpening = {
 
 constexpr std::string_view kFoldersOpening = "<script type=\"text/plain\" id=\"folders\">";
 constexpr std::string_view kBlockOpening = "<script type=\"text/plain\" class=\"entries\">";
+constexpr std::string_view kRanksOpening = "<script type=\"text/plain\" id=\"ranks\">";
 constexpr std::string_view kBlockEnd = "</script>";
 
 constexpr std::array<std::string_view, 2> kTailLines = {"</body>", "</html>"};
@@ -205,7 +206,7 @@ struct Folders {
 class SearchablePage final : public IndexPageForm {
  public:
   explicit SearchablePage(const PageRun& run)
-      : run_(run), folders_(run.context.path_rules, run.found), ranks_(NameRanks(run)) {}
+      : run_(run), folders_(run.context.path_rules, run.found), ranks_(run) {}
 
   void WriteOpening(PageOutput& page) const override { page.WriteLines(kOpeningLines); }
 
@@ -290,8 +291,6 @@ class SearchablePage final : public IndexPageForm {
                                                       : static_cast<std::uint64_t>(seconds));
     }
     line += '\t';
-    searchable_page::AppendNumber(line, ranks_[index]);
-    line += '\t';
     const std::string_view name = ShownNameOf(rules, entry.path);
     // Scratch text, kept from entry to entry so that it is not made anew each time.
     thread_local std::string shown;
@@ -317,6 +316,15 @@ class SearchablePage final : public IndexPageForm {
 
   void WriteTail(PageOutput& page) const override {
     page.WriteLine(kBlockEnd);
+    // The ranks by name, a line a block of entries.
+    page.WriteLine(kRanksOpening);
+    const std::vector<std::uint32_t>& ranks = ranks_.Get();
+    for (std::size_t i = 0; i < ranks.size(); ++i) {
+      if (i % kEntriesPerBlock != 0) page.text() += ' ';
+      searchable_page::AppendNumber(page.text(), ranks[i]);
+      if ((i + 1) % kEntriesPerBlock == 0 || i + 1 == ranks.size()) page.EndLine();
+    }
+    page.WriteLine(kBlockEnd);
     page.WriteLine("<script>");
     WriteText(page, searchable_page::kScript);
     page.WriteLine("</script>");
@@ -324,38 +332,10 @@ class SearchablePage final : public IndexPageForm {
   }
 
  private:
-  // Each entry's place in the order of names, in the user's collation with numbers
-  // compared as numbers; equal names in found order.
-  // Names are compared as the page shows them: one in the locale's code page as its
-  // characters.
-  static std::vector<std::uint32_t> NameRanks(const PageRun& run) {
-    const PathRules& rules = run.context.path_rules;
-    const CodePage& code_page = run.context.code_page;
-    std::vector<std::string> converted;
-    if (!code_page.is_utf8()) {
-      converted.reserve(run.found.size());
-      for (std::size_t i = 0; i < run.found.size(); ++i) {
-        converted.push_back(
-            NameToUtf8(code_page, ShownNameOf(rules, run.found[i]), rules.separator));
-      }
-    }
-    const std::vector<std::uint32_t> order = run.context.collation.WithNumbers().Order(
-        run.found.size(),
-        [&](std::size_t i) {
-          return converted.empty() ? ShownNameOf(rules, run.found[i])
-                                   : std::string_view(converted[i]);
-        },
-        MostThreads(run.context));
-    std::vector<std::uint32_t> ranks(order.size());
-    for (std::size_t place = 0; place < order.size(); ++place) {
-      ranks[order[place]] = static_cast<std::uint32_t>(place);
-    }
-    return ranks;
-  }
-
   const PageRun& run_;
   const Folders folders_;
-  const std::vector<std::uint32_t> ranks_;
+  // Made while the entries are written; the tail waits for them.
+  mutable NameRanks ranks_;
 };
 
 }  // namespace

@@ -11,15 +11,15 @@
 // then blocks (.entries) of PER_BLOCK entries each, the last of what is left, a line an
 // entry in list order:
 //
-//   FOLDER TAB SIZE TAB MODIFIED TAB RANK TAB ADDRESS TAB NAME TAB (LINE TAB)*
+//   FOLDER TAB SIZE TAB MODIFIED TAB ADDRESS TAB NAME TAB (LINE TAB)*
 //
-// FOLDER is the folder's number, empty when it is the entry before's in the same block;
-// SIZE the entry's length in bytes and MODIFIED when it was last written (seconds since
-// 1970 UTC, '-' before those before it), each empty when unknown; RANK its place in the
-// order of names (the user's collation, numbers compared as numbers; equal names in list
-// order). Numbers are in base 36 (digits 0-9a-z). ADDRESS of an entry is the link address
-// of its name, empty when it reads the same as NAME; the preview's lines each end in a
-// tab. Fields are page text as the classic page writes it (entities
+// then the entries' ranks (#ranks): RANK (SPACE RANK)* a line for each block's entries, in
+// list order. FOLDER is the folder's number, empty when it is the entry before's in the
+// same block; SIZE the entry's length in bytes and MODIFIED when it was last written
+// (seconds since 1970 UTC, '-' before those before it), each empty when unknown; RANK its
+// place in the order of names (NameRanks). Numbers are in base 36 (digits 0-9a-z). ADDRESS
+// of an entry is the link address of its name, empty when it reads the same as NAME; the
+// preview's lines each end in a tab. Fields are page text as the classic page writes it (entities
 // and numeric references), with every control character a numeric reference too, so that
 // tabs and line ends are the data's own; no field holds '<', so no data can end the
 // element that holds it.

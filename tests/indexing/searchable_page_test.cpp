@@ -21,7 +21,7 @@ using testing::FakeFileSystem;
 using testing::FoundListOf;
 
 // The text of the page's data: its folders, then its blocks of entries, each marked by
-// "[block]\r\n", without their tags.
+// "[block]\r\n", then its ranks after "[ranks]\r\n", without their tags.
 std::string DataOf(const std::string& page) {
   const std::string folders = "<script type=\"text/plain\" id=\"folders\">\r\n";
   const std::string block = "<script type=\"text/plain\" class=\"entries\">\r\n";
@@ -33,7 +33,11 @@ std::string DataOf(const std::string& page) {
     at += block.size();
     data += "[block]\r\n" + page.substr(at, page.find("</script>", at) - at);
   }
-  return data;
+  const std::string ranks = "<script type=\"text/plain\" id=\"ranks\">\r\n";
+  const std::size_t at = page.find(ranks);
+  if (at == std::string::npos) return data + "(no ranks)";
+  return data + "[ranks]\r\n" +
+         page.substr(at + ranks.size(), page.find("</script>", at) - at - ranks.size());
 }
 
 TEST(SearchablePageField, ControlsBecomeReferencesAndLineEndsTabs) {
@@ -109,12 +113,14 @@ TEST_F(SearchablePage, FoldersOnceAndEachEntryItsFieldsAsThePageTextHasThem) {
             "/x/\t../t/x/\r\n"
             "/\t../t/\r\n"
             "[block]\r\n"
-            "0\tm\ts44we8\t2\t\ta.txt\tfirst\tsecond\t\r\n"
-            "\t5\t-1\t3\t\tb &amp; c.htm\t\r\n"
-            "1\t13\t\t0\t\t&lt;script&gt; &lt;!--.txt\t&lt;script&gt;alert(1)&lt;/script&gt;\t"
+            "0\tm\ts44we8\t\ta.txt\tfirst\tsecond\t\r\n"
+            "\t5\t-1\t\tb &amp; c.htm\t\r\n"
+            "1\t13\t\t\t&lt;script&gt; &lt;!--.txt\t&lt;script&gt;alert(1)&lt;/script&gt;\t"
             "&lt;!-- x --&gt;\t\r\n"
-            "2\ta\t\t1\t100%25 %231%3F.txt\t100% #1?.txt\ttab&#9;here\t\r\n"
-            "\t\t\t4\t\tfolder.txt\t\r\n");
+            "2\ta\t\t100%25 %231%3F.txt\t100% #1?.txt\ttab&#9;here\t\r\n"
+            "\t\t\t\tfolder.txt\t\r\n"
+            "[ranks]\r\n"
+            "2 3 0 1 4\r\n");
   // Nothing of the data can end its element or open a comment there.
   EXPECT_EQ(DataOf(page).find('<'), std::string::npos);
   // The page stays in CR LF lines with its policy in its head.
@@ -146,8 +152,10 @@ TEST_F(SearchablePage, LinksAreTheClassicPagesAndNamesItsShownText) {
             "/&#26085;&#26412;/\t../t/%E6%97%A5%E6%9C%AC/\r\n"
             "/\t../t/\r\n"
             "[block]\r\n"
-            "0\t0\t\t0\tcaf%C3%A9 %F0%9F%93%84.htm\tcaf\xE9 &#128196;.htm\t\r\n"
-            "1\t0\t\t1\tcaf%E9.htm\tcaf\xE9.htm\t\r\n");
+            "0\t0\t\tcaf%C3%A9 %F0%9F%93%84.htm\tcaf\xE9 &#128196;.htm\t\r\n"
+            "1\t0\t\tcaf%E9.htm\tcaf\xE9.htm\t\r\n"
+            "[ranks]\r\n"
+            "0 1\r\n");
   Core core(kBrenfold, fake, "ISO-8859-1");
   ASSERT_TRUE(MakeIndexFile(
       core, Entries({"/\xE6\x97\xA5\xE6\x9C\xAC/caf\xC3\xA9 \xF0\x9F\x93\x84.htm", "/caf\xE9.htm"}),
@@ -166,7 +174,9 @@ TEST_F(SearchablePage, NamesInTheLocalesOwnCharacterSetShowAsItsCharacters) {
             "1\t1\t8192\r\n"
             "/\xC6\xFC\xCB\xDC/\t../t/%C6%FC%CB%DC/\r\n"
             "[block]\r\n"
-            "0\t0\t\t0\t%C6%FC%CB%DC.htm\t\xC6\xFC\xCB\xDC.htm\t\r\n");
+            "0\t0\t\t%C6%FC%CB%DC.htm\t\xC6\xFC\xCB\xDC.htm\t\r\n"
+            "[ranks]\r\n"
+            "0\r\n");
 }
 
 // More entries than a block holds: the next block's first entry names its folder again.
@@ -182,10 +192,13 @@ TEST_F(SearchablePage, ThePageIsTheSameOnAnyNumberOfThreads) {
   EXPECT_EQ(Write(found, 8), one);
   EXPECT_EQ(Write(found, 3), one);
   const std::string data = DataOf(one);
-  // n8192.txt, 8192 in the order of names ("n10" after "n9"): 8192 is base 36 "6bk".
-  EXPECT_NE(data.find("[block]\r\n221\t" + std::string(1, 'j') + "\t\t6bk\t\tn8192.txt\t"),
-            std::string::npos);
-  EXPECT_NE(DataOf(one).find("\tg\t\t2\t\tn2.txt\tline of 2\t&lt;b&gt;\t\r\n"), std::string::npos);
+  EXPECT_NE(data.find("[block]\r\n221\tj\t\t\tn8192.txt\t"), std::string::npos);
+  // The ranks, a line a block: n0 ... n8299 in that order ("n10" after "n9"), so each its
+  // own place: 8192 is base 36 "6bk".
+  const std::string ranks = data.substr(data.find("[ranks]\r\n") + 9);
+  EXPECT_EQ(ranks.substr(0, 12), "0 1 2 3 4 5 ");
+  EXPECT_NE(ranks.find(" 6bj\r\n6bk 6bl "), std::string::npos);
+  EXPECT_NE(DataOf(one).find("\tg\t\t\tn2.txt\tline of 2\t&lt;b&gt;\t\r\n"), std::string::npos);
 }
 
 // A preview line of megabytes is cut at the bound with "…", and its file read no further

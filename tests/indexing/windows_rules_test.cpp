@@ -177,12 +177,13 @@ TEST_F(NamesNotTheirOwn, TheSearchablePageLinksThemAlike) {
             "\\\t..\\t\\\r\n"
             "\\sub??\\\t..\\t\\SUB_~OAH\\\r\n"
             "\\sub??\\\t..\\t\\SUB_~ABC\\\r\n");
-  // Ranks by name: ??.txt, b.htm, then the two cafe.txt in found order.
   EXPECT_EQ(element("<script type=\"text/plain\" class=\"entries\">\r\n"),
-            "0\t7\t\t2\t\tcafe.txt\tplain\t\r\n"
-            "\t7\t\t3\tCAF_~CRT.TXT\tcafe.txt\tacute\t\r\n"
-            "1\t7\t\t0\t__~~~2CT.TXT\t??.txt\tnihon\t\r\n"
-            "2\t2\t\t1\t\tb.htm\t\r\n");
+            "0\t7\t\t\tcafe.txt\tplain\t\r\n"
+            "\t7\t\tCAF_~CRT.TXT\tcafe.txt\tacute\t\r\n"
+            "1\t7\t\t__~~~2CT.TXT\t??.txt\tnihon\t\r\n"
+            "2\t2\t\t\tb.htm\t\r\n");
+  // Ranks by name: ??.txt, b.htm, then the two cafe.txt in found order.
+  EXPECT_EQ(element("<script type=\"text/plain\" id=\"ranks\">\r\n"), "2 3 0 1\r\n");
 }
 
 }  // namespace

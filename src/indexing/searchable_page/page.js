@@ -83,7 +83,6 @@
   const folderOf = new Uint32Array(entryCount);
   const sizes = new Float64Array(entryCount); // NaN: unknown
   const times = new Float64Array(entryCount); // seconds since 1970 UTC; NaN: unknown
-  const ranks = new Uint32Array(entryCount);
   const indexed = new Uint8Array(blockCount);
   let blocksIndexed = 0;
   const number = (text) => (text === '' ? NaN : parseInt(text, 36));
@@ -97,7 +96,6 @@
     if (text === null) {
       sizes.fill(NaN, first, end);
       times.fill(NaN, first, end);
-      for (let i = first; i < end; ++i) ranks[i] = i; // last among names, as found
       return;
     }
     let at = text.charCodeAt(0) === 10 ? 1 : 0;
@@ -107,16 +105,11 @@
       let tab = text.indexOf('\t', at);
       if (tab > at) folder = Number(text.slice(at, tab));
       folderOf[i] = folder;
-      const fields = [];
-      for (let f = 0; f < 3; ++f) {
-        const next = text.indexOf('\t', tab + 1);
-        fields.push(text.slice(tab + 1, next));
-        tab = next;
-      }
-      sizes[i] = number(fields[0]);
-      times[i] = number(fields[1]);
-      ranks[i] = parseInt(fields[2], 36);
-      at = text.indexOf('\n', tab) + 1;
+      const sizeEnd = text.indexOf('\t', tab + 1);
+      sizes[i] = number(text.slice(tab + 1, sizeEnd));
+      const timeEnd = text.indexOf('\t', sizeEnd + 1);
+      times[i] = number(text.slice(sizeEnd + 1, timeEnd));
+      at = text.indexOf('\n', timeEnd) + 1;
     }
   }
   const blockOf = (index) => Math.floor(index / perBlock);
@@ -134,14 +127,14 @@
     }
     const end = text.indexOf('\n', starts[index]);
     const fields = text.slice(starts[index], end < 0 ? text.length : end).replace(/\r$/, '').split('\t');
-    const name = decode(fields[5]);
+    const name = decode(fields[4]);
     return {
       folder: folderOf[index],
       size: sizes[index],
       time: times[index],
-      address: folderAddresses[folderOf[index]] + (fields[4] === '' ? name : decode(fields[4])),
+      address: folderAddresses[folderOf[index]] + (fields[3] === '' ? name : decode(fields[3])),
       name,
-      preview: fields.slice(6, -1).map(decode),
+      preview: fields.slice(5, -1).map(decode),
       lost: false,
     };
   }
@@ -173,7 +166,7 @@
     const end = Math.min(first + perBlock, entryCount);
     indexBlock(block);
     const text = blockText(block);
-    // Of each line only the name and the preview count: they follow its fifth tab.
+    // Of each line only the name and the preview count: they follow its fourth tab.
     const pieces = new Array(end - first);
     for (let i = first; i < end; ++i) {
       if (text === null) {
@@ -181,7 +174,7 @@
         continue;
       }
       let from = starts[i];
-      for (let tabs = 0; tabs < 5; ++tabs) from = text.indexOf('\t', from) + 1;
+      for (let tabs = 0; tabs < 4; ++tabs) from = text.indexOf('\t', from) + 1;
       pieces[i - first] = text.slice(from, text.indexOf('\n', from) + 1 || text.length) ;
     }
     let folded = foldData(pieces.join(''));
@@ -324,10 +317,27 @@
     if (orders.has(key)) return orders.get(key);
     let indices;
     if (key === 'name') {
-      // The core ranked the names: each entry's rank is its place.
-      indexAll();
+      // The core ranked the names (#ranks, base 36, spaces and line ends between them):
+      // each entry's rank is its place.
+      const text = document.getElementById('ranks').textContent;
       indices = new Uint32Array(entryCount);
-      for (let i = 0; i < entryCount; ++i) indices[ranks[i]] = i;
+      let entry = 0;
+      let rank = 0;
+      let digits = 0;
+      for (let at = 0; at <= text.length; ++at) {
+        const code = at < text.length ? text.charCodeAt(at) : 32;
+        if (code >= 48 && code <= 57) {
+          rank = rank * 36 + code - 48;
+          ++digits;
+        } else if (code >= 97 && code <= 122) {
+          rank = rank * 36 + code - 87;
+          ++digits;
+        } else if (digits > 0) {
+          if (entry < entryCount) indices[rank] = entry++;
+          rank = 0;
+          digits = 0;
+        }
+      }
     } else if (key === 'size' || key === 'size-down') {
       indices = orderBy(sizes, key === 'size-down', 0);
     } else if (key === 'date' || key === 'date-down') {
