@@ -1,8 +1,11 @@
 // Opens index pages in headless Chromium (DevTools protocol, as the browser tests drive
 // it) and measures them: the load event of each page, and on the searchable page the time
-// until its search has every entry ready and, for each key typed into the search box,
-// the time from the key's input event to the next frame, which shows the first matching
-// rows. Prints one JSON object.
+// from a key typed right after the load (before the entries are all ready for the search)
+// to the frame that shows its first matching rows, the time until its search has every
+// entry ready, for each key typed into the search box then the time from the key's input
+// event to the next frame, and for each sort the time from its choice to the frame that
+// shows it (each sort the first of its kind on a freshly opened page). Prints one JSON
+// object.
 //
 //   node bench/searchable_page.mjs RUNS NAME=PAGE...
 //
@@ -24,6 +27,24 @@ const pages = named.map((pair) => {
 // Words of the benchmark tree's names, folders and previews, typed a key at a time:
 // a common one, one whose accent the search ignores, a folder's, and one found nowhere.
 const QUERIES = ['summary', 'naive', 'ubersicht', 'zqxv', 'page index'];
+const SORTS = ['name', 'size', 'size-down', 'date-down', 'date'];
+
+// Runs in the page: a promise of the time from the next `type` event to the frame after
+// the page's own listener, with the first row then shown. The first listener to hear the
+// event notes its time; the page's own listener renders; the frame after it is the one
+// that shows the rows.
+function armTimer(type) {
+  window.benchTimer = new Promise((resolve) => {
+    document.addEventListener(type, (event) => {
+      const start = event.timeStamp;
+      requestAnimationFrame(() => setTimeout(() => resolve({
+        ms: performance.now() - start,
+        first: document.querySelector('.row:not([hidden]) .name')?.textContent ?? null,
+        count: document.getElementById('count').textContent,
+      }), 0));
+    }, { capture: true, once: true });
+  });
+}
 
 const chromium = findChromium();
 if (!chromium) throw new Error('no chromium on PATH');
@@ -39,6 +60,8 @@ try {
     const loads = [];
     let ready = [];
     const keys = [];
+    const firstKeys = [];
+    const sorts = [];
     for (let run = 0; run < runs; ++run) {
       const tab = await browser.newPage();
       await tab.send('Page.bringToFront');
@@ -49,6 +72,16 @@ try {
       const load = await tab.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventStart);
       loads.push(load);
       if (name === 'searchable') {
+        // A key right after the load, while the entries are still being made searchable.
+        await tab.evaluate(() => document.getElementById('search').focus());
+        await tab.evaluate(armTimer, 'input');
+        await tab.send('Input.insertText', { text: 's' });
+        firstKeys.push(await tab.evaluate(() => window.benchTimer));
+        await tab.evaluate(() => {
+          const search = document.getElementById('search');
+          search.value = '';
+          search.dispatchEvent(new Event('input'));
+        });
         ready.push(await tab.evaluate(() => new Promise((resolve) => {
           const wait = () => {
             if (document.documentElement.dataset.searchable === 'ready') resolve(performance.now());
@@ -64,23 +97,26 @@ try {
             search.focus();
           });
           for (const key of query) {
-            // The first listener to hear the input notes its time; the page's own listener
-            // renders; the frame after it is the one that shows the rows.
-            await tab.evaluate(() => {
-              window.benchKey = new Promise((resolve) => {
-                document.addEventListener('input', (event) => {
-                  const start = event.timeStamp;
-                  requestAnimationFrame(() => setTimeout(() => resolve({
-                    ms: performance.now() - start,
-                    first: document.querySelector('.row:not([hidden]) .name')?.textContent ?? null,
-                    count: document.getElementById('count').textContent,
-                  }), 0));
-                }, { capture: true, once: true });
-              });
-            });
+            await tab.evaluate(armTimer, 'input');
             await tab.send('Input.insertText', { text: key });
-            keys.push({ query, key, ...(await tab.evaluate(() => window.benchKey)) });
+            keys.push({ query, key, ...(await tab.evaluate(() => window.benchTimer)) });
           }
+        }
+      }
+      if (name === 'searchable') {
+        await tab.evaluate(() => {
+          const search = document.getElementById('search');
+          search.value = '';
+          search.dispatchEvent(new Event('input'));
+        });
+        for (const sort of SORTS) {
+          await tab.evaluate(armTimer, 'change');
+          await tab.evaluate((value) => {
+            const box = document.getElementById('sort');
+            box.value = value;
+            box.dispatchEvent(new Event('change'));
+          }, sort);
+          sorts.push({ sort, ...(await tab.evaluate(() => window.benchTimer)) });
         }
       }
       await tab.send('Page.close').catch(() => {});
@@ -94,7 +130,11 @@ try {
             search_ready_median_ms: median(ready),
             key_median_ms: median(keys.map((k) => k.ms)),
             key_max_ms: Math.max(...keys.map((k) => k.ms)),
+            first_key_median_ms: median(firstKeys.map((k) => k.ms)),
+            first_key_max_ms: Math.max(...firstKeys.map((k) => k.ms)),
+            sort_ms: Object.fromEntries(SORTS.map((sort) => [sort, Math.max(...sorts.filter((s) => s.sort === sort).map((s) => s.ms))])),
             keys,
+            first_keys: firstKeys,
           }
         : {}),
     };

@@ -23,6 +23,9 @@ class Collation {
 
   // The same collation, for another thread: one collation is used by one thread at a time.
   Collation Clone() const { return Collation(collator_.Clone()); }
+  // The same locale's collation with runs of digits compared as numbers ("2" before
+  // "10"), as the searchable page sorts by name.
+  Collation WithNumbers() const { return Collation(collator_.Clone(platform::Digits::kAsNumbers)); }
 
   // Names are UTF-8; bytes that are not valid UTF-8 compare as U+FFFD.
   int Compare(std::string_view a, std::string_view b) const { return collator_.Compare(a, b); }

@@ -143,7 +143,7 @@ bool MakeIndexFile(const IndexingContext& context, const FoundList& found,
   const PageText page_text(context.variant, context.code_page, context.path_rules);
   PageFile page(*file, error);
   const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
-  const PageRun run{context, found, link_base};
+  const PageRun run{context, found, link_base, text_folder};
   const std::unique_ptr<IndexPageForm> page_form = FormFor(form, run);
 
   page_form->WriteOpening(page);

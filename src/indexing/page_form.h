@@ -25,6 +25,8 @@ struct PageRun {
   const IndexingContext& context;
   const FoundList& found;
   const LinkBase& link_base;
+  // The text folder's path, as the run was given it.
+  std::string_view text_folder = {};
 };
 
 // One entry of the found list, looked up, as a form writes it.

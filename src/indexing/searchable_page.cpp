@@ -6,7 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "indexing/entry_size.h"
+#include "indexing/name_ranks.h"
+#include "indexing/preview_field.h"
 #include "indexing/searchable_page/assets.h"
 #include "indexing/text_rules.h"
 
@@ -81,6 +82,17 @@ std::string Base64OfHex(std::string_view hex) {
   return out;
 }
 
+void AppendNumber(std::string& out, std::uint64_t number) {
+  char digits[16];
+  char* end = digits + sizeof digits;
+  char* at = end;
+  do {
+    *--at = "0123456789abcdefghijklmnopqrstuvwxyz"[number % 36];
+    number /= 36;
+  } while (number != 0);
+  out.append(at, end);
+}
+
 std::string ContentSecurityPolicy() {
   return "default-src 'none'; script-src 'sha256-" + Base64OfHex(kScriptSha256) +
          "'; style-src 'sha256-" + Base64OfHex(kStyleSha256) +
@@ -92,31 +104,38 @@ std::string ContentSecurityPolicy() {
 namespace {
 
 using searchable_page::AppendField;
+using searchable_page::kEntriesPerBlock;
 
-constexpr std::array<std::string_view, 3> kOpeningLines = {"<!DOCTYPE html>", "<html>", "<head>"};
+// The page's own texts are English; names and previews carry no claim of a language.
+constexpr std::array<std::string_view, 3> kOpeningLines = {"<!DOCTYPE html>", "<html lang=\"en\">",
+                                                           "<head>"};
 
-constexpr std::array<std::string_view, 3> kHeadLines = {
+constexpr std::array<std::string_view, 2> kHeadLines = {
     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
     "<meta name=\"color-scheme\" content=\"light dark\">",
-    "<title>TEXT File index</title>",
 };
 
-constexpr std::array<std::string_view, 24> kBodyOpening = {
+constexpr std::array<std::string_view, 28> kBodyOpening = {
     "</head>",
     "<body>",
     "<header>",
     "<h1>TEXT File Index.</h1>",
     // The search and the list work only with the script, which shows them.
     "<div class=\"tools\" id=\"tools\" hidden>",
-    "<input type=\"search\" id=\"search\" autofocus autocomplete=\"off\" spellcheck=\"false\"",
+    // The browser keeps what was typed for Back.
+    "<input type=\"search\" id=\"search\" autofocus spellcheck=\"false\"",
     " placeholder=\"Search names, folders and previews\" aria-label=\"Search\"",
     " aria-controls=\"list\">",
+    // The folder chosen from a row, which narrows the list; a click takes it away.
+    "<button type=\"button\" id=\"filter\" hidden></button>",
     "<output id=\"count\" for=\"search\" aria-live=\"polite\"></output>",
     "<label>Sort by <select id=\"sort\">",
     "<option value=\"found\">folder order</option>",
     "<option value=\"name\">name</option>",
     "<option value=\"size\">size, smallest first</option>",
     "<option value=\"size-down\">size, largest first</option>",
+    "<option value=\"date-down\">date, newest first</option>",
+    "<option value=\"date\">date, oldest first</option>",
     "</select></label>",
     "</div>",
     "</header>",
@@ -124,11 +143,19 @@ constexpr std::array<std::string_view, 24> kBodyOpening = {
     "<p class=\"noscript\">This page needs JavaScript to list its files. Allow JavaScript "
     "for it in your browser to see and search them.</p>",
     "</noscript>",
-    "<main id=\"list\" tabindex=\"0\" role=\"listbox\" aria-label=\"Files\" hidden>",
-    "<div id=\"rows\"></div>",
+    // A grid of rows: each row's name a real link, its folder a button.
+    "<main>",
+    "<div id=\"list\" tabindex=\"0\" role=\"grid\" aria-label=\"Files\" aria-readonly=\"true\" "
+    "hidden>",
+    "<div id=\"rows\" role=\"rowgroup\"></div>",
+    "</div>",
     "</main>",
-    "<script type=\"text/plain\" id=\"entries\">",
 };
+
+constexpr std::string_view kFoldersOpening = "<script type=\"text/plain\" id=\"folders\">";
+constexpr std::string_view kBlockOpening = "<script type=\"text/plain\" class=\"entries\">";
+constexpr std::string_view kRanksOpening = "<script type=\"text/plain\" id=\"ranks\">";
+constexpr std::string_view kBlockEnd = "</script>";
 
 constexpr std::array<std::string_view, 2> kTailLines = {"</body>", "</html>"};
 
@@ -140,30 +167,6 @@ void WriteText(PageOutput& page, std::string_view text) {
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   }
 }
-
-// A preview on its way into the data: what the preview appends goes on as a field. Its
-// offsets are those of the data, which a piece reaches only as it is spilled.
-class FieldOutput final : public PageOutput {
- public:
-  // `text` is scratch, kept from preview to preview.
-  FieldOutput(PageOutput& data, std::string& text) : data_(data), text_(text) { text_.clear(); }
-  std::string& text() override { return text_; }
-  void Spill() override {
-    AppendField(data_.text(), text_);
-    text_.clear();
-    data_.Spill();
-  }
-  std::uint64_t offset() const override { return data_.offset(); }
-  void TakeBackTo(std::uint64_t offset) override {
-    text_.clear();
-    data_.TakeBackTo(offset);
-  }
-  bool Stopped() const override { return data_.Stopped(); }
-
- private:
-  PageOutput& data_;
-  std::string& text_;
-};
 
 // The folders of the found list, each once, and each entry's.
 struct Folders {
@@ -203,7 +206,7 @@ struct Folders {
 class SearchablePage final : public IndexPageForm {
  public:
   explicit SearchablePage(const PageRun& run)
-      : run_(run), folders_(run.context.path_rules, run.found) {}
+      : run_(run), folders_(run.context.path_rules, run.found), ranks_(run) {}
 
   void WriteOpening(PageOutput& page) const override { page.WriteLines(kOpeningLines); }
 
@@ -214,14 +217,29 @@ class SearchablePage final : public IndexPageForm {
     page.text() += "\">";
     page.EndLine();
     page.WriteLines(kHeadLines);
+    // The title names the text folder (its last name), on a line of its own: markup lines
+    // hold nothing but ASCII.
+    page.WriteLine("<title>");
+    const PathRules& rules = run_.context.path_rules;
+    std::string name(run_.text_folder);
+    while (name.size() > 1 && name.back() == rules.separator) name.pop_back();
+    std::string shown;
+    page_text.AppendName(shown, ShownNameOf(rules, name));
+    if (!shown.empty()) page.text() += shown + " &#8212; ";
+    page.text() += "TEXT File Index";
+    page.EndLine();
+    page.WriteLine("</title>");
     page.WriteLine("<style>");
     WriteText(page, searchable_page::kStyle);
     page.WriteLine("</style>");
     page.WriteLines(kBodyOpening);
 
+    page.WriteLine(kFoldersOpening);
     page.text() += std::to_string(folders_.paths.size());
     page.text() += '\t';
     page.text() += std::to_string(run_.found.size());
+    page.text() += '\t';
+    page.text() += std::to_string(kEntriesPerBlock);
     page.EndLine();
     // A folder's link starts each of its entries' links, as the classic page has them.
     std::string text;
@@ -235,6 +253,7 @@ class SearchablePage final : public IndexPageForm {
       AppendField(page.text(), text);
       page.EndLine();
     }
+    page.WriteLine(kBlockEnd);
   }
 
   // The data line of one entry. The name's address is what the classic page's link holds
@@ -244,10 +263,33 @@ class SearchablePage final : public IndexPageForm {
     const std::size_t index = entry.index;
     const PathRules& rules = run_.context.path_rules;
     std::string& line = out.text();
+    if (index % kEntriesPerBlock == 0) {
+      if (index != 0) {
+        line += kBlockEnd;
+        line += "\r\n";
+      }
+      line += kBlockOpening;
+      line += "\r\n";
+    }
     const std::uint32_t folder = folders_.of_entry[index];
-    if (index == 0 || folders_.of_entry[index - 1] != folder) line += std::to_string(folder);
+    // A block's first entry names its folder, so that a block reads on its own.
+    if (index % kEntriesPerBlock == 0 || folders_.of_entry[index - 1] != folder) {
+      line += std::to_string(folder);
+    }
     line += '\t';
-    AppendPrintedSize(line, entry.info);
+    // A folder (a link to one) has no size of its own to tell.
+    if (entry.info && entry.info->kind != platform::EntryKind::kFolder) {
+      searchable_page::AppendNumber(line, entry.info->size);
+    }
+    line += '\t';
+    if (entry.info && entry.info->modified_ns) {
+      // Whole seconds, before 1970 as well.
+      const std::int64_t ns = *entry.info->modified_ns;
+      const std::int64_t seconds = ns / 1'000'000'000 - (ns % 1'000'000'000 < 0 ? 1 : 0);
+      if (seconds < 0) line += '-';
+      searchable_page::AppendNumber(line, seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds)
+                                                      : static_cast<std::uint64_t>(seconds));
+    }
     line += '\t';
     const std::string_view name = ShownNameOf(rules, entry.path);
     // Scratch text, kept from entry to entry so that it is not made anew each time.
@@ -264,15 +306,25 @@ class SearchablePage final : public IndexPageForm {
     line += '\t';
     bool read = true;
     if (HasTextExtension(rules, entry.path)) {
-      FieldOutput preview(out, preview_text);
+      PreviewField preview(page_text, out, preview_text);
       read = AppendEntryPreview(run_.context, page_text, entry, preview, failure);
+      preview.Finish();
     }
     out.EndLine();
     return read;
   }
 
   void WriteTail(PageOutput& page) const override {
-    page.WriteLine("</script>");
+    page.WriteLine(kBlockEnd);
+    // The ranks by name, a line a block of entries.
+    page.WriteLine(kRanksOpening);
+    const std::vector<std::uint32_t>& ranks = ranks_.Get();
+    for (std::size_t i = 0; i < ranks.size(); ++i) {
+      if (i % kEntriesPerBlock != 0) page.text() += ' ';
+      searchable_page::AppendNumber(page.text(), ranks[i]);
+      if ((i + 1) % kEntriesPerBlock == 0 || i + 1 == ranks.size()) page.EndLine();
+    }
+    page.WriteLine(kBlockEnd);
     page.WriteLine("<script>");
     WriteText(page, searchable_page::kScript);
     page.WriteLine("</script>");
@@ -282,6 +334,8 @@ class SearchablePage final : public IndexPageForm {
  private:
   const PageRun& run_;
   const Folders folders_;
+  // Made while the entries are written; the tail waits for them.
+  mutable NameRanks ranks_;
 };
 
 }  // namespace

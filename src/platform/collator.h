@@ -25,18 +25,25 @@ struct SortKeys {
   bool check = false;
 };
 
+// How digits compare: one at a time ("10" before "2", as a folder's entries are ordered),
+// or runs of them as the numbers they write ("2" before "10", as the searchable page sorts
+// by name).
+enum class Digits { kOneAtATime, kAsNumbers };
+
 class Collator {
  public:
   // A locale name such as "ja_JP.UTF-8", "de_DE@euro" or "ja-JP"; the character set and
   // modifier are left aside. C, POSIX, the empty name and a locale the platform does not
   // know give the root collation.
-  explicit Collator(std::string_view locale);
+  explicit Collator(std::string_view locale, Digits digits = Digits::kOneAtATime);
   ~Collator();
   Collator(Collator&&) noexcept;
   Collator& operator=(Collator&&) noexcept;
 
   // The same collation, for another thread: one collator is used by one thread at a time.
   Collator Clone() const;
+  // The same locale's collation with digits compared as `digits` says.
+  Collator Clone(Digits digits) const;
 
   // Names are UTF-8; bytes that are not valid UTF-8 compare as U+FFFD.
   int Compare(std::string_view a, std::string_view b) const;

@@ -13,6 +13,7 @@ namespace brenfold::platform {
 
 struct Collator::State {
   std::string locale;  // as asked for, to make the same collation again
+  Digits digits = Digits::kOneAtATime;
   UCollator* handle = nullptr;
   // The same collation without its last level, for sort keys: the last level doubles a
   // key's length and tells apart only names that every other level finds equal, which
@@ -33,7 +34,7 @@ struct Collator::State {
 
 namespace {
 
-UCollator* OpenCollator(const std::string& name, UColAttributeValue strength) {
+UCollator* OpenCollator(const std::string& name, UColAttributeValue strength, Digits digits) {
   UErrorCode status = U_ZERO_ERROR;
   UCollator* handle = ucol_open(name.c_str(), &status);
   if (U_FAILURE(status)) {
@@ -41,26 +42,35 @@ UCollator* OpenCollator(const std::string& name, UColAttributeValue strength) {
     handle = ucol_open("", &status);
   }
   ucol_setStrength(handle, strength);
+  if (digits == Digits::kAsNumbers) {
+    status = U_ZERO_ERROR;
+    ucol_setAttribute(handle, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+  }
   return handle;
 }
 
 }  // namespace
 
-Collator::Collator(std::string_view locale) : state_(std::make_unique<State>()) {
+Collator::Collator(std::string_view locale, Digits digits) : state_(std::make_unique<State>()) {
   const std::string name = LanguageAndRegion(locale, '_');  // as ICU takes it
   state_->locale = locale;
+  state_->digits = digits;
   // Case is folded away before comparing; everything else counts. Accents and width are
   // told apart at the third level, but the Japanese collation puts kana type at the fourth
   // and leaves half-width katakana equal to full-width at every level but the last, so
   // compare at all levels.
-  state_->handle = OpenCollator(name, UCOL_IDENTICAL);
-  state_->key_handle = OpenCollator(name, UCOL_QUATERNARY);
+  state_->handle = OpenCollator(name, UCOL_IDENTICAL, digits);
+  state_->key_handle = OpenCollator(name, UCOL_QUATERNARY, digits);
   UErrorCode status = U_ZERO_ERROR;
   state_->case_map = ucasemap_open("", U_FOLD_CASE_DEFAULT, &status);
 }
 
 Collator Collator::Clone() const {
-  return Collator(state_->locale);
+  return Collator(state_->locale, state_->digits);
+}
+
+Collator Collator::Clone(Digits digits) const {
+  return Collator(state_->locale, digits);
 }
 
 Collator::~Collator() = default;

@@ -10,21 +10,29 @@
 
 namespace brenfold::platform {
 
+#ifndef SORT_DIGITSASNUMBERS
+#define SORT_DIGITSASNUMBERS 0x00000008  // Windows 7's; older mingw-w64 headers lack it
+#endif
+
 struct Collator::State {
   std::string asked;    // the locale as asked for, to make the same collation again
   std::wstring locale;  // empty: the invariant locale
+  Digits digits = Digits::kOneAtATime;
   // NORM_IGNORECASE and nothing else: accents, width and kana type count. Never
   // LINGUISTIC_IGNORECASE, which Wine takes to ignore width as well.
+  DWORD Flags() const {
+    return NORM_IGNORECASE | (digits == Digits::kAsNumbers ? SORT_DIGITSASNUMBERS : 0);
+  }
   int CompareWide(const std::wstring& a, const std::wstring& b) const {
     const int result =
-        ::CompareStringEx(locale.c_str(), NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
-                          b.data(), static_cast<int>(b.size()), nullptr, nullptr, 0);
+        ::CompareStringEx(locale.c_str(), Flags(), a.data(), static_cast<int>(a.size()), b.data(),
+                          static_cast<int>(b.size()), nullptr, nullptr, 0);
     return result == 0 ? a.compare(b) : result - CSTR_EQUAL;
   }
   // Appends the sort key that LCMapStringEx makes under the same flags.
   void AppendKey(const std::wstring& name, std::string& keys) const {
     const std::size_t start = keys.size();
-    const DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE;
+    const DWORD flags = LCMAP_SORTKEY | Flags();
     const int size =
         ::LCMapStringEx(locale.c_str(), flags, name.data(), static_cast<int>(name.size()), nullptr,
                         0, nullptr, nullptr, 0);
@@ -37,9 +45,10 @@ struct Collator::State {
   }
 };
 
-Collator::Collator(std::string_view locale) : state_(std::make_unique<State>()) {
+Collator::Collator(std::string_view locale, Digits digits) : state_(std::make_unique<State>()) {
   const std::string name = LanguageAndRegion(locale, '-');  // "ja_JP.UTF-8" -> "ja-JP"
   state_->asked = locale;
+  state_->digits = digits;
   state_->locale.assign(name.begin(), name.end());
   if (!state_->locale.empty() && !::IsValidLocaleName(state_->locale.c_str())) {
     state_->locale.clear();
@@ -47,7 +56,11 @@ Collator::Collator(std::string_view locale) : state_(std::make_unique<State>()) 
 }
 
 Collator Collator::Clone() const {
-  return Collator(state_->asked);
+  return Collator(state_->asked, state_->digits);
+}
+
+Collator Collator::Clone(Digits digits) const {
+  return Collator(state_->asked, digits);
 }
 
 Collator::~Collator() = default;

@@ -15,7 +15,8 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { Browser, fail, findChromium, removeScratch, reportFailures, runTest, skip } from './chromium.mjs';
+import { fail, findChromium, removeScratch, reportFailures, runTest, skip } from './chromium.mjs';
+import { collationTag, launchOrSkip, loadFold, setSearch, setSort } from './searchable_support.mjs';
 import {
   LOCALES,
   asHtmlReads,
@@ -32,8 +33,8 @@ function check(ok, what) {
   return ok;
 }
 
-// As the page folds text for its search: lower case, decomposed, no combining marks.
-const fold = (text) => text.toLowerCase().normalize('NFD').replace(/\p{M}+/gu, '');
+// The page's own fold, which the reader's tests hold to the table of cases (set in main).
+let fold;
 
 const FINDING_NOTHING = new Set(['prev', 'sha256', 'zzz nowhere']);
 
@@ -93,10 +94,13 @@ function readRows() {
         href: link.href,
         rawHref: link.getAttribute('href'),
         name: link.textContent,
-        linkMarkup: link.children.length + link.getAttributeNames().filter((a) => a !== 'href' && a !== 'class' && a !== 'tabindex').length,
-        size: row.querySelector('.size').textContent,
+        // The page's own parts of a link: the name's two halves and the marks of a search.
+        linkMarkup: [...link.querySelectorAll('*')].filter((e) => !(e.matches('a > span.start, a > span.end, a > span > mark') && e.getAttributeNames().every((a) => a === 'class'))).length +
+          link.getAttributeNames().filter((a) => !['href', 'class', 'tabindex', 'title'].includes(a)).length,
+        size: row.querySelector('.size').dataset.bytes,
+        sizeText: row.querySelector('.size').textContent,
         folder: row.querySelector('.folder').textContent,
-        preview: [...row.querySelector('.preview').childNodes].map((n) => (n.nodeName === 'SPAN' && n.children.length === 0 ? n.textContent : `<${n.nodeName}>`)),
+        preview: [...row.querySelector('.preview').childNodes].map((n) => (n.nodeName === 'SPAN' && [...n.children].every((c) => c.nodeName === 'MARK' && c.children.length === 0) ? n.textContent : `<${n.nodeName}>`)),
         selected: row.classList.contains('selected'),
       });
     }
@@ -115,18 +119,6 @@ function readRows() {
   };
 }
 
-function setSearch(text) {
-  const search = document.getElementById('search');
-  search.value = text;
-  search.dispatchEvent(new Event('input'));
-}
-
-function setSort(value) {
-  const sort = document.getElementById('sort');
-  sort.value = value;
-  sort.dispatchEvent(new Event('change'));
-}
-
 // ---------------------------------------------------------------------------------------
 
 // The classic page's items as the searchable page must show them.
@@ -136,11 +128,15 @@ function classicEntries(classic, localeCase, rootBytes) {
     const relative = target.subarray(rootBytes.length);
     let folder = `/${readPath(relative.subarray(0, relative.lastIndexOf(0x2f) + 1), localeCase.charset)}`;
     if (localeCase.charset !== 'UTF-8') folder = folder.replace(/[\u0080-\u009f]/g, asHtmlReads);
+    const stat = fs.statSync(target, { throwIfNoEntry: false });
     return {
       href: item.href,
       rawHref: item.rawHref,
       name: item.shown.slice(1, -1),
-      size: / -- size = (-?\d+)Byte\n/.exec(item.after)?.[1] ?? null,
+      // The classic page's printed size is the low 32 bits; the data has the whole size,
+      // and no size for a folder.
+      printed: / -- size = (-?\d+)Byte\n/.exec(item.after)?.[1] ?? null,
+      size: stat === undefined || stat.isDirectory() ? '' : String(stat.size),
       folder,
       // "\n" line "\0" line "\0" ... "\n" as the classic test reads a preview
       preview: item.preview === null ? [] : item.preview.slice(1, -1).split('\0').slice(0, -1),
@@ -157,7 +153,9 @@ function compareRows(rows, expected, label) {
     check(row.rawHref === want.rawHref && row.href === want.href, `${what} links to ${JSON.stringify(row.rawHref)}, not ${JSON.stringify(want.rawHref)}`);
     check(row.name === want.name, `${what} shows the name ${JSON.stringify(row.name)}`);
     check(row.linkMarkup === 0, `${what}: its link has markup`);
-    check(row.size === `${want.size} Byte`, `${what} shows the size ${JSON.stringify(row.size)}, not ${want.size}`);
+    check(row.size === want.size, `${what} has the size ${JSON.stringify(row.size)}, not ${want.size}`);
+    check(want.size === '' || Number(want.printed) === (Number(want.size) | 0), `${what}: the classic page printed ${want.printed} for ${want.size} bytes`);
+    check(want.size === '' ? row.sizeText === 'size unknown' : /\d/.test(row.sizeText), `${what} shows the size as ${JSON.stringify(row.sizeText)}`);
     check(row.folder === want.folder, `${what} shows the folder ${JSON.stringify(row.folder)}, not ${JSON.stringify(want.folder)}`);
     check(JSON.stringify(row.preview) === JSON.stringify(want.preview), `${what} previews ${JSON.stringify(row.preview)}, not ${JSON.stringify(want.preview)}`);
   }
@@ -172,6 +170,7 @@ async function main() {
   const [cli, localeName] = process.argv.slice(2);
   const localeCase = LOCALES[localeName];
   if (!cli || !localeCase) fail(`usage: node searchable_page_test.mjs BRENFOLD_CLI ${Object.keys(LOCALES).join('|')}`);
+  fold = loadFold();
   const chromium = findChromium();
   if (!chromium) skip('no chromium on PATH (./test.sh installs Debian\'s chromium package)');
 
@@ -195,12 +194,7 @@ async function main() {
     check(emptyRun.status === 1 && emptyRun.stderr === 'brenfold-cli: TEXT File not Found.\n', `an empty tree: exit ${emptyRun.status}, ${JSON.stringify(emptyRun.stderr)}`);
     check(!fs.existsSync(path.join(empty, 'mstext.htm')), 'an empty tree got a page');
 
-    let browser;
-    try {
-      browser = await Browser.launch(chromium, { args: ['--window-size=1000,800'] });
-    } catch (error) {
-      skip(`chromium (${chromium}) cannot start: ${error.message}`);
-    }
+    const browser = await launchOrSkip(chromium, ['--window-size=1000,800']);
     try {
       const tab = await browser.newPage();
       await tab.send('Page.bringToFront');
@@ -214,7 +208,7 @@ async function main() {
         await tab.settle();
         await tab.evaluate(() => new Promise((resolve) => {
           const wait = () => {
-            if (document.documentElement.dataset.searchable === 'ready' || !document.getElementById('entries')) resolve();
+            if (document.documentElement.dataset.searchable === 'ready' || !document.getElementById('folders')) resolve();
             else setTimeout(wait, 10);
           };
           wait();
@@ -240,7 +234,7 @@ async function main() {
       check(page.styled === 'absolute', `the page's style does not apply (${page.styled})`);
       check(page.active === 'search', `the focus is on ${page.active}, not the search box`);
       check(page.count === `${expected.length} files`, `the count says ${JSON.stringify(page.count)}`);
-      const allowed = new Set(['html', 'head', 'meta', 'title', 'style', 'body', 'noscript', 'header', 'h1', 'div', 'input', 'output', 'label', 'select', 'option', 'main', 'script', 'a', 'span']);
+      const allowed = new Set(['html', 'head', 'meta', 'title', 'style', 'body', 'noscript', 'header', 'h1', 'div', 'input', 'output', 'label', 'select', 'option', 'main', 'script', 'a', 'span', 'time', 'button', 'mark']);
       const extra = page.tags.filter((tag) => !allowed.has(tag));
       check(extra.length === 0, `elements that names or contents made: ${extra.join(' ')}`);
       check(page.flags.fromName === null, `a script from a file name ran (${page.flags.fromName})`);
@@ -257,7 +251,8 @@ async function main() {
         const words = fold(query).split(/\s+/).filter((w) => w !== '');
         const wanted = expected.filter((entry) => matches(entry, words));
         compareRows(found.rows, wanted, `search ${JSON.stringify(query)}`);
-        check(found.count === `${wanted.length} of ${expected.length} files`, `search ${JSON.stringify(query)}: the count says ${JSON.stringify(found.count)}`);
+        const said = wanted.length === 0 ? `No file matches (of ${expected.length} files)` : `${wanted.length} of ${expected.length} files`;
+        check(found.count === said, `search ${JSON.stringify(query)}: the count says ${JSON.stringify(found.count)}`);
         check((wanted.length === 0) === FINDING_NOTHING.has(query), `search ${JSON.stringify(query)} finds ${wanted.length} entries of the fixture`);
       }
 
@@ -276,15 +271,31 @@ async function main() {
       await tab.evaluate(setSearch, '');
 
       // The sorts, over all entries and over a search's.
-      const byName = (a, b) => (fold(a.name) < fold(b.name) ? -1 : fold(a.name) > fold(b.name) ? 1 : 0);
-      const bySize = (a, b) => Number(a.size) - Number(b.size);
-      for (const [sort, compare] of [['name', byName], ['size', bySize], ['size-down', (a, b) => bySize(b, a)]]) {
+      // By name in the core's collation, numbers as numbers: the browser's collation of the
+      // same locale agrees but where the two tell apart what the other finds equal, so
+      // names are held to it only where it finds them apart.
+      const collator = new Intl.Collator(collationTag(localeCase.locale), { numeric: true, sensitivity: 'accent' });
+      const byName = (a, b) => collator.compare(a.name, b.name);
+      const sizeOf = (entry) => (entry.size === '' ? Infinity : Number(entry.size));
+      const bySize = (a, b) => sizeOf(a) - sizeOf(b) || 0;
+      // Unknown sizes last both ways.
+      const bySizeDown = (a, b) => (a.size === '' || b.size === '' ? bySize(a, b) : bySize(b, a));
+      for (const [sort, compare] of [['name', null], ['size', bySize], ['size-down', bySizeDown]]) {
         for (const query of ['', 'entry']) {
           await tab.evaluate(setSearch, query);
           await tab.evaluate(setSort, sort);
           const sorted = await tab.evaluate(readRows);
           const words = fold(query).split(/\s+/).filter((w) => w !== '');
-          const wanted = expected.filter((entry) => matches(entry, words)).sort(compare); // stable: found order within ties
+          const found = expected.filter((entry) => matches(entry, words));
+          if (compare === null) {
+            check(sorted.rows.length === found.length, `sort ${sort}, search ${JSON.stringify(query)}: ${sorted.rows.length} rows for ${found.length}`);
+            check(JSON.stringify(sorted.rows.map((row) => row.href).sort()) === JSON.stringify(found.map((entry) => entry.href).sort()), `sort ${sort}, search ${JSON.stringify(query)}: other rows`);
+            for (let i = 1; i < sorted.rows.length; ++i) {
+              check(byName(sorted.rows[i - 1], sorted.rows[i]) <= 0, `sort ${sort}, search ${JSON.stringify(query)}: ${JSON.stringify(sorted.rows[i - 1].name)} before ${JSON.stringify(sorted.rows[i].name)}`);
+            }
+            continue;
+          }
+          const wanted = found.sort(compare); // stable: found order within ties
           compareRows(sorted.rows, wanted, `sort ${sort}, search ${JSON.stringify(query)}`);
         }
       }
@@ -351,7 +362,7 @@ async function main() {
       const bare = await tab.evaluate(() => ({
         text: document.body.innerText,
         rows: document.querySelectorAll('.row').length,
-        data: document.getElementById('entries').textContent.length,
+        data: [...document.querySelectorAll('script[type="text/plain"]')].reduce((n, e) => n + e.textContent.length, 0),
       }));
       bare.shown = await tab.evaluate(shown);
       await tab.send('Emulation.setScriptExecutionDisabled', { value: false });

@@ -168,17 +168,22 @@ TEST_F(NamesNotTheirOwn, TheSearchablePageLinksThemAlike) {
   RecordingWindow window("C:\\t", "C:\\out");
   ASSERT_EQ(MakeIndex(core, window, PageForm::kSearchable).result,
             MakeIndexOutcome::Result::kWritten);
-  const std::string opening = "<script type=\"text/plain\" id=\"entries\">\r\n";
-  const std::size_t data = Page().find(opening) + opening.size();
-  EXPECT_EQ(Page().substr(data, Page().find("</script>", data) - data),
-            "3\t4\r\n"
+  const auto element = [this](std::string_view opening) {
+    const std::size_t data = Page().find(opening) + opening.size();
+    return Page().substr(data, Page().find("</script>", data) - data);
+  };
+  EXPECT_EQ(element("<script type=\"text/plain\" id=\"folders\">\r\n"),
+            "3\t4\t8192\r\n"
             "\\\t..\\t\\\r\n"
             "\\sub??\\\t..\\t\\SUB_~OAH\\\r\n"
-            "\\sub??\\\t..\\t\\SUB_~ABC\\\r\n"
-            "0\t7\t\tcafe.txt\tplain\t\r\n"
-            "\t7\tCAF_~CRT.TXT\tcafe.txt\tacute\t\r\n"
-            "1\t7\t__~~~2CT.TXT\t??.txt\tnihon\t\r\n"
-            "2\t2\t\tb.htm\t\r\n");
+            "\\sub??\\\t..\\t\\SUB_~ABC\\\r\n");
+  EXPECT_EQ(element("<script type=\"text/plain\" class=\"entries\">\r\n"),
+            "0\t7\t\t\tcafe.txt\tplain\t\r\n"
+            "\t7\t\tCAF_~CRT.TXT\tcafe.txt\tacute\t\r\n"
+            "1\t7\t\t__~~~2CT.TXT\t??.txt\tnihon\t\r\n"
+            "2\t2\t\t\tb.htm\t\r\n");
+  // Ranks by name: ??.txt, b.htm, then the two cafe.txt in found order.
+  EXPECT_EQ(element("<script type=\"text/plain\" id=\"ranks\">\r\n"), "2 3 0 1\r\n");
 }
 
 }  // namespace

@@ -1,21 +1,22 @@
-// The searchable index page. The entries stand in the data block #entries (its layout is
-// described in searchable_page.h); this script reads them as they are needed, shows only
-// the rows on screen and filters them as one types. Names, folders and previews are data:
-// they reach the page as text (textContent), never as markup.
+// The searchable index page. The entries stand in the data blocks #folders and .entries
+// (their layout is described in searchable_page.h); this script reads them as they are
+// needed, shows only the rows on screen and filters them as one types. Names, folders and
+// previews are data: they reach the page as text (textContent), never as markup. The
+// search's fold (foldText) comes before this script.
 'use strict';
 
 (() => {
-  const ROW_HEIGHT = 52; // px
+  // A row's height follows the reader's font size: measured once the style applies.
+  let rowHeight = 52; // px
   // Browsers cap how tall an element may be; a longer list scrolls in proportion.
   const MAX_SCROLL_HEIGHT = 4000000;
-  const FOLD_STEP = 8192; // entries made searchable at a time, between other work
 
-  const data = document.getElementById('entries').textContent;
   const search = document.getElementById('search');
   const count = document.getElementById('count');
   const sortBox = document.getElementById('sort');
   const list = document.getElementById('list');
   const rows = document.getElementById('rows');
+  const filterButton = document.getElementById('filter');
   // Without the script they stay hidden, since they could do nothing.
   document.getElementById('tools').hidden = false;
   list.hidden = false;
@@ -45,100 +46,160 @@
       code === undefined ? ENTITIES[match] : character(Number(code)));
   }
 
-  // The first line counts the folders and the entries; a line a folder follows.
-  let position = data.charCodeAt(0) === 10 ? 1 : 0;
-  function nextLine() {
-    const end = data.indexOf('\n', position);
-    const line = data.slice(position, end < 0 ? data.length : end);
-    position = end < 0 ? data.length : end + 1;
-    return line;
-  }
-  const [folderCount, entryCount] = nextLine().split('\t').map(Number);
+  // The first line counts the folders and the entries and tells how many entries a block
+  // holds; a line a folder follows.
+  const folderData = document.getElementById('folders').textContent;
+  const folderLines = folderData.split('\n').filter((line) => line !== '');
+  const [folderCount, entryCount, perBlock] = folderLines[0].split('\t').map(Number);
   const folderNames = [];
   const folderAddresses = [];
-  for (let i = 0; i < folderCount; ++i) {
-    const [shown, address] = nextLine().split('\t');
+  for (let i = 1; i <= folderCount; ++i) {
+    const [shown, address] = folderLines[i].split('\t');
     folderNames.push(decode(shown));
     folderAddresses.push(decode(address));
   }
+  const blockElements = document.getElementsByClassName('entries');
+  const blockCount = Math.ceil(entryCount / perBlock);
 
-  // Where each entry's line begins, found as far as needed: the first rows show before
-  // the rest of the data has been looked at.
-  const starts = new Uint32Array(entryCount + 1);
-  const folderOf = new Uint32Array(entryCount);
-  let found = 0;
-  starts[0] = position;
-  function findEntries(upTo) {
-    const end = Math.min(upTo, entryCount);
-    let at = starts[found];
-    let folder = found > 0 ? folderOf[found - 1] : 0;
-    while (found < end) {
-      const tab = data.indexOf('\t', at);
-      if (tab > at) folder = Number(data.slice(at, tab));
-      folderOf[found] = folder;
-      at = data.indexOf('\n', tab) + 1;
-      starts[++found] = at;
+  // A block's text, read once. One too long for the browser to hold as a string is lost:
+  // its entries say so, and so does the count.
+  const blockTexts = new Array(blockCount);
+  let lostEntries = 0;
+  function blockText(block) {
+    if (blockTexts[block] === undefined) {
+      try {
+        blockTexts[block] = blockElements[block].textContent;
+      } catch {
+        blockTexts[block] = null;
+        lostEntries += Math.min(perBlock, entryCount - block * perBlock);
+      }
     }
+    return blockTexts[block];
   }
 
-  // One entry's fields: folder number, size, link address, name and preview lines.
+  // Each entry's line in its block and its numbers, a block at a time as needed: the first
+  // rows show before the rest of the data has been looked at.
+  const starts = new Uint32Array(entryCount);
+  const folderOf = new Uint32Array(entryCount);
+  const sizes = new Float64Array(entryCount); // NaN: unknown
+  const times = new Float64Array(entryCount); // seconds since 1970 UTC; NaN: unknown
+  const indexed = new Uint8Array(blockCount);
+  let blocksIndexed = 0;
+  const number = (text) => (text === '' ? NaN : parseInt(text, 36));
+  function indexBlock(block) {
+    if (indexed[block]) return;
+    indexed[block] = 1;
+    ++blocksIndexed;
+    const first = block * perBlock;
+    const end = Math.min(first + perBlock, entryCount);
+    const text = blockText(block);
+    if (text === null) {
+      sizes.fill(NaN, first, end);
+      times.fill(NaN, first, end);
+      return;
+    }
+    let at = text.charCodeAt(0) === 10 ? 1 : 0;
+    let folder = 0;
+    for (let i = first; i < end; ++i) {
+      starts[i] = at;
+      let tab = text.indexOf('\t', at);
+      if (tab > at) folder = Number(text.slice(at, tab));
+      folderOf[i] = folder;
+      const sizeEnd = text.indexOf('\t', tab + 1);
+      sizes[i] = number(text.slice(tab + 1, sizeEnd));
+      const timeEnd = text.indexOf('\t', sizeEnd + 1);
+      times[i] = number(text.slice(sizeEnd + 1, timeEnd));
+      at = text.indexOf('\n', timeEnd) + 1;
+    }
+  }
+  const blockOf = (index) => Math.floor(index / perBlock);
+  function indexAll() {
+    for (let block = 0; block < blockCount; ++block) indexBlock(block);
+  }
+
+  // One entry's fields: folder number, size, time, link address, name and preview lines.
   function entry(index) {
-    findEntries(index + 1);
-    const fields = data.slice(starts[index], starts[index + 1] - 1).split('\t');
-    const name = decode(fields[3]);
+    const block = blockOf(index);
+    indexBlock(block);
+    const text = blockText(block);
+    if (text === null) {
+      return { folder: 0, size: NaN, time: NaN, address: null, name: '', preview: [], lost: true };
+    }
+    const end = text.indexOf('\n', starts[index]);
+    const fields = text.slice(starts[index], end < 0 ? text.length : end).replace(/\r$/, '').split('\t');
+    const name = decode(fields[4]);
     return {
       folder: folderOf[index],
-      size: fields[1],
-      address: folderAddresses[folderOf[index]] + (fields[2] === '' ? name : decode(fields[2])),
+      size: sizes[index],
+      time: times[index],
+      address: folderAddresses[folderOf[index]] + (fields[3] === '' ? name : decode(fields[3])),
       name,
-      preview: fields.slice(4, -1).map(decode),
+      preview: fields.slice(5, -1).map(decode),
+      lost: false,
     };
   }
 
   // --- Searching ------------------------------------------------------------------------
 
-  // Letter case and accents do not count: text is lower-cased, decomposed, and its
-  // combining marks left out.
-  const MARKS = /\p{M}+/gu;
-  const ASCII = /^[\x00-\x7f]*$/;
-  function fold(text) {
-    const lower = text.toLowerCase();
-    return ASCII.test(lower) ? lower : lower.normalize('NFD').replace(MARKS, '');
-  }
+  // The search's fold (foldText): case, width, compatibility forms and the accents of
+  // Latin, Greek and Cyrillic letters do not count.
+  const fold = foldText;
   // Data folded as it stands, its tabs and line ends kept: a control character, which
-  // nobody types, becomes a space.
+  // nobody types, becomes a space; a NUL, which shows as nothing, is nothing.
   function foldData(text) {
     return fold(text.replace(REFERENCE, (match, code) => {
       if (code === undefined) return ENTITIES[match];
       const number = Number(code);
+      if (number === 0) return '';
       return number < 0x20 || number === 0x7f ? ' ' : character(number);
     }));
   }
 
-  // The searchable text in parts of FOLD_STEP entries: each the folded names and
-  // previews of its entries, a line an entry, and where each line begins in it.
+  // The searchable text a block at a time: each the folded names and previews of its
+  // entries, a line an entry, and where each line begins in it.
   const parts = [];
   let foldedFolders = null;
-  function foldPart() {
-    if (foldedFolders === null) foldedFolders = folderNames.map(fold);
-    const first = parts.length * FOLD_STEP;
-    const end = Math.min(first + FOLD_STEP, entryCount);
-    findEntries(end);
-    const folded = foldData(data.slice(starts[first], starts[end]));
-    // Of each line only the name and the preview count: they follow its third tab.
-    const pieces = new Array(end - first);
-    const lineStarts = new Uint32Array(end - first + 1);
-    for (let i = 0, at = 0, length = 0; i < end - first; ++i) {
-      let from = at;
-      for (let tabs = 0; tabs < 3; ++tabs) from = folded.indexOf('\t', from) + 1;
-      at = folded.indexOf('\n', from) + 1;
-      pieces[i] = folded.slice(from, at);
-      length += at - from;
-      lineStarts[i + 1] = length;
+  // The folded folders, a line each in one text, made with the first part.
+  let folderText = null;
+  let folderStarts = null;
+  function foldFolders() {
+    if (foldedFolders !== null) return;
+    foldedFolders = folderNames.map(fold);
+    folderText = `${foldedFolders.join('\n')}\n`;
+    folderStarts = new Uint32Array(folderCount + 1);
+    for (let f = 0, at = 0; f < folderCount; ++f) {
+      at = folderText.indexOf('\n', at) + 1;
+      folderStarts[f + 1] = at;
     }
-    parts.push({ first, text: pieces.join(''), lineStarts });
   }
-  const allFolded = () => parts.length * FOLD_STEP >= entryCount && foldedFolders !== null;
+  function foldPart() {
+    foldFolders();
+    const block = parts.length;
+    const first = block * perBlock;
+    const end = Math.min(first + perBlock, entryCount);
+    indexBlock(block);
+    const text = blockText(block);
+    // Of each line only the name and the preview count: they follow its fourth tab.
+    const pieces = new Array(end - first);
+    for (let i = first; i < end; ++i) {
+      if (text === null) {
+        pieces[i - first] = '\n';
+        continue;
+      }
+      let from = starts[i];
+      for (let tabs = 0; tabs < 4; ++tabs) from = text.indexOf('\t', from) + 1;
+      pieces[i - first] = text.slice(from, text.indexOf('\n', from) + 1 || text.length) ;
+    }
+    let folded = foldData(pieces.join(''));
+    if (!folded.endsWith('\n')) folded += '\n';
+    const lineStarts = new Uint32Array(end - first + 1);
+    for (let i = 0, at = 0; i < end - first; ++i) {
+      at = folded.indexOf('\n', at) + 1;
+      lineStarts[i + 1] = at;
+    }
+    parts.push({ first, text: folded, lineStarts });
+  }
+  const allFolded = () => parts.length >= blockCount && foldedFolders !== null;
 
   // One mark an entry, reused from search to search.
   let marks = null;
@@ -162,8 +223,8 @@
   // search's text.
   function scan(word, inFolder) {
     const marked = clearedMarks();
-    if (inFolder.includes(true)) {
-      const searched = Math.min(parts.length * FOLD_STEP, entryCount);
+    if (inFolder.includes(1)) {
+      const searched = Math.min(parts.length * perBlock, entryCount);
       for (let i = 0; i < searched; ++i) if (inFolder[folderOf[i]]) marked[i] = 1;
     }
     for (const { first, text, lineStarts } of parts) {
@@ -176,21 +237,53 @@
     return marked;
   }
 
-  // Whether one entry's name, folder or preview holds the word.
-  function holds(index, word, inFolder) {
-    if (inFolder[folderOf[index]]) return true;
-    const part = parts[Math.floor(index / FOLD_STEP)];
-    const line = index - part.first;
-    return part.text.slice(part.lineStarts[line], part.lineStarts[line + 1]).includes(word);
+  // Those of `candidates` (in found order) whose name, folder or preview holds the word.
+  // The text is searched from candidate to candidate, never twice: where the word's next
+  // place lies past a candidate's line, that line does not hold it.
+  function narrow(candidates, word, inFolder) {
+    const kept = new Uint32Array(candidates.length);
+    let n = 0;
+    let part = null;
+    let next = -1; // the word's first place at or after the last line looked at
+    for (const index of candidates) {
+      if (inFolder[folderOf[index]]) {
+        kept[n++] = index;
+        continue;
+      }
+      if (part === null || index < part.first || index - part.first >= part.lineStarts.length - 1) {
+        part = parts[blockOf(index)];
+        next = -1;
+      }
+      const line = index - part.first;
+      const start = part.lineStarts[line];
+      if (next < start) {
+        next = part.text.indexOf(word, start);
+        if (next < 0) next = Infinity;
+      }
+      if (next < part.lineStarts[line + 1]) kept[n++] = index;
+    }
+    return kept.subarray(0, n);
+  }
+
+  // Which folders' paths hold the word (1 each): one pass over them all, a line a folder.
+  function foldersHolding(word) {
+    const holding = new Uint8Array(folderCount);
+    let line = 0;
+    for (let at = folderText.indexOf(word); at >= 0; at = folderText.indexOf(word, folderStarts[line + 1])) {
+      while (folderStarts[line + 1] <= at) ++line;
+      holding[line] = 1;
+    }
+    return holding;
   }
 
   // The last search, which a longer one narrows down.
   let last = null;
   // The entries, in found order, whose name, folder or preview holds every word, of those
-  // made searchable so far (all of them once allFolded()). The longest word goes first; a
-  // few candidates are looked at one by one, many through a pass over the text.
+  // made searchable so far (all of them once allFolded()). The longest word goes first
+  // through a pass over the text; the others, and a longer search's, only narrow down the
+  // entries found.
   function matching(searchWords) {
-    if (foldedFolders === null) foldedFolders = folderNames.map(fold);
+    foldFolders();
     const words = [...searchWords].sort((a, b) => b.length - a.length);
     let candidates = null;
     let checked = [];
@@ -201,12 +294,8 @@
     }
     for (const word of words) {
       if (checked.includes(word)) continue;
-      const inFolder = foldedFolders.map((folder) => folder.includes(word));
-      if (candidates !== null && candidates.length <= entryCount / 6) {
-        candidates = candidates.filter((index) => holds(index, word, inFolder));
-      } else {
-        candidates = markedEntries(scan(word, inFolder), candidates);
-      }
+      const inFolder = foldersHolding(word);
+      candidates = candidates === null ? markedEntries(scan(word, inFolder)) : narrow(candidates, word, inFolder);
     }
     last = { words, parts: parts.length, matches: candidates };
     return candidates;
@@ -214,24 +303,72 @@
 
   // --- Sorting --------------------------------------------------------------------------
 
+  // Stable orders by a number an entry, unknown numbers last: a radix sort of the known
+  // ones, 16 bits a pass, as found within ties. `bias` makes the numbers no less than 0.
+  function orderBy(values, descending, bias) {
+    indexAll();
+    const known = [];
+    const unknown = [];
+    for (let i = 0; i < entryCount; ++i) (Number.isNaN(values[i]) ? unknown : known).push(i);
+    let from = Uint32Array.from(known);
+    let to = new Uint32Array(from.length);
+    const high = new Uint32Array(entryCount);
+    const low = new Uint32Array(entryCount);
+    for (const i of from) {
+      const value = values[i] + bias;
+      const upper = Math.floor(value / 4294967296);
+      high[i] = descending ? 0x1fffff - upper : upper;
+      low[i] = descending ? 0xffffffff - (value - upper * 4294967296) : value - upper * 4294967296;
+    }
+    const buckets = new Uint32Array(65537);
+    for (const [words, shift] of [[low, 0], [low, 16], [high, 0], [high, 16]]) {
+      buckets.fill(0);
+      for (const i of from) ++buckets[((words[i] >>> shift) & 0xffff) + 1];
+      // A pass whose digits are all alike changes nothing.
+      if (buckets.some((n) => n === from.length)) continue;
+      for (let d = 1; d <= 65536; ++d) buckets[d] += buckets[d - 1];
+      for (const i of from) to[buckets[(words[i] >>> shift) & 0xffff]++] = i;
+      [from, to] = [to, from];
+    }
+    const order = new Uint32Array(entryCount);
+    order.set(from);
+    order.set(unknown, from.length);
+    return order;
+  }
+
   const orders = new Map();
   function order(key) {
     if (orders.has(key)) return orders.get(key);
-    const indices = new Uint32Array(entryCount);
-    for (let i = 0; i < entryCount; ++i) indices[i] = i;
+    let indices;
     if (key === 'name') {
-      const names = new Array(entryCount);
-      for (let i = 0; i < entryCount; ++i) names[i] = fold(entry(i).name);
-      indices.sort((a, b) => (names[a] < names[b] ? -1 : names[a] > names[b] ? 1 : a - b));
-    } else if (key === 'size' || key === 'size-down') {
-      const sizes = new Float64Array(entryCount);
-      findEntries(entryCount);
-      for (let i = 0; i < entryCount; ++i) {
-        const from = data.indexOf('\t', starts[i]) + 1;
-        sizes[i] = Number(data.slice(from, data.indexOf('\t', from)));
+      // The core ranked the names (#ranks, base 36, spaces and line ends between them):
+      // each entry's rank is its place.
+      const text = document.getElementById('ranks').textContent;
+      indices = new Uint32Array(entryCount);
+      let entry = 0;
+      let rank = 0;
+      let digits = 0;
+      for (let at = 0; at <= text.length; ++at) {
+        const code = at < text.length ? text.charCodeAt(at) : 32;
+        if (code >= 48 && code <= 57) {
+          rank = rank * 36 + code - 48;
+          ++digits;
+        } else if (code >= 97 && code <= 122) {
+          rank = rank * 36 + code - 87;
+          ++digits;
+        } else if (digits > 0) {
+          if (entry < entryCount) indices[rank] = entry++;
+          rank = 0;
+          digits = 0;
+        }
       }
-      const sign = key === 'size' ? 1 : -1;
-      indices.sort((a, b) => sign * (sizes[a] - sizes[b]) || a - b);
+    } else if (key === 'size' || key === 'size-down') {
+      indices = orderBy(sizes, key === 'size-down', 0);
+    } else if (key === 'date' || key === 'date-down') {
+      indices = orderBy(times, key === 'date-down', 2 ** 40);
+    } else {
+      indices = new Uint32Array(entryCount);
+      for (let i = 0; i < entryCount; ++i) indices[i] = i;
     }
     orders.set(key, indices);
     return indices;
@@ -241,71 +378,213 @@
 
   let shown = null; // the entries shown, in order; null: all, in the chosen order
   let shownCount = entryCount;
+  let shownSearch = ''; // the search box's text that `shown` is for
   let selected = 0;
   let sortKey = 'found';
   const entryAt = (row) => (shown === null ? (sortKey === 'found' ? row : order(sortKey)[row]) : shown[row]);
 
   function showCount() {
     const files = (n) => `${n.toLocaleString()} ${n === 1 ? 'file' : 'files'}`;
-    count.textContent = shown === null ? files(entryCount) : `${shownCount.toLocaleString()} of ${files(entryCount)}`;
+    let text = shown === null ? files(entryCount) : `${shownCount.toLocaleString()} of ${files(entryCount)}`;
+    if (shown !== null && shownCount === 0) text = `No file matches (of ${files(entryCount)})`;
     // A search while the entries are still being made searchable goes on when they are.
-    if (shown !== null && !allFolded()) count.textContent += ', searching\u2026';
+    if (shown !== null && !allFolded()) text += ', searching\u2026';
+    if (lostEntries > 0) {
+      text += `; ${lostEntries.toLocaleString()} ${lostEntries === 1 ? 'entry is' : 'entries are'} too big for this browser to show`;
+    }
+    count.textContent = text;
   }
 
+  // Sizes in units of 1,000 and dates as the reader's locale writes them.
+  const UNITS = ['byte', 'kilobyte', 'megabyte', 'gigabyte', 'terabyte', 'petabyte'];
+  const sizeFormats = UNITS.map((unit) => new Intl.NumberFormat(undefined, {
+    style: 'unit', unit, unitDisplay: unit === 'byte' ? 'long' : 'short', maximumFractionDigits: unit === 'byte' ? 0 : 1,
+  }));
+  const bytesFormat = new Intl.NumberFormat(undefined, { style: 'unit', unit: 'byte', unitDisplay: 'long' });
+  function readableSize(bytes) {
+    let unit = 0;
+    let value = bytes;
+    while (value >= 999.95 && unit < UNITS.length - 1) {
+      value /= 1000;
+      ++unit;
+    }
+    return sizeFormats[unit].format(value);
+  }
+  const dateFormat = new Intl.DateTimeFormat(undefined, { dateStyle: 'medium', timeStyle: 'short' });
+
   const pool = [];
+  // A row of the grid: the name's link (cut in the middle, so that its extension stays in
+  // view), size, date, the folder (a button that narrows the list to it) and the preview.
   function makeRow() {
     const row = document.createElement('div');
     row.className = 'row';
-    row.setAttribute('role', 'option');
+    row.setAttribute('role', 'row');
     row.id = `row-${pool.length}`;
-    row.style.height = `${ROW_HEIGHT}px`;
+    row.style.height = `${rowHeight}px`;
+    const cell = (element, className) => {
+      element.className = className;
+      element.setAttribute('role', 'gridcell');
+      return element;
+    };
     const head = document.createElement('div');
     head.className = 'head';
+    const nameCell = cell(document.createElement('span'), 'name-cell');
     const link = document.createElement('a');
     link.className = 'name';
     link.tabIndex = -1;
-    const size = document.createElement('span');
-    size.className = 'size';
-    const folder = document.createElement('span');
+    const nameStart = document.createElement('span');
+    nameStart.className = 'start';
+    const nameEnd = document.createElement('span');
+    nameEnd.className = 'end';
+    link.append(nameStart, nameEnd);
+    nameCell.append(link);
+    const size = cell(document.createElement('span'), 'size');
+    const dateCell = cell(document.createElement('span'), 'date-cell');
+    const date = document.createElement('time');
+    date.className = 'date';
+    dateCell.append(date);
+    const folderCell = cell(document.createElement('span'), 'folder-cell');
+    const folder = document.createElement('button');
+    folder.type = 'button';
     folder.className = 'folder';
-    const preview = document.createElement('div');
-    preview.className = 'preview';
-    head.append(link, size, folder);
+    folder.tabIndex = -1;
+    folderCell.append(folder);
+    const preview = cell(document.createElement('div'), 'preview');
+    head.append(nameCell, size, dateCell, folderCell);
     row.append(head, preview);
     rows.append(row);
-    return { row, link, size, folder, preview, index: -1 };
+    return { row, link, nameStart, nameEnd, size, date, folder, preview, index: -1 };
+  }
+
+  // The words searched for, marked where they stand in a text: `element` gets the text
+  // as text nodes and <mark> elements holding text, never markup.
+  let markWords = [];
+  const PLAIN = /^[\x01-\x7f]*$/;
+  function rangesOf(text) {
+    if (markWords.length === 0 || text === '') return [];
+    const ranges = [];
+    if (PLAIN.test(text)) {
+      // ASCII folds a character to a character, in place.
+      const folded = text.toLowerCase();
+      for (const word of markWords) {
+        for (let at = folded.indexOf(word); at >= 0; at = folded.indexOf(word, at + 1)) ranges.push([at, at + word.length]);
+      }
+      return mergedRanges(ranges);
+    }
+    // Folded a character at a time, each folded character knowing where it came from.
+    let folded = '';
+    const from = [];
+    const to = [];
+    for (let i = 0; i < text.length;) {
+      const next = i + (text.codePointAt(i) > 0xffff ? 2 : 1);
+      const piece = fold(text.slice(i, next));
+      for (let k = 0; k < piece.length; ++k) {
+        from.push(i);
+        to.push(next);
+      }
+      folded += piece;
+      i = next;
+    }
+    for (const word of markWords) {
+      for (let at = folded.indexOf(word); at >= 0; at = folded.indexOf(word, at + 1)) {
+        ranges.push([from[at], to[at + word.length - 1]]);
+      }
+    }
+    return mergedRanges(ranges);
+  }
+  function mergedRanges(ranges) {
+    ranges.sort((a, b) => a[0] - b[0]);
+    const merged = [];
+    for (const range of ranges) {
+      const lastRange = merged[merged.length - 1];
+      if (lastRange !== undefined && range[0] <= lastRange[1]) lastRange[1] = Math.max(lastRange[1], range[1]);
+      else merged.push([...range]);
+    }
+    return merged;
+  }
+  // Fills `element` with text[begin, end) and its part of the marked ranges.
+  function setMarked(element, text, ranges, begin = 0, end = text.length) {
+    element.textContent = '';
+    let at = begin;
+    for (const [first, last] of ranges) {
+      const a = Math.max(first, begin);
+      const b = Math.min(last, end);
+      if (a >= b) continue;
+      if (a > at) element.append(text.slice(at, a));
+      const mark = document.createElement('mark');
+      mark.textContent = text.slice(a, b);
+      element.append(mark);
+      at = b;
+    }
+    if (at < end) element.append(text.slice(at, end));
+  }
+
+  // Where a name is cut for its end to stay in view: its extension and a few characters.
+  function nameTail(name) {
+    if (name.length <= 24) return name.length;
+    const dot = name.lastIndexOf('.');
+    const tail = Math.max(12, dot > 0 ? name.length - dot + 6 : 12);
+    return Math.max(Math.ceil(name.length / 2), name.length - tail);
   }
 
   function fill(view, index) {
     view.index = index;
     const e = entry(index);
-    view.link.textContent = e.name;
-    view.link.setAttribute('href', e.address);
-    view.size.textContent = `${e.size} Byte`;
-    view.folder.textContent = folderNames[e.folder];
+    if (e.lost) {
+      view.nameStart.textContent = 'This entry is too big for this browser to show';
+      view.nameEnd.textContent = '';
+      view.link.removeAttribute('href');
+    } else {
+      const ranges = rangesOf(e.name);
+      const cut = nameTail(e.name);
+      setMarked(view.nameStart, e.name, ranges, 0, cut);
+      setMarked(view.nameEnd, e.name, ranges, cut);
+      view.link.setAttribute('href', e.address);
+    }
+    view.link.title = e.name;
+    if (Number.isNaN(e.size)) {
+      view.size.textContent = 'size unknown';
+      view.size.removeAttribute('title');
+    } else {
+      view.size.textContent = readableSize(e.size);
+      view.size.title = bytesFormat.format(e.size);
+    }
+    view.size.dataset.bytes = Number.isNaN(e.size) ? '' : String(e.size);
+    if (Number.isNaN(e.time)) {
+      view.date.textContent = 'date unknown';
+      view.date.removeAttribute('datetime');
+    } else {
+      const when = new Date(e.time * 1000);
+      view.date.textContent = dateFormat.format(when);
+      view.date.dateTime = when.toISOString();
+    }
+    const folder = e.lost ? '' : folderNames[e.folder];
+    setMarked(view.folder, folder, rangesOf(folder));
+    view.folder.dataset.folder = String(e.folder);
+    view.folder.setAttribute('aria-label', `Only ${folder}`);
     const lines = view.preview.children;
     while (lines.length > e.preview.length) lines[lines.length - 1].remove();
     while (lines.length < e.preview.length) view.preview.append(document.createElement('span'));
     e.preview.forEach((line, i) => {
-      lines[i].textContent = line;
+      setMarked(lines[i], line, rangesOf(line));
     });
   }
 
   // The list's height is the rows' own up to the cap; beyond it, scrolling maps onto
   // the rows in proportion.
   function scrollHeight() {
-    return Math.min(shownCount * ROW_HEIGHT, MAX_SCROLL_HEIGHT);
+    return Math.min(shownCount * rowHeight, MAX_SCROLL_HEIGHT);
   }
   function rowsTop() {
     const view = list.clientHeight;
-    const full = shownCount * ROW_HEIGHT;
+    const full = shownCount * rowHeight;
     const height = scrollHeight();
     if (full <= height || height <= view) return list.scrollTop;
     return (list.scrollTop * (full - view)) / (height - view);
   }
   function setRowsTop(top) {
     const view = list.clientHeight;
-    const full = shownCount * ROW_HEIGHT;
+    const full = shownCount * rowHeight;
     const height = scrollHeight();
     list.scrollTop = full <= height || height <= view ? top : (top * (height - view)) / (full - view);
   }
@@ -313,10 +592,13 @@
   function render() {
     rows.style.height = `${scrollHeight()}px`;
     const top = rowsTop();
-    const first = Math.floor(top / ROW_HEIGHT);
-    const offset = list.scrollTop + first * ROW_HEIGHT - top;
-    const visible = Math.ceil(list.clientHeight / ROW_HEIGHT) + 1;
+    const first = Math.floor(top / rowHeight);
+    const offset = list.scrollTop + first * rowHeight - top;
+    const visible = Math.ceil(list.clientHeight / rowHeight) + 1;
     while (pool.length < visible) pool.push(makeRow());
+    // Only a row that shows the chosen entry is named as the active one: a row scrolled
+    // away is reused for another entry.
+    let active = null;
     pool.forEach((view, i) => {
       const row = first + i;
       if (i >= visible || row >= shownCount) {
@@ -324,47 +606,107 @@
         return;
       }
       view.row.hidden = false;
-      view.row.style.transform = `translateY(${offset + i * ROW_HEIGHT}px)`;
+      view.row.style.transform = `translateY(${offset + i * rowHeight}px)`;
       const index = entryAt(row);
       if (view.index !== index) fill(view, index);
       const isSelected = row === selected;
       view.row.classList.toggle('selected', isSelected);
       view.row.setAttribute('aria-selected', String(isSelected));
-      // Screen readers follow the chosen row while the focus stays where one types.
-      if (isSelected) {
-        search.setAttribute('aria-activedescendant', view.row.id);
-        list.setAttribute('aria-activedescendant', view.row.id);
-      }
+      if (isSelected) active = view.row.id;
+      // Tab goes on from the list to the chosen row's link and folder.
+      view.link.tabIndex = isSelected ? 0 : -1;
+      view.folder.tabIndex = isSelected ? 0 : -1;
       view.row.dataset.row = String(row);
+      view.row.setAttribute('aria-rowindex', String(row + 1));
     });
+    list.setAttribute('aria-rowcount', String(shownCount));
+    // Screen readers follow the chosen row while the focus stays where one types.
+    for (const element of [search, list]) {
+      if (active === null) element.removeAttribute('aria-activedescendant');
+      else element.setAttribute('aria-activedescendant', active);
+    }
   }
 
   function select(row) {
     if (shownCount === 0) return;
     selected = Math.max(0, Math.min(shownCount - 1, row));
     const top = rowsTop();
-    const rowTop = selected * ROW_HEIGHT;
+    const rowTop = selected * rowHeight;
     if (rowTop < top) setRowsTop(rowTop);
-    else if (rowTop + ROW_HEIGHT > top + list.clientHeight) setRowsTop(rowTop + ROW_HEIGHT - list.clientHeight);
+    else if (rowTop + rowHeight > top + list.clientHeight) setRowsTop(rowTop + rowHeight - list.clientHeight);
     render();
   }
 
-  function open(row) {
+  // Opens the row's file here, or in a new tab.
+  function open(row, newTab = false) {
     if (row < 0 || row >= shownCount) return;
-    window.location.href = entry(entryAt(row)).address;
+    const { address } = entry(entryAt(row));
+    if (address === null) return;
+    if (newTab) window.open(address, '_blank', 'noopener');
+    else window.location.href = address;
   }
 
+  // The chosen row's link, where it shows.
+  const selectedView = () => pool.find((view) => !view.row.hidden && Number(view.row.dataset.row) === selected);
+
   // --- Filtering ------------------------------------------------------------------------
+
+  // The folder chosen from a row (its number), which narrows the list to it and the folders
+  // in it; null: none.
+  let folderFilter = null;
+  let slashedFolders = null; // folded, with "/" for any separator
+  function folderMask(prefixes) {
+    if (folderFilter === null && prefixes.length === 0) return null;
+    if (slashedFolders === null) slashedFolders = folderNames.map((name) => fold(name).replace(/\\/g, '/'));
+    const chosen = folderFilter === null ? null : folderNames[folderFilter];
+    return Uint8Array.from(folderNames, (name, f) => (chosen === null || name.startsWith(chosen)) &&
+      prefixes.every((prefix) => slashedFolders[f].startsWith(prefix)));
+  }
+  function showFilter() {
+    filterButton.hidden = folderFilter === null;
+    if (folderFilter === null) return;
+    const mask = folderMask([]);
+    indexAll();
+    let n = 0;
+    for (let i = 0; i < entryCount; ++i) n += mask[folderOf[i]];
+    const name = folderNames[folderFilter];
+    filterButton.textContent = `${name} (${n.toLocaleString()}) \u2715`;
+    filterButton.setAttribute('aria-label', `In ${name}, ${n.toLocaleString()} files: remove this filter`);
+  }
+  function chooseFolder(folder) {
+    folderFilter = folder;
+    update();
+    keepState();
+  }
+  filterButton.addEventListener('click', () => {
+    chooseFolder(null);
+    search.focus();
+  });
 
   // Shows the entries that the search box's words find, from the first row on, or from
   // the same place when `keepPlace` (the same search over more entries).
   function update(keepPlace = false) {
-    const words = fold(search.value).split(/\s+/).filter((word) => word !== '');
-    if (words.length === 0) {
+    shownSearch = search.value;
+    const allWords = fold(search.value).split(/\s+/).filter((word) => word !== '');
+    // A word that begins with "/" narrows to the folders whose path begins so.
+    const prefixes = allWords.filter((word) => word.startsWith('/'));
+    const words = allWords.filter((word) => !word.startsWith('/'));
+    markWords = words;
+    const inFolders = folderMask(prefixes);
+    showFilter();
+    if (words.length === 0 && inFolders === null) {
       shown = null;
       shownCount = entryCount;
     } else {
-      const matches = matching(words);
+      let matches;
+      if (words.length > 0) {
+        matches = matching(words);
+      } else {
+        indexAll();
+        matches = new Uint32Array(entryCount);
+        for (let i = 0; i < entryCount; ++i) matches[i] = i;
+      }
+      if (inFolders !== null) matches = matches.filter((index) => inFolders[folderOf[index]]);
       if (sortKey === 'found') {
         shown = matches;
       } else {
@@ -389,20 +731,59 @@
   // --- Keys and pointer -----------------------------------------------------------------
 
   function moveKey(event) {
-    const page = Math.max(1, Math.floor(list.clientHeight / ROW_HEIGHT) - 1);
+    const page = Math.max(1, Math.floor(list.clientHeight / rowHeight) - 1);
     switch (event.key) {
       case 'ArrowDown': select(selected + 1); break;
       case 'ArrowUp': select(selected - 1); break;
       case 'PageDown': select(selected + page); break;
       case 'PageUp': select(selected - page); break;
-      case 'Enter': open(selected); break;
-      default: return false;
+      case 'Enter': open(selected, event.ctrlKey || event.metaKey); break;
+      case 'ContextMenu': {
+        // The browser's own menu, for the chosen row's link: it goes to the focused element.
+        selectedView()?.link.focus();
+        return true;
+      }
+      default:
+        if (event.key === 'F10' && event.shiftKey) {
+          selectedView()?.link.focus();
+          return true;
+        }
+        return false;
     }
     event.preventDefault();
     return true;
   }
 
-  search.addEventListener('input', () => update());
+  // The search and the sort stand in the address (#q=WORDS&sort=KEY), so that a link, a
+  // reload or Back opens the same view.
+  const SORTS = new Set([...sortBox.options].map((option) => option.value));
+  function keepState() {
+    const state = new URLSearchParams();
+    if (search.value !== '') state.set('q', search.value);
+    if (sortKey !== 'found') state.set('sort', sortKey);
+    if (folderFilter !== null) state.set('in', folderNames[folderFilter]);
+    const hash = state.toString().replace(/\+/g, '%20');
+    const address = `${location.pathname}${location.search}${hash === '' ? '' : `#${hash}`}`;
+    if (`${location.pathname}${location.search}${location.hash}` !== address) history.replaceState(null, '', address);
+  }
+  // The view the address asks for, else what the browser kept in the controls.
+  function takeState() {
+    const state = new URLSearchParams(location.hash.slice(1));
+    if (location.hash.length > 1) {
+      search.value = state.get('q') ?? '';
+      sortBox.value = SORTS.has(state.get('sort')) ? state.get('sort') : 'found';
+    }
+    const folder = folderNames.indexOf(state.get('in') ?? '');
+    const chosen = folder < 0 ? null : folder;
+    const changed = sortKey !== sortBox.value || search.value !== shownSearch || chosen !== folderFilter;
+    sortKey = sortBox.value;
+    folderFilter = chosen;
+    return changed;
+  }
+  search.addEventListener('input', () => {
+    update();
+    keepState();
+  });
   search.addEventListener('keydown', moveKey);
   list.addEventListener('keydown', (event) => {
     if (moveKey(event)) return;
@@ -419,18 +800,45 @@
   rows.addEventListener('click', (event) => {
     const row = event.target.closest('.row');
     if (row === null) return;
-    if (event.target.closest('a') === null) {
+    const folder = event.target.closest('.folder');
+    if (folder !== null) {
+      chooseFolder(Number(folder.dataset.folder));
+    } else if (event.target.closest('a') === null) {
       select(Number(row.dataset.row));
     }
   });
   sortBox.addEventListener('change', () => {
     sortKey = sortBox.value;
     update();
+    keepState();
   });
+  // The browser may restore the controls after this script has run (on Back), or the
+  // address may change by a link to another view of this page.
+  const retake = () => {
+    if (takeState()) update();
+    keepState();
+  };
+  window.addEventListener('pageshow', retake);
+  window.addEventListener('hashchange', retake);
 
-  sortKey = sortBox.value;
-  showCount();
-  render();
+  // The rows' height from the reader's font size: two lines of text and the padding.
+  {
+    const probe = makeRow();
+    probe.row.style.height = '';
+    probe.nameStart.textContent = 'Ag';
+    probe.preview.append(document.createElement('span'));
+    probe.preview.firstChild.textContent = 'Ag';
+    rowHeight = Math.max(24, Math.ceil(probe.row.getBoundingClientRect().height));
+    probe.row.remove();
+  }
+
+  takeState();
+  if (search.value !== '' || sortKey !== 'found' || folderFilter !== null) update();
+  else {
+    showCount();
+    render();
+  }
+  keepState();
   search.focus();
 
   // The rest of the data is made searchable a part at a time, after the first rows show.
@@ -444,5 +852,4 @@
     setTimeout(foldLater, 0);
   }
   window.addEventListener('load', () => setTimeout(foldLater, 0));
-  if (search.value !== '') update(); // a search the browser kept, on going back
 })();
