@@ -10,6 +10,8 @@ namespace {
 constexpr std::string_view kMagic = "brenfold page record\n";
 // Changes whenever what is written changes.
 constexpr std::uint32_t kVersion = 1;
+// What each kept entry takes at least: its numbers and the lengths of its texts.
+constexpr std::size_t kLeastEntryBytes = 9 * 8;
 
 // Damage, not malice, is what it tells: a word at a time, so that reading the record costs
 // little beside the page.
@@ -110,7 +112,8 @@ bool PageRecord::Load(std::string bytes, std::string* why_not) {
   std::string_view program, options, locale, output;
   std::uint64_t entries = 0, count = 0;
   if (!in.Text(program) || !in.Text(options) || !in.Text(locale) || !in.Text(output) ||
-      !in.Number(entries) || !in.Number(count) || count > entries) {
+      !in.Number(entries) || !in.Number(count) || count > entries || entries > UINT32_MAX ||
+      count > rest.size() / kLeastEntryBytes) {
     return fail("it is damaged");
   }
   if (program != making_.program) {
