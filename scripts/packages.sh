@@ -4,10 +4,15 @@ build_packages=(cmake ninja-build g++ pkg-config libicu-dev libuchardet-dev qt6-
                 fonts-ipafont-gothic)
 # The icon theme's PNGs, drawn from the icon's SVG.
 build_packages+=(librsvg2-bin)
-# The search fold's tables, made from the Unicode Character Database when CMake runs.
+# The search fold's tables, made from the Unicode Character Database when CMake runs;
+# the named character references of the HTML text's reader, generated from Python's table.
 build_packages+=(python3 unicode-data)
 test_packages=(libgtest-dev xvfb xauth locales libxcb1-dev appstream desktop-file-utils
                chromium nodejs clang-format)
+# The exclude patterns' rules checked against git's; the lists read back by Python's parsers.
+test_packages+=(git python3)
+# The references that the HTML and MIME text readers are checked against (Linux tests only).
+test_packages+=(libgumbo-dev libgmime-3.0-dev)
 # Making the Debian package (scripts/make-deb.sh), and checking it in the tests.
 deb_packages=(help2man dpkg-dev file gzip)
 test_packages+=("${deb_packages[@]}" lintian man-db)

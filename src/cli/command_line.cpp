@@ -1,5 +1,8 @@
 #include "cli/command_line.h"
 
+#include <optional>
+#include <string_view>
+
 namespace brenfold::cli {
 
 namespace {
@@ -15,6 +18,35 @@ bool ParseThreads(const std::string& text, unsigned* threads) {
   if (value < 1 || value > 1024) return false;
   *threads = value;
   return true;
+}
+
+// The value of an option that takes one, "--name VALUE" or "--name=VALUE"; false, with the
+// error set, when it is missing.
+bool TakeValue(const std::vector<std::string>& arguments, std::size_t& i, std::string_view name,
+               std::string_view what, std::string* value, std::string* error) {
+  const std::string& argument = arguments[i];
+  if (argument.size() > name.size()) {
+    *value = argument.substr(name.size() + 1);
+    return true;
+  }
+  if (i + 1 == arguments.size()) {
+    error->assign(name).append(" needs ").append(what);
+    return false;
+  }
+  *value = arguments[++i];
+  return true;
+}
+
+bool IsOption(const std::string& argument, std::string_view name) {
+  return argument == name || (argument.size() > name.size() && argument.starts_with(name) &&
+                              argument[name.size()] == '=');
+}
+
+std::optional<ListFormat> ListFormatNamed(std::string_view name) {
+  if (name == "ndjson") return ListFormat::kNdjson;
+  if (name == "csv") return ListFormat::kCsv;
+  if (name == "bulk") return ListFormat::kBulk;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -66,6 +98,34 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       } else {
         command.link_base = argument.substr(std::string_view("--base=").size());
       }
+    } else if (IsOption(argument, "--exclude") || IsOption(argument, "--exclude-from")) {
+      const bool from_file = argument.starts_with("--exclude-from");
+      ExcludeSource source{from_file, {}};
+      if (!TakeValue(arguments, i, from_file ? "--exclude-from" : "--exclude",
+                     from_file ? "a file" : "a pattern", &source.text, &command.error)) {
+        return command;
+      }
+      command.excludes.push_back(std::move(source));
+    } else if (IsOption(argument, "--list")) {
+      std::string format;
+      if (!TakeValue(arguments, i, "--list", "a format and a file", &format, &command.error)) {
+        return command;
+      }
+      const std::optional<ListFormat> named = ListFormatNamed(format);
+      if (!named) {
+        command.error = "not a list format (ndjson, csv or bulk): " + format;
+        return command;
+      }
+      if (i + 1 == arguments.size()) {
+        command.error = "--list needs a file after its format";
+        return command;
+      }
+      command.list_format = *named;
+      command.list_path = arguments[++i];
+      if (*named == ListFormat::kBulk && command.list_path == "-") {
+        command.error = "--list bulk writes files, not standard output";
+        return command;
+      }
     } else {
       command.error = "unknown option: " + argument;
       return command;
@@ -81,6 +141,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   command.text_folder = std::move(folders[0]);
   command.output_folder = std::move(folders[1]);
   return command;
+}
+
+std::string UsageErrorText(std::string_view error) {
+  return "brenfold-cli: " + std::string(error) + "; see brenfold-cli --help\n" + kUsage + "\n";
 }
 
 const Variant& VariantOf(const CommandLine& command) {

@@ -38,6 +38,29 @@ constexpr const char* kHelp =
     "             that mirrors the tree (--base https://example.org/docs gives\n"
     "             https://example.org/docs/sub/a.txt); HREF goes in as given, but for\n"
     "             & < > \", which become entities\n"
+    "  --exclude PATTERN\n"
+    "             leave out what PATTERN matches, written as in a .gitignore and\n"
+    "             relative to TEXT_FOLDER: * and ? within a name, [a-z], ** across\n"
+    "             folders, a trailing / for folders only, a leading / for TEXT_FOLDER's\n"
+    "             own entries, ! to take back in what an earlier pattern left out (the\n"
+    "             last that matches decides). A pattern without / matches a name at any\n"
+    "             depth, folders too; a folder left out is not even listed. Names are\n"
+    "             matched as the page shows them, on Windows with letter case aside.\n"
+    "             May be given more than once\n"
+    "  --exclude-from FILE\n"
+    "             the patterns of FILE (UTF-8), one a line; # starts a comment\n"
+    "  --list FORMAT FILE\n"
+    "             write beside the page every entry as data, in the page's order, to\n"
+    "             FILE (whole or not at all, as the page): ndjson, a JSON object a line;\n"
+    "             csv, with a header row; or bulk, the ndjson documents each after an\n"
+    "             index action with an id of its path's digest, as the bulk APIs of\n"
+    "             OpenSearch and Elasticsearch take them, in files FILE.0001, FILE.0002\n"
+    "             and on of at most 8 MiB each (those of an earlier, longer run beyond\n"
+    "             them are removed). Fields: path (UTF-8, / between names), raw (the\n"
+    "             name's bytes where path is not them, \\xHH escaped), name, folder,\n"
+    "             size, modified (RFC 3339, UTC), preview (its lines, 1024 characters in\n"
+    "             all), truncated, encoding; null where it does not apply. FILE - writes\n"
+    "             ndjson or csv to standard output, and the found files are not printed\n"
     "  --help     show this help\n"
     "  --version  show the version\n"
     "\n"
@@ -63,8 +86,7 @@ int main(int argc, char** argv) {
       std::printf("brenfold-cli %s\n", brenfold::cli::kVersion);
       return brenfold::cli::kExitWritten;
     case CommandLine::Action::kUsageError:
-      std::fprintf(stderr, "brenfold-cli: %s; see brenfold-cli --help\n%s\n", command.error.c_str(),
-                   brenfold::cli::kUsage);
+      std::fputs(brenfold::cli::UsageErrorText(command.error).c_str(), stderr);
       return brenfold::cli::kExitUsage;
     case CommandLine::Action::kMakeIndex: break;
   }
@@ -74,6 +96,12 @@ int main(int argc, char** argv) {
   const platform::NameEncoding names = brenfold::NameEncodingOf(brenfold::cli::VariantOf(command));
   for (std::string* name : {&command.text_folder, &command.output_folder}) {
     *name = platform::NameOfArgument(std::move(*name), names);
+  }
+  for (brenfold::cli::ExcludeSource& source : command.excludes) {
+    if (source.from_file) source.text = platform::NameOfArgument(std::move(source.text), names);
+  }
+  if (command.list_path != "-") {
+    command.list_path = platform::NameOfArgument(std::move(command.list_path), names);
   }
   if (command.link_base) *command.link_base = platform::NameOfArgument(*command.link_base, names);
   const auto file_system = platform::MakeNativeFileSystem(names);

@@ -2,16 +2,34 @@
 
 #include <cerrno>
 #include <exception>
+#include <optional>
 
+#include "cli/exclude_option.h"
+#include "cli/list_files.h"
 #include "cli/terminal_window.h"
 #include "indexing/core_setup.h"
+#include "indexing/entry_list.h"
 #include "indexing/make_index.h"
 #include "indexing/text_rules.h"
 #include "platform/console.h"
+#include "platform/name_case.h"
 
 namespace brenfold::cli {
 
 namespace {
+
+// After the page: the list's files take their names.
+int FinishList(TerminalWindow& window, ListFiles& list_files, bool lines_lost) {
+  std::string failed_path;
+  platform::IoError error;
+  if (list_files.Finish(&failed_path, &error)) return lines_lost ? kExitLinesLost : kExitWritten;
+  if (failed_path != "-") {
+    window.NotWritten(failed_path, error.reason);
+    return kExitOutputError;
+  }
+  window.ShowMessage("cannot write standard output: " + error.reason);
+  return kExitLinesLost;
+}
 
 int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE* out,
         std::FILE* err) {
@@ -27,9 +45,38 @@ int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE
   const CodePage& code_page = context.code_page;
   const CodePage output_code_page = platform::OutputCodePage(code_page);
 
-  const FoundLines found_lines{platform::IsTerminal(out), command.null_ended};
+  std::unique_ptr<ExcludePatterns> exclude;
+  if (!command.excludes.empty()) {
+    std::string error;
+    const PatternNames names{code_page, !variant.convert_text,
+                             platform::NamesIgnoreCase() ? platform::FoldNameCase : nullptr};
+    exclude = ReadExcludePatterns(command.excludes, names, file_system, &error);
+    if (!exclude) {
+      platform::WriteText(err, output_code_page, UsageErrorText(error));
+      return kExitUsage;
+    }
+    core.set_exclude(exclude.get());
+  }
+
+  const bool list_to_out = command.list_format && command.list_path == "-";
+  const FoundLines found_lines{platform::IsTerminal(out), command.null_ended, list_to_out};
   TerminalWindow window(command.text_folder, command.output_folder, variant, code_page,
                         output_code_page, out, err, found_lines, platform::IsTerminal(err));
+  // The list's new files are made before the scan, so that a run that could not keep them
+  // stops at once.
+  std::unique_ptr<ListFiles> list_files;
+  std::optional<EntryList> entry_list;
+  if (command.list_format) {
+    platform::IoError error;
+    list_files = ListFiles::Start(file_system, NameEncodingOf(variant), *command.list_format,
+                                  command.list_path, out, &error);
+    if (!list_files) {
+      window.NotWritten(command.list_path, error.reason);
+      return kExitOutputError;
+    }
+    entry_list.emplace(context, *command.list_format, *list_files);
+    core.set_entry_sink(&*entry_list);
+  }
   const MakeIndexOutcome outcome = MakeIndex(
       context, window, window, command.searchable ? PageForm::kSearchable : PageForm::kClassic);
   window.FinishGaps();
@@ -40,7 +87,9 @@ int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE
   if (lines_lost) window.OutputLost(output_error);
 
   switch (outcome.result) {
-    case MakeIndexOutcome::Result::kWritten: return lines_lost ? kExitLinesLost : kExitWritten;
+    case MakeIndexOutcome::Result::kWritten:
+      if (list_files) return FinishList(window, *list_files, lines_lost);
+      return lines_lost ? kExitLinesLost : kExitWritten;
     case MakeIndexOutcome::Result::kNotFound: return kExitNotFound;
     case MakeIndexOutcome::Result::kOutputError:
       if (!outcome.failed_path.empty()) {

@@ -92,6 +92,7 @@ void TerminalWindow::ClearLiveCount() {
 }
 
 void TerminalWindow::AddFoundFile(std::string_view entry_path) {
+  if (found_lines_.none) return;
   ClearLiveCount();
   // Names go out in the output's character set (NameForOutput). With -0 a name goes out as
   // the file system has it, for xargs -0 to find the file whatever the locale.

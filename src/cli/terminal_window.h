@@ -26,6 +26,8 @@ struct FoundLines {
   bool on_terminal = false;
   // Each line ends with NUL instead of LF and names go out as they are, for xargs -0.
   bool null_ended = false;
+  // None are printed: standard output takes a list instead (--list FORMAT -).
+  bool none = false;
 };
 
 // Bytes of the narrow code page as a terminal shows them: control characters as '?'.

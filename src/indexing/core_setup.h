@@ -50,6 +50,10 @@ class CoreSetUp {
   void set_link_base(std::string address) { context_.link_base = std::move(address); }
   // What names the character set of a preview's text (the platform's detector unless set).
   void set_charset_detector(platform::CharsetDetector detect) { context_.detect_charset = detect; }
+  // What the scan leaves out; the caller keeps it for the core's life.
+  void set_exclude(const ExcludePatterns* exclude) { context_.exclude = exclude; }
+  // What hears of each entry of the page; the caller keeps it for the core's life.
+  void set_entry_sink(PageEntrySink* sink) { context_.entry_sink = sink; }
 
   const IndexingContext& context() const { return context_; }
   operator const IndexingContext&() const { return context_; }

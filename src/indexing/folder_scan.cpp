@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "indexing/exclude_patterns.h"
 #include "indexing/find_text_files.h"
 #include "indexing/folder_scan_node.h"
 #include "indexing/resource_limits.h"
@@ -157,6 +158,8 @@ class FolderScan {
       told = 0;
     };
     const platform::PathRules& rules = context_.path_rules;
+    const ExcludePatterns* const exclude = context_.exclude;
+    std::string matched_name;
     const std::string& path = node.path;
     // Entries are taken as they are read, so that a folder of millions is never held
     // twice.
@@ -165,6 +168,10 @@ class FolderScan {
       const bool is_folder = entry.is_folder;
       const bool is_wanted = IsWantedEntry(rules, entry.name);
       if (!is_folder && !is_wanted) return;
+      if (exclude != nullptr) {
+        matched_name = exclude->MatchedName(entry.name);
+        if (exclude->Excludes(node.matched_path, matched_name, is_folder)) return;
+      }
       node.names += entry.name;
       const auto name_end = static_cast<std::uint32_t>(node.names.size());
       if (!entry.name_is_own && entry.short_name.empty()) {
@@ -187,6 +194,9 @@ class FolderScan {
         auto child = std::make_unique<Node>();
         child->path.reserve(path.size() + reach_name.size() + 1);
         child->path.append(path).append(reach_name) += rules.separator;
+        if (exclude != nullptr) {
+          child->matched_path.append(node.matched_path).append(matched_name) += '/';
+        }
         node.children.push_back(std::move(child));
       }
     };
@@ -356,6 +366,10 @@ class FolderScan {
         if (!listing->entries[i].is_folder) continue;
         auto child = std::make_unique<Node>();
         child->path.append(path_).append(listing->ReachName(i)) += separator;
+        if (context_.exclude != nullptr) {
+          child->matched_path.append(node->matched_path)
+              .append(context_.exclude->MatchedName(listing->Name(i))) += '/';
+        }
         children->push_back(std::move(child));
       }
       {

@@ -54,6 +54,9 @@ struct Node {
   State state = State::kFailed;
   platform::IoError failure;  // why, when it could not be listed
   platform::FolderId id;
+  // Below the text folder, as the exclude patterns match it (ExcludePatterns::Excludes),
+  // where there are patterns.
+  std::string matched_path;
   // When listed: its subfolders and wanted entries in listing order, the wanted ones sorted
   // (positions in `entries`), and a node for each subfolder, in order.
   std::string names;

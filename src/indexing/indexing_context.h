@@ -13,6 +13,9 @@
 
 namespace brenfold {
 
+class ExcludePatterns;
+class PageEntrySink;
+
 struct IndexingContext {
   const Variant& variant;
   platform::FileSystem& file_system;
@@ -35,6 +38,11 @@ struct IndexingContext {
   // a file it reads), so this bounds the files a run holds open. Growing never changes
   // the page; no more than `threads`: no growing.
   unsigned threads_while_disk_waits = 0;
+  // What the scan leaves out (brenfold-cli --exclude): a folder it excludes is never
+  // listed. None: nothing.
+  const ExcludePatterns* exclude = nullptr;
+  // What hears of each entry the page writer makes (brenfold-cli --list); none: nothing.
+  PageEntrySink* entry_sink = nullptr;
 };
 
 // The most threads a step of a run may have at once (see threads_while_disk_waits).

@@ -8,10 +8,12 @@
 
 #include "indexing/classic_page.h"
 #include "indexing/ordered_chunks.h"
+#include "indexing/page_entry_sink.h"
 #include "indexing/page_form.h"
 #include "indexing/page_output.h"
 #include "indexing/page_text.h"
 #include "indexing/searchable_page.h"
+#include "indexing/tapped_probe.h"
 #include "indexing/text_rules.h"
 
 namespace brenfold {
@@ -42,11 +44,17 @@ class FormEntries final : public EntryWriter {
     const std::string_view reach_path = run_.found.ReachPath(index);
     source_path.assign(text_folder_).append(reach_path);
     failure = {};
-    const std::optional<platform::EntryInfo> info = probe.Stat(source_path, &failure);
+    // The list, where there is one, takes the preview from the page's own.
+    PageEntrySink* const sink = run_.context.entry_sink;
+    std::optional<TappedProbe> tapped;
+    if (sink != nullptr) tapped.emplace(probe);
+    platform::EntryProbe& reader = tapped ? *tapped : probe;
+    const std::optional<platform::EntryInfo> info = reader.Stat(source_path, &failure);
     const bool looked_up = info || failure.kind == platform::IoError::Kind::kAbsent;
     // Written all the same when it could not be looked up: it shows as if it were not there.
-    const bool previewed = form_.WriteEntry(
-        page_text, probe, PageEntry{index, path, reach_path, source_path, info}, out, failure);
+    const PageEntry entry{index, path, reach_path, source_path, info};
+    const bool previewed = form_.WriteEntry(page_text, reader, entry, out, failure);
+    if (sink != nullptr) sink->EntryMade(page_text, entry, previewed ? &tapped->copy() : nullptr);
     return looked_up && previewed;
   }
 
@@ -54,6 +62,23 @@ class FormEntries final : public EntryWriter {
   const PageRun& run_;
   const std::string& text_folder_;
   const IndexPageForm& form_;
+};
+
+// The page's progress, which also tells the list how far the page holds the entries.
+class ListedProgress final : public IndexProgress {
+ public:
+  ListedProgress(IndexProgress* progress, PageEntrySink& sink) : progress_(progress), sink_(sink) {}
+  void FolderScanned(std::size_t folders_scanned, std::size_t entries_found) override {
+    if (progress_ != nullptr) progress_->FolderScanned(folders_scanned, entries_found);
+  }
+  void EntryWritten(std::size_t entries_written, std::size_t entries_total) override {
+    sink_.EntriesWritten(entries_written);
+    if (progress_ != nullptr) progress_->EntryWritten(entries_written, entries_total);
+  }
+
+ private:
+  IndexProgress* progress_;
+  PageEntrySink& sink_;
 };
 
 }  // namespace
@@ -76,8 +101,14 @@ bool MakeIndexFile(const IndexingContext& context, const FoundList& found,
   page_form->WriteOpening(page);
   WriteCharsetDeclaration(page, context.code_page);
   page_form->WriteHead(page_text, page);
+  std::optional<ListedProgress> listed;
+  if (context.entry_sink != nullptr) {
+    context.entry_sink->PageStarted(found.size());
+    listed.emplace(progress, *context.entry_sink);
+  }
   WriteInOrderedChunks(context, found.size(), FormEntries(run, text_folder, *page_form), page_text,
-                       *probe, page, progress, gaps);
+                       *probe, page, listed ? &*listed : progress, gaps);
+  if (listed) context.entry_sink->EntriesWritten(found.size());
   page_form->WriteTail(page);
   return page.Finish();
 }

@@ -25,7 +25,9 @@ class ByteReader {
   ByteReader(platform::ReadableFile& file, platform::IoError* error) : file_(file), error_(error) {}
 
   // Chooses how the text is read, from its first block; before anything else is read.
-  FileEncoding::Text Start(const PageText& page_text, platform::CharsetDetector detect) {
+  // `charset`, when given, receives the chosen one's name (FileEncoding::charset).
+  FileEncoding::Text Start(const PageText& page_text, platform::CharsetDetector detect,
+                           std::string* charset) {
     if (!Fill()) return FileEncoding::Text::kCodePage;
     // A regular file gives less than a whole block only at its end.
     const bool whole_file = available_.size() < buffer_.size();
@@ -39,6 +41,7 @@ class ByteReader {
     }
     FileEncoding encoding =
         ChooseFileEncoding(available_, shown, whole_file, page_text.code_page(), detect);
+    if (charset != nullptr) *charset = encoding.charset;
     available_.remove_prefix(encoding.mark_length);
     decoder_ = std::move(encoding.decoder);
     if (decoder_) Decode(available_, false);
@@ -171,12 +174,13 @@ void ReadLine(ByteReader& reader, LineEnd line_end, LineOut& line) {
 }  // namespace
 
 bool AppendPreview(const IndexingContext& context, const PageText& page_text,
-                   platform::ReadableFile& file, PageOutput& out, platform::IoError* error) {
+                   platform::ReadableFile& file, PageOutput& out, platform::IoError* error,
+                   std::string* charset) {
   const std::uint64_t start = out.offset();
   ByteReader reader(file, error);
   // brenfold-legacy takes the bytes as they are.
   const FileEncoding::Text text = context.variant.convert_text
-                                      ? reader.Start(page_text, context.detect_charset)
+                                      ? reader.Start(page_text, context.detect_charset, charset)
                                       : FileEncoding::Text::kCodePage;
   const LineEnd line_end = context.variant.preview_line_end;
   LineOut line(page_text, text, out);
@@ -195,11 +199,11 @@ bool AppendPreview(const IndexingContext& context, const PageText& page_text,
 bool AppendPreviewOf(const IndexingContext& context, const PageText& page_text,
                      platform::EntryProbe& probe, const std::string& path,
                      const std::optional<platform::EntryInfo>& info, PageOutput& out,
-                     platform::IoError* error) {
+                     platform::IoError* error, std::string* charset) {
   if (!info || info->kind != platform::EntryKind::kFile || out.Stopped()) return true;
   std::unique_ptr<platform::ReadableFile> file = probe.OpenKnownRegularFile(path, error);
   if (!file) return false;
-  return AppendPreview(context, page_text, *file, out, error);
+  return AppendPreview(context, page_text, *file, out, error, charset);
 }
 
 std::string GetPreviewText(const IndexingContext& context, const std::string& path) {

@@ -15,18 +15,21 @@ namespace brenfold {
 // Appends the preview of an open file to `out`, a piece at a time, as it is read (a line has
 // no length limit); on a read error takes back what it appended and answers false (`error`
 // tells why). It ends early, keeping what it appended, when `out` stops. brenfold reads the
-// text in the character set that its first block shows (indexing/file_encoding.h).
+// text in the character set that its first block shows (indexing/file_encoding.h), whose
+// name `charset` receives when given (FileEncoding::charset; untouched for brenfold-legacy
+// and an empty file).
 bool AppendPreview(const IndexingContext& context, const PageText& page_text,
                    platform::ReadableFile& file, PageOutput& out,
-                   platform::IoError* error = nullptr);
+                   platform::IoError* error = nullptr, std::string* charset = nullptr);
 
 // Appends the preview of the entry at `path`, which `info` describes, to `out`: one lookup
 // of the entry serves its size and tells whether it can be previewed. False when the file
 // could not be opened or read (`error` tells why); an entry that is no file is none.
+// `charset` as for AppendPreview.
 bool AppendPreviewOf(const IndexingContext& context, const PageText& page_text,
                      platform::EntryProbe& probe, const std::string& path,
                      const std::optional<platform::EntryInfo>& info, PageOutput& out,
-                     platform::IoError* error = nullptr);
+                     platform::IoError* error = nullptr, std::string* charset = nullptr);
 
 // At most four lines of the file's beginning, each followed by "<br>", as page text; empty
 // when nothing is taken and on every failure.

@@ -39,6 +39,11 @@ inline constexpr bool kNamesAreFileSystemBytes = true;
 // pipes as to a console (which is given the characters).
 CodePage OutputCodePage(const CodePage& locale);
 
+// Bytes written to the stream go out as they are, for data that is not lines for people (a
+// list with CR LF of its own): Windows puts it in binary mode, where LF stays LF; on POSIX
+// every stream is so.
+void WriteBytesAsTheyAre(std::FILE* stream);
+
 // The stream is a terminal or console that a person reads.
 bool IsTerminal(std::FILE* stream);
 

@@ -25,6 +25,8 @@ CodePage OutputCodePage(const CodePage& locale) {
   return locale.Clone();
 }
 
+void WriteBytesAsTheyAre(std::FILE* /*stream*/) {}
+
 bool IsTerminal(std::FILE* stream) {
   return ::isatty(::fileno(stream)) != 0;
 }

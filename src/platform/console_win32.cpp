@@ -87,6 +87,11 @@ bool WriteCodePageText(std::FILE* stream, const CodePage& code_page, std::string
   return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
 }
 
+void WriteBytesAsTheyAre(std::FILE* stream) {
+  std::fflush(stream);
+  ::_setmode(::_fileno(stream), _O_BINARY);
+}
+
 bool WriteBlock(std::FILE* stream, const CodePage& code_page, std::string_view bytes) {
   if (ConsoleOf(stream) != nullptr) return WriteCodePageText(stream, code_page, bytes);
   errno = 0;

@@ -428,12 +428,14 @@ TEST_F(BrenfoldCli, HelpAndVersion) {
   const CliRun help = RunCli(dir, dir.path(), {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: brenfold-cli [--legacy] [--searchable] [-0] [--threads N] "
-                           "[--base HREF] TEXT_FOLDER "
-                           "OUTPUT_FOLDER",
+                           "[--base HREF] [--exclude PATTERN]... [--exclude-from FILE]... "
+                           "[--list FORMAT FILE] TEXT_FOLDER OUTPUT_FOLDER",
                            0),
             0u);
-  EXPECT_NE(help.out.find("-0, --null"), std::string::npos);
-  EXPECT_NE(help.out.find("--base HREF"), std::string::npos);
+  for (const char* option :
+       {"-0, --null", "--base HREF", "--exclude PATTERN", "--exclude-from FILE"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
 }
 
 TEST_F(BrenfoldCli, LinksLeadFromTheOutputFolderOrStartWithTheGivenBase) {

@@ -214,6 +214,53 @@ TEST_F(BrenfoldCliExe, NamesGoToFilesAndPipesInUtf8) {
   ::CloseHandle(held);
 }
 
+// Exclude patterns set letter case aside as Windows compares names, beyond ASCII too.
+TEST_F(BrenfoldCliExe, ExcludePatternsSetLetterCaseAside) {
+  MakeFolderWide(dir / "t\\\u00C9t\u00E9");
+  WriteWide(dir / "t\\\u00C9t\u00E9\\z.txt", "");
+  WriteWide(dir / "t\\\u00E9cole.txt", "");
+  using namespace std::string_literals;
+  const CliRun run = RunCli(dir,
+                            L"-0 --exclude SUB/ --exclude \"\u00E9T\u00C9/\" --exclude B.TXT "
+                            L"--exclude \"\u00C9*.TXT\" t out",
+                            Output::kPipe);
+  EXPECT_EQ(run.status, 0u) << run.err;
+  EXPECT_EQ(run.out, "\\A.TXT\0\\\ud55c.htm\0"s);
+  // brenfold-legacy's names, in its code page, the same way.
+  const CliRun legacy = RunCli(dir, L"--legacy --exclude SUB --exclude b.TXT t out");
+  EXPECT_EQ(legacy.status, 0u) << legacy.err;
+  EXPECT_NE(legacy.out.find("\\A.TXT"), std::string::npos) << legacy.out;
+  EXPECT_EQ(legacy.out.find("sub"), std::string::npos) << legacy.out;
+  EXPECT_EQ(legacy.out.find("b.txt"), std::string::npos) << legacy.out;
+}
+
+// The list's paths are UTF-8 with '/' between names, whatever the code page; its bytes go
+// out as they are, to a pipe as to a file; the numbered files of a longer run go.
+TEST_F(BrenfoldCliExe, TheListTakesUtf8PathsWithSlashesAndItsOwnLineEnds) {
+  const CliRun ndjson = RunCli(dir, L"--list ndjson - t out", Output::kPipe);
+  EXPECT_EQ(ndjson.status, 0u) << ndjson.err;
+  EXPECT_EQ(ndjson.out.find("\r"), std::string::npos);
+  for (const std::string field :
+       {"{\"path\":\"sub/x.htm\",\"raw\":null,\"name\":\"x.htm\",\"folder\":\"sub\",\"size\":5,",
+        "{\"path\":\"sub/\u8868.txt\",\"raw\":null,\"name\":\"\u8868.txt\",",
+        "\"preview\":[\"hyo\"],\"truncated\":false,\"encoding\":\"UTF-8\"}\n",
+        "{\"path\":\"\ud55c.htm\","}) {
+    EXPECT_NE(ndjson.out.find(field), std::string::npos) << field << "\n" << ndjson.out;
+  }
+  const CliRun csv = RunCli(dir, L"--list csv - t out", Output::kFile);
+  EXPECT_EQ(csv.status, 0u) << csv.err;
+  EXPECT_TRUE(
+      csv.out.starts_with("path,raw,name,folder,size,modified,preview,truncated,"
+                          "encoding\r\nsub/x.htm,,x.htm,sub,5,"))
+      << csv.out;
+  EXPECT_EQ(csv.out.find("\r\r"), std::string::npos);
+  WriteWide(dir / "list.0002", "old");
+  const CliRun bulk = RunCli(dir, L"--list bulk list t out");
+  EXPECT_EQ(bulk.status, 0u) << bulk.err;
+  EXPECT_TRUE(ReadFile(dir / "list.0001").starts_with("{\"index\":{\"_id\":\""));
+  EXPECT_EQ(::GetFileAttributesW(Utf8ToWide(dir / "list.0002").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 // The help spells the links as Windows pages write them.
 TEST_F(BrenfoldCliExe, TheHelpShowsTheLinksWithBackslashes) {
   const CliRun help = RunCli(dir, L"--help");

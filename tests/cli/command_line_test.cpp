@@ -57,6 +57,32 @@ TEST(CommandLine, BaseTakesTheAddressAsGiven) {
   EXPECT_EQ(ParseCommandLine({"in", "out", "--base"}).action, Action::kUsageError);
 }
 
+// Patterns and files of patterns in the order given; one list, its format and its file.
+TEST(CommandLine, ExcludeAndList) {
+  const CommandLine command =
+      ParseCommandLine({"--exclude", "*.log", "--exclude-from=pats", "in", "--exclude=-x",
+                        "--exclude-from", "-", "--list", "csv", "-", "out"});
+  ASSERT_EQ(command.action, Action::kMakeIndex) << command.error;
+  ASSERT_EQ(command.excludes.size(), 4u);
+  const std::pair<bool, std::string> sources[] = {
+      {false, "*.log"}, {true, "pats"}, {false, "-x"}, {true, "-"}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(command.excludes[i].from_file, sources[i].first);
+    EXPECT_EQ(command.excludes[i].text, sources[i].second);
+  }
+  EXPECT_EQ(command.list_format, ListFormat::kCsv);
+  EXPECT_EQ(command.list_path, "-");
+  EXPECT_EQ(command.text_folder, "in");
+  EXPECT_EQ(command.output_folder, "out");
+  for (const auto& [name, format] :
+       {std::pair{"ndjson", ListFormat::kNdjson}, {"bulk", ListFormat::kBulk}}) {
+    const CommandLine listing = ParseCommandLine({"--list", name, "l", "in", "out"});
+    EXPECT_EQ(listing.list_format, format);
+    EXPECT_EQ(listing.list_path, "l");
+  }
+  EXPECT_FALSE(ParseCommandLine({"in", "out"}).list_format);
+}
+
 // What was wrong, the missing folder by its name.
 TEST(CommandLine, WrongUsage) {
   for (const auto& [arguments, error] :
@@ -66,6 +92,13 @@ TEST(CommandLine, WrongUsage) {
            {{"--legacy", "a"}, "missing OUTPUT_FOLDER"},
            {{"a", "b", "c"}, "too many arguments"},
            {{"--frob", "a", "b"}, "unknown option: --frob"},
+           {{"a", "b", "--exclude"}, "--exclude needs a pattern"},
+           {{"a", "b", "--exclude-from"}, "--exclude-from needs a file"},
+           {{"a", "b", "--list"}, "--list needs a format and a file"},
+           {{"a", "b", "--list", "ndjson"}, "--list needs a file after its format"},
+           {{"--list", "xml", "l", "a", "b"}, "not a list format (ndjson, csv or bulk): xml"},
+           {{"--list", "bulk", "-", "a", "b"}, "--list bulk writes files, not standard output"},
+           {{"--excluded", "a", "b"}, "unknown option: --excluded"},
        }) {
     const CommandLine command = ParseCommandLine(arguments);
     EXPECT_EQ(command.action, Action::kUsageError);

@@ -1,0 +1,78 @@
+// A probe that keeps a copy of the preview the page's form writes through it: the lists take
+// an entry's preview from the page's own, without reading or decoding the file again.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "indexing/page_output.h"
+#include "platform/file_system.h"
+
+namespace brenfold {
+
+// The preview of one entry as page text (PageText's, "<br>" after each line).
+struct PreviewCopy {
+  // More than a list's preview can take (kDataPreviewCharacters of any character, in any
+  // code page, as numeric references).
+  static constexpr std::size_t kKeptBytes = 16 * 1024;
+  std::string text;     // its first kKeptBytes
+  bool cut = false;     // there was more
+  bool opened = false;  // the file was opened for it
+  std::string charset;  // what the text was read in (FileEncoding::charset)
+};
+
+class TappedProbe final : public platform::EntryProbe {
+ public:
+  explicit TappedProbe(platform::EntryProbe& probe) : probe_(probe) {}
+
+  std::optional<platform::EntryInfo> Stat(const std::string& path,
+                                          platform::IoError* error = nullptr) override {
+    return probe_.Stat(path, error);
+  }
+  std::unique_ptr<platform::ReadableFile> OpenKnownRegularFile(
+      const std::string& path, platform::IoError* error = nullptr) override {
+    copy_.opened = true;
+    return probe_.OpenKnownRegularFile(path, error);
+  }
+
+  PreviewCopy& copy() { return copy_; }
+
+ private:
+  platform::EntryProbe& probe_;
+  PreviewCopy copy_;
+};
+
+// Page output that also copies what is appended to it into `copy`, as it is spilled; taking
+// text back takes the copy back too (a preview takes back all it wrote, or nothing).
+class CopiedOutput final : public PageOutput {
+ public:
+  CopiedOutput(PageOutput& out, PreviewCopy& copy)
+      : out_(out), copy_(copy), mark_(out.text().size()) {}
+  ~CopiedOutput() override { Copy(); }
+
+  std::string& text() override { return out_.text(); }
+  void Spill() override {
+    Copy();
+    out_.Spill();
+    mark_ = out_.text().size();
+  }
+  std::uint64_t offset() const override { return out_.offset(); }
+  void TakeBackTo(std::uint64_t offset) override {
+    out_.TakeBackTo(offset);
+    copy_.text.clear();
+    copy_.cut = false;
+    mark_ = out_.text().size();
+  }
+  bool Stopped() const override { return out_.Stopped(); }
+
+ private:
+  void Copy();
+
+  PageOutput& out_;
+  PreviewCopy& copy_;
+  std::size_t mark_;  // where the text not yet copied begins
+};
+
+}  // namespace brenfold
