@@ -36,5 +36,11 @@ extern const Range kMarks[];
 extern const std::size_t kMarksCount;
 extern const Composition kCompositions[];
 extern const std::size_t kCompositionCount;
+// What words are made of: letters, marks and numbers.
+extern const Range kWordCodes[];
+extern const std::size_t kWordCodesCount;
+// Han, kana and Hangul, whose words are pairs of characters.
+extern const Range kPairCodes[];
+extern const std::size_t kPairCodesCount;
 
 }  // namespace brenfold::fold_tables
