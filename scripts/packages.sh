@@ -25,4 +25,4 @@ windows_packages+=(xvfb fonts-ipafont-gothic)
 windows_package_packages=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix nsis python3 unicode-data)
 windows_packages+=(nsis unzip)
 # The benchmark under bench/ (not part of the tests).
-bench_packages=(hyperfine tree time python3)
+bench_packages=(hyperfine tree time python3 fd-find)

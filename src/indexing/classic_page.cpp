@@ -46,8 +46,8 @@ class ClassicPage final : public IndexPageForm {
   void WriteHead(const PageText&, PageOutput& page) const override { page.WriteLines(kHeadLines); }
 
   // Its link and size, and for a .TXT entry the preview block.
-  bool WriteEntry(const PageText& page_text, platform::EntryProbe& probe, const PageEntry& entry,
-                  PageOutput& out, platform::IoError& failure) const override {
+  bool WriteEntry(const PageText& page_text, const PageEntry& entry, PageOutput& out,
+                  platform::IoError& failure) const override {
     out.WriteLine("<li>");
     std::string& line = out.text();
     line += "<a href=\"";
@@ -61,7 +61,7 @@ class ClassicPage final : public IndexPageForm {
     bool read = true;
     if (HasTextExtension(run_.context.path_rules, entry.path)) {
       out.WriteLine("<p class=\"prev\">");
-      read = AppendEntryPreview(run_.context, page_text, probe, entry, out, failure);
+      read = AppendEntryPreview(run_.context, page_text, entry, out, failure);
       out.EndLine();
       out.WriteLine("</p>");
     }

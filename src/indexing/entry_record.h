@@ -10,7 +10,7 @@
 #include "indexing/indexing_context.h"
 #include "indexing/page_form.h"
 #include "indexing/page_text.h"
-#include "indexing/tapped_probe.h"
+#include "indexing/preview_copy.h"
 
 namespace brenfold {
 

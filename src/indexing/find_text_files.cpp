@@ -16,8 +16,8 @@ std::string_view ShownFolderPath(const platform::PathRules& rules, std::string_v
 void FindTextFiles(const IndexingContext& context, const std::string& folder_path,
                    const std::string& relative_prefix, FoundList& found, IndexProgress* progress,
                    IndexGaps* gaps) {
-  // A listing holds one file open on each thread.
-  ScanFolders(WithinOpenFiles(context, 1, 0), folder_path, relative_prefix, found, progress, gaps);
+  // A listing holds its folder open on each thread, and the folder listed before.
+  ScanFolders(WithinOpenFiles(context, 2, 1), folder_path, relative_prefix, found, progress, gaps);
 }
 
 }  // namespace brenfold

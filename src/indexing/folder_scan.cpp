@@ -34,6 +34,35 @@ constexpr std::size_t kEntriesToldAtOnce = 256;
 // The walk over a folder of many entries reports after each this many, as its waits do.
 constexpr std::size_t kEntriesBetweenReports = 1 << 16;
 
+// The folder a thread listed last, held open until its next listing, which opens its
+// folder by name in this one where it is a subfolder of it: the folder a thread takes next
+// mostly is, since the first subfolder is on top of the stack. Depth then costs nothing
+// along a chain of folders, and each thread holds two folders at the most.
+class LastListed {
+ public:
+  explicit LastListed(platform::FileSystem& file_system) : file_system_(file_system) {}
+  ~LastListed() { Set(nullptr, platform::ListedFolder::kNoHandle); }
+  LastListed(const LastListed&) = delete;
+  LastListed& operator=(const LastListed&) = delete;
+
+  // Where `node` is to be opened from: its folder's handle, if held.
+  std::intptr_t ParentOf(const Node& node) const {
+    return node.parent != nullptr && node.parent == node_ ? handle_
+                                                          : platform::ListedFolder::kNoHandle;
+  }
+  // `node` was listed last, its folder held as `handle` (or none); the one before is closed.
+  void Set(const Node* node, std::intptr_t handle) {
+    if (handle_ != platform::ListedFolder::kNoHandle) file_system_.CloseFolder(handle_);
+    node_ = node;
+    handle_ = handle;
+  }
+
+ private:
+  platform::FileSystem& file_system_;
+  const Node* node_ = nullptr;
+  std::intptr_t handle_ = platform::ListedFolder::kNoHandle;
+};
+
 class FolderScan {
  public:
   FolderScan(const IndexingContext& context, FoundList& found, IndexProgress* progress,
@@ -100,6 +129,7 @@ class FolderScan {
                                                    ? std::optional(context_.collation.Clone())
                                                    : std::nullopt;
     DiskWaits disk_waits;
+    LastListed last(context_.file_system);
     for (;;) {
       Node* node;
       {
@@ -110,23 +140,26 @@ class FolderScan {
         queue_.pop_back();
         node->taken = true;
       }
-      List(*node, collation ? &*collation : nullptr, disk_waits, false);
-      Done(*node);
+      List(*node, collation ? &*collation : nullptr, disk_waits, last, false);
+      Done(*node, true);
     }
   }
 
   // After `node` is listed: its subfolders go to the workers, the first on top, as the
-  // walk wants them.
-  void Done(Node& node) {
+  // walk wants them. The thread that listed it takes the first itself (it still holds the
+  // folder open, see LastListed), so only the others wake a worker.
+  void Done(Node& node, bool on_worker) {
     {
       const std::lock_guard lock(mutex_);
       node.done = true;
       Queue(node.children);
     }
     node_done_.notify_one();
-    if (node.children.size() == 1) {
+    const std::size_t others = node.children.size() - (on_worker ? 1 : 0);
+    if (node.children.empty() || others == 0) return;
+    if (others == 1) {
       work_ready_.notify_one();
-    } else if (node.children.size() > 1) {
+    } else {
       work_ready_.notify_all();
     }
   }
@@ -138,14 +171,23 @@ class FolderScan {
   }
 
   // Lists the folder `node` found, on a worker or (`on_walk`) the walking thread.
-  void List(Node& node, const Collation* collation, DiskWaits& disk_waits, bool on_walk) {
+  void List(Node& node, const Collation* collation, DiskWaits& disk_waits, LastListed& last,
+            bool on_walk) {
     bool first_time = false;
+    // The folder held open once listed, for the thread's next listing.
+    std::intptr_t kept = platform::ListedFolder::kNoHandle;
     const auto claim = [&](const platform::ListedFolder& folder) {
       const platform::FolderId& id = folder.id;
-      const std::lock_guard lock(claims_mutex_);
-      // A listing tried once more asks again.
-      const auto [claimed, inserted] = listed_by_.try_emplace(id, &node);
-      first_time = inserted || claimed->second == &node;
+      {
+        const std::lock_guard lock(claims_mutex_);
+        // A listing tried once more asks again.
+        const auto [claimed, inserted] = listed_by_.try_emplace(id, &node);
+        first_time = inserted || claimed->second == &node;
+      }
+      if (first_time && folder.keep != nullptr) {
+        *folder.keep = true;
+        kept = folder.handle;
+      }
       return first_time;
     };
     std::size_t listed = 0;
@@ -194,6 +236,8 @@ class FolderScan {
         auto child = std::make_unique<Node>();
         child->path.reserve(path.size() + reach_name.size() + 1);
         child->path.append(path).append(reach_name) += rules.separator;
+        child->parent = &node;
+        child->name_at = static_cast<std::uint32_t>(path.size());
         if (exclude != nullptr) {
           child->matched_path.append(node.matched_path).append(matched_name) += '/';
         }
@@ -207,7 +251,11 @@ class FolderScan {
       node.children.clear();
       wanted.clear();
       take_back_told();
-      return context_.file_system.ListFolder(path, claim, take, &node.failure, &stop_);
+      kept = platform::ListedFolder::kNoHandle;
+      std::optional<platform::FolderId> id = context_.file_system.ListFolderIn(
+          last.ParentOf(node), node.name_at, path, claim, take, &node.failure, &stop_);
+      if (!id) kept = platform::ListedFolder::kNoHandle;  // a failed listing holds nothing
+      return id;
     };
     const auto start = DiskWaits::Clock::now();
     std::optional<platform::FolderId> id;
@@ -226,6 +274,7 @@ class FolderScan {
       }
     }
     std::string().swap(node.path);
+    last.Set(&node, kept);
     // The listing alone tells of the disk; the sort below is the processor's.
     // The walk alone never grows: one thread was named, or none could start.
     if (disk_waits.Slow(start, listed) && has_workers_) threads_.GrowTo(MostThreads(context_));
@@ -274,8 +323,8 @@ class FolderScan {
     if (!has_workers_ && !node.taken) {
       node.taken = true;
       lock.unlock();
-      List(node, &context_.collation, walk_disk_waits_, true);
-      Done(node);
+      List(node, &context_.collation, walk_disk_waits_, walk_last_, true);
+      Done(node, false);
       lock.lock();
     }
     auto report_at = std::chrono::steady_clock::now() + kProgressInterval;
@@ -411,6 +460,7 @@ class FolderScan {
   // worker, which may queue folders before the start returns).
   bool has_workers_ = false;
   DiskWaits walk_disk_waits_;  // for the walk's own listings
+  LastListed walk_last_{context_.file_system};
 
   std::mutex mutex_;  // the queue, stopping_ and each node's `done`
   std::condition_variable work_ready_;

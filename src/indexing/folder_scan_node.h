@@ -47,7 +47,11 @@ struct Node {
     std::vector<std::uint32_t>().swap(own_order);
   }
 
-  std::string path;    // with its separator; let go once listed
+  std::string path;  // with its separator; let go once listed
+  // The node of the folder it is in, where its listing made this one, and where its name
+  // begins in `path`: a thread that still holds that folder open opens it by name there.
+  const Node* parent = nullptr;
+  std::uint32_t name_at = 0;
   bool taken = false;  // by the thread that lists it; guarded by the scan's mutex
   // Set by the thread that lists it, before `done`.
   bool done = false;  // guarded by the scan's mutex

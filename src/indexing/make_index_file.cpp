@@ -12,8 +12,8 @@
 #include "indexing/page_form.h"
 #include "indexing/page_output.h"
 #include "indexing/page_text.h"
+#include "indexing/preview_copy.h"
 #include "indexing/searchable_page.h"
-#include "indexing/tapped_probe.h"
 #include "indexing/text_rules.h"
 
 namespace brenfold {
@@ -46,16 +46,28 @@ class FormEntries final : public EntryWriter {
     failure = {};
     // The list, where there is one, takes the preview from the page's own.
     PageEntrySink* const sink = run_.context.entry_sink;
-    std::optional<TappedProbe> tapped;
-    if (sink != nullptr) tapped.emplace(probe);
-    platform::EntryProbe& reader = tapped ? *tapped : probe;
-    const std::optional<platform::EntryInfo> info = reader.Stat(source_path, &failure);
+    std::optional<PreviewCopy> copy;
+    if (sink != nullptr) copy.emplace();
+    // An entry with a preview is sized by the file opened for it.
+    std::optional<platform::EntryInfo> info;
+    std::unique_ptr<platform::ReadableFile> file;
+    const bool previewed_entry = HasTextExtension(run_.context.path_rules, path);
+    if (previewed_entry) {
+      file = probe.OpenEntry(source_path, info, &failure);
+    } else {
+      info = probe.Stat(source_path, &failure);
+    }
+    if (copy) copy->opened = file != nullptr;
     const bool looked_up = info || failure.kind == platform::IoError::Kind::kAbsent;
+    // A regular file to preview that did not open: `failure` tells why.
+    const bool opened =
+        !previewed_entry || file != nullptr || !info || info->kind != platform::EntryKind::kFile;
     // Written all the same when it could not be looked up: it shows as if it were not there.
-    const PageEntry entry{index, path, reach_path, source_path, info};
-    const bool previewed = form_.WriteEntry(page_text, reader, entry, out, failure);
-    if (sink != nullptr) sink->EntryMade(page_text, entry, previewed ? &tapped->copy() : nullptr);
-    return looked_up && previewed;
+    const PageEntry entry{
+        index, path, reach_path, source_path, info, file.get(), copy ? &*copy : nullptr};
+    const bool previewed = form_.WriteEntry(page_text, entry, out, failure);
+    if (sink != nullptr) sink->EntryMade(page_text, entry, previewed ? &*copy : nullptr);
+    return looked_up && opened && previewed;
   }
 
  private:

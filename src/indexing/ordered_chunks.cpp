@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "indexing/resource_limits.h"
+#include "indexing/text_budget.h"
 #include "indexing/worker_threads.h"
 #include "platform/code_page.h"
 
@@ -23,10 +24,14 @@ namespace {
 constexpr auto kProgressInterval = kLongestReportGap;
 
 // What is made ahead of the chunk being written is bounded, so that the memory stays the same
-// however long the list: so many chunks ahead (ChunksAhead), each of so many entries and so
-// much text at the most. Chunks are cut by their entries; a bound in bytes, for entries of
-// very different sizes, belongs here.
+// however long the list and however many threads make it: so many chunks ahead
+// (ChunksAhead), each of so many entries and so much text at the most, and all of their
+// text within kBytesAhead, each chunk under way counted kEntryReserve more for the entry it
+// makes (TextBudget): past that, makers wait.
 constexpr std::size_t kMostChunkEntries = 256;
+constexpr std::int64_t kBytesAhead = 16 << 20;
+// What an entry under way holds besides its text: its file's block, what that decodes to.
+constexpr std::int64_t kEntryReserve = 32 << 10;
 // An entry that takes a chunk's text past this (the preview of a file with a huge line) is
 // left to the page's own thread, which hands a line of any length on a block at a time.
 constexpr std::size_t kMostChunkBytes = 1 << 20;
@@ -78,6 +83,7 @@ class OrderedChunks {
     // Entries left to the page's thread: where in `text` they go, and which.
     std::vector<std::pair<std::size_t, std::size_t>> left_over;
     std::vector<EntryGap> gaps;
+    std::int64_t accounted = 0;  // what budget_ counts of `text`
   };
   // What one thread makes entries with.
   struct Maker {
@@ -118,6 +124,7 @@ class OrderedChunks {
   std::size_t chunks_written_ = 0;
   bool stopping_ = false;
   std::atomic<bool> stop_{false};
+  TextBudget budget_{kBytesAhead, kEntryReserve};
   RetryAlone retry_;
   WorkerThreads threads_;
 };
@@ -146,9 +153,12 @@ void OrderedChunks::Write(const PageText& page_text, platform::EntryProbe& probe
     {
       const std::lock_guard lock(mutex_);
       slot.chunk = kNoChunk;
-      if (slot.text.capacity() > 4 * kUsualChunkBytes) std::string().swap(slot.text);
+      if (slot.text.capacity() > 4 * kUsualChunkBytes || budget_.Tight()) {
+        std::string().swap(slot.text);
+      }
       ++chunks_written_;
     }
+    budget_.Written(index, slot.accounted, slot.text.capacity());
     room_.notify_one();  // one chunk more may be made
     // A chunk of its own has told of each entry.
     if (progress != nullptr && turn == Turn::kMade) {
@@ -190,11 +200,17 @@ bool OrderedChunks::MakeChunk(std::size_t index, Maker& maker, PageOutput& out, 
   slot.text.clear();
   slot.left_over.clear();
   slot.gaps.clear();
+  // A worker's text waits for room; the page's own goes straight into the page.
+  const bool held = maker.page == nullptr;
+  const std::size_t first = index * chunk_entries_;
   const std::size_t end = std::min(count_, (index + 1) * chunk_entries_);
-  for (std::size_t entry = index * chunk_entries_; entry < end; ++entry) {
+  for (std::size_t entry = first; entry < end; ++entry) {
     // A stopped run does not wait for the rest of a chunk, nor a lost page.
     if (stop_.load(std::memory_order_relaxed)) return false;
     if (maker.page != nullptr && !maker.page->ok()) return false;
+    if (held && !(entry == first ? budget_.Reserve(index) : budget_.Proceed(index))) {
+      return false;
+    }
     const std::uint64_t start = out.offset();
     platform::IoError failure;
     DiskWaits::Clock::time_point started;
@@ -207,8 +223,10 @@ bool OrderedChunks::MakeChunk(std::size_t index, Maker& maker, PageOutput& out, 
     } else if (!read) {
       slot.gaps.push_back({entry, maker.source_path, std::move(failure.reason)});
     }
+    if (held) budget_.Count(slot.accounted, slot.text.capacity());
     if (maker.progress != nullptr) maker.progress->EntryWritten(entry + 1, count_);
   }
+  if (held && end > first) budget_.Settle();
   return true;
 }
 
@@ -294,6 +312,7 @@ void OrderedChunks::Grow() {
 
 void OrderedChunks::Stop() {
   stop_.store(true);
+  budget_.Stop();
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;

@@ -4,22 +4,19 @@
 #include <utility>
 
 #include "indexing/preview.h"
-#include "indexing/tapped_probe.h"
+#include "indexing/preview_copy.h"
 
 namespace brenfold {
 
 bool AppendEntryPreview(const IndexingContext& context, const PageText& page_text,
-                        platform::EntryProbe& probe, const PageEntry& entry, PageOutput& out,
-                        platform::IoError& failure) {
+                        const PageEntry& entry, PageOutput& out, platform::IoError& failure) {
+  if (entry.file == nullptr || out.Stopped()) return true;
   platform::IoError preview_failure;
-  // A run that lists its entries keeps a copy of each preview (TappedProbe).
-  auto* const tapped = context.entry_sink != nullptr ? dynamic_cast<TappedProbe*>(&probe) : nullptr;
+  // A run that lists its entries keeps a copy of each preview.
   std::optional<CopiedOutput> copied;
-  if (tapped != nullptr) copied.emplace(out, tapped->copy());
-  if (AppendPreviewOf(context, page_text, probe, entry.source_path, entry.info,
-                      copied ? *copied : out, &preview_failure,
-                      tapped != nullptr ? &tapped->copy().charset : nullptr) ||
-      preview_failure.kind == platform::IoError::Kind::kAbsent) {
+  if (entry.preview_copy != nullptr) copied.emplace(out, *entry.preview_copy);
+  if (AppendPreview(context, page_text, *entry.file, copied ? *copied : out, &preview_failure,
+                    entry.preview_copy != nullptr ? &entry.preview_copy->charset : nullptr)) {
     return true;
   }
   failure = std::move(preview_failure);

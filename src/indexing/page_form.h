@@ -17,6 +17,8 @@
 
 namespace brenfold {
 
+struct PreviewCopy;
+
 // What every line of one page is made from, on whichever thread makes it.
 struct PageRun {
   const IndexingContext& context;
@@ -33,6 +35,10 @@ struct PageEntry {
   std::string_view reach_path;                     // the path its link follows (FoundList)
   const std::string& source_path;                  // the text folder's path with that
   const std::optional<platform::EntryInfo>& info;  // none when it could not be looked up
+  // The entry opened for its preview, where it has one and is a regular file that opened.
+  platform::ReadableFile* file = nullptr;
+  // Where the run lists its entries (brenfold-cli --list): the copy its preview goes to.
+  PreviewCopy* preview_copy = nullptr;
 };
 
 // A form is made for one run (PageRun) and then only read: its entries are written on
@@ -44,11 +50,10 @@ class IndexPageForm {
   virtual void WriteOpening(PageOutput& page) const = 0;
   // The rest of the head, and all that stands before the first entry.
   virtual void WriteHead(const PageText& page_text, PageOutput& page) const = 0;
-  // The lines of one entry, with the page text and the probe of the thread that writes it.
-  // False, with `failure` filled, when its preview could not be read for another reason than
-  // its absence; the lines are written all the same.
-  virtual bool WriteEntry(const PageText& page_text, platform::EntryProbe& probe,
-                          const PageEntry& entry, PageOutput& out,
+  // The lines of one entry, with the page text of the thread that writes it. False, with
+  // `failure` filled, when its preview could not be read for another reason than its
+  // absence; the lines are written all the same.
+  virtual bool WriteEntry(const PageText& page_text, const PageEntry& entry, PageOutput& out,
                           platform::IoError& failure) const = 0;
   virtual void WriteTail(PageOutput& page) const = 0;
 };
@@ -56,7 +61,6 @@ class IndexPageForm {
 // Appends the preview of `entry` to `out`, as WriteEntry answers for it: false, with
 // `failure` filled, when it could not be read for another reason than its absence.
 bool AppendEntryPreview(const IndexingContext& context, const PageText& page_text,
-                        platform::EntryProbe& probe, const PageEntry& entry, PageOutput& out,
-                        platform::IoError& failure);
+                        const PageEntry& entry, PageOutput& out, platform::IoError& failure);
 
 }  // namespace brenfold

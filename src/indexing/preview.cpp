@@ -196,22 +196,14 @@ bool AppendPreview(const IndexingContext& context, const PageText& page_text,
   return false;
 }
 
-bool AppendPreviewOf(const IndexingContext& context, const PageText& page_text,
-                     platform::EntryProbe& probe, const std::string& path,
-                     const std::optional<platform::EntryInfo>& info, PageOutput& out,
-                     platform::IoError* error, std::string* charset) {
-  if (!info || info->kind != platform::EntryKind::kFile || out.Stopped()) return true;
-  std::unique_ptr<platform::ReadableFile> file = probe.OpenKnownRegularFile(path, error);
-  if (!file) return false;
-  return AppendPreview(context, page_text, *file, out, error, charset);
-}
-
 std::string GetPreviewText(const IndexingContext& context, const std::string& path) {
   const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
   const PageText page_text(context.variant, context.code_page, context.path_rules);
   std::string text;
   HeldText preview(text);
-  AppendPreviewOf(context, page_text, *probe, path, probe->Stat(path), preview);
+  std::optional<platform::EntryInfo> info;
+  const std::unique_ptr<platform::ReadableFile> file = probe->OpenEntry(path, info);
+  if (file) AppendPreview(context, page_text, *file, preview);
   return text;
 }
 

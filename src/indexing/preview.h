@@ -1,5 +1,4 @@
-// The text preview under each .TXT entry: of a file already open, and of an entry that the
-// page writer has looked up for its size already, or of a path alone.
+// The text preview under each .TXT entry: of a file already open, or of a path alone.
 #pragma once
 
 #include <optional>
@@ -21,15 +20,6 @@ namespace brenfold {
 bool AppendPreview(const IndexingContext& context, const PageText& page_text,
                    platform::ReadableFile& file, PageOutput& out,
                    platform::IoError* error = nullptr, std::string* charset = nullptr);
-
-// Appends the preview of the entry at `path`, which `info` describes, to `out`: one lookup
-// of the entry serves its size and tells whether it can be previewed. False when the file
-// could not be opened or read (`error` tells why); an entry that is no file is none.
-// `charset` as for AppendPreview.
-bool AppendPreviewOf(const IndexingContext& context, const PageText& page_text,
-                     platform::EntryProbe& probe, const std::string& path,
-                     const std::optional<platform::EntryInfo>& info, PageOutput& out,
-                     platform::IoError* error = nullptr, std::string* charset = nullptr);
 
 // At most four lines of the file's beginning, each followed by "<br>", as page text; empty
 // when nothing is taken and on every failure.

@@ -258,8 +258,8 @@ class SearchablePage final : public IndexPageForm {
 
   // The data line of one entry. The name's address is what the classic page's link holds
   // after its folder's.
-  bool WriteEntry(const PageText& page_text, platform::EntryProbe& probe, const PageEntry& entry,
-                  PageOutput& out, platform::IoError& failure) const override {
+  bool WriteEntry(const PageText& page_text, const PageEntry& entry, PageOutput& out,
+                  platform::IoError& failure) const override {
     const std::size_t index = entry.index;
     const PathRules& rules = run_.context.path_rules;
     std::string& line = out.text();
@@ -307,7 +307,7 @@ class SearchablePage final : public IndexPageForm {
     bool read = true;
     if (HasTextExtension(rules, entry.path)) {
       PreviewField preview(page_text, out, preview_text);
-      read = AppendEntryPreview(run_.context, page_text, probe, entry, preview, failure);
+      read = AppendEntryPreview(run_.context, page_text, entry, preview, failure);
       preview.Finish();
     }
     out.EndLine();

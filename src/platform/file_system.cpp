@@ -2,6 +2,14 @@
 
 namespace brenfold::platform {
 
+std::unique_ptr<ReadableFile> EntryProbe::OpenEntry(const std::string& path,
+                                                    std::optional<EntryInfo>& info,
+                                                    IoError* error) {
+  info = Stat(path, error);
+  if (!info || info->kind != EntryKind::kFile) return nullptr;
+  return OpenKnownRegularFile(path, error);
+}
+
 std::optional<FolderListing> ListWholeFolder(FileSystem& file_system, const std::string& path,
                                              const FolderIdSet& listed, IoError* error) {
   FolderListing listing;

@@ -68,6 +68,11 @@ struct ListedFolder {
   // until the listing returns, for lookups relative to it; kNoHandle where it has none (a
   // Windows find handle opens nothing else).
   std::intptr_t handle = kNoHandle;
+  // Where the platform can hold the folder open past its listing: a claim that sets it
+  // keeps `handle` open once the listing has succeeded, for listings of its subfolders
+  // without a walk of their paths (FileSystem::ListFolderIn); the caller closes it
+  // (FileSystem::CloseFolder). A listing that fails closes it all the same.
+  bool* keep = nullptr;
 };
 
 // Whether the caller takes the folder just opened: one it refuses is not read.
@@ -136,8 +141,9 @@ class ReplacementFile {
 
 // Looks entries up one after another, for one run of the page writer. The entries of one
 // folder come together, so a platform may keep their folder open from one lookup to the
-// next and spare the kernel a walk of the whole path each time. Nothing is kept beyond the
-// probe's life, so a folder renamed between runs is never looked at through a stale handle.
+// next and spare the kernel a walk of the whole path each time (and open a subfolder of it
+// by its name there). Nothing is kept beyond the probe's life, so a folder renamed between
+// runs is never looked at through a stale handle.
 class EntryProbe {
  public:
   virtual ~EntryProbe() = default;
@@ -148,6 +154,15 @@ class EntryProbe {
   // ever blocking: anything else is never opened.
   virtual std::unique_ptr<ReadableFile> OpenKnownRegularFile(const std::string& path,
                                                              IoError* error = nullptr) = 0;
+  // Looks the entry up and opens it for reading in one step where it is a regular file,
+  // without ever blocking: `info` tells what it is, nothing when there is none or it cannot
+  // be looked up (`error` tells which). An entry that is no regular file is not read and no
+  // failure; a regular file that cannot be opened is one (`info` and `error` both filled).
+  // By default Stat() then OpenKnownRegularFile(); a platform whose open tells what it
+  // opened spares the lookup by name.
+  virtual std::unique_ptr<ReadableFile> OpenEntry(const std::string& path,
+                                                  std::optional<EntryInfo>& info,
+                                                  IoError* error = nullptr);
 };
 
 class FileSystem {
@@ -167,6 +182,19 @@ class FileSystem {
                                              const TakeEntry& take, IoError* error = nullptr,
                                              const std::atomic<bool>* stop = nullptr) = 0;
 
+  // ListFolder() of the folder whose name in `path` begins at `name_at`, in `parent`, a
+  // folder kept open since its listing (ListedFolder::keep): it is opened by its name there,
+  // without a walk of the path (which still counts against the platform's limit on a whole
+  // path, as everywhere). By default by its path.
+  virtual std::optional<FolderId> ListFolderIn(std::intptr_t /*parent*/, std::size_t /*name_at*/,
+                                               const std::string& path, const ClaimFolder& claim,
+                                               const TakeEntry& take, IoError* error = nullptr,
+                                               const std::atomic<bool>* stop = nullptr) {
+    return ListFolder(path, claim, take, error, stop);
+  }
+  // Closes a folder that a listing kept open.
+  virtual void CloseFolder(std::intptr_t /*folder*/) {}
+
   // Lookups of entries by path (see EntryProbe).
   virtual std::unique_ptr<EntryProbe> StartProbe() = 0;
 
@@ -174,8 +202,9 @@ class FileSystem {
   // or cannot be resolved.
   virtual std::optional<ResolvedFolder> ResolveFolder(const std::string& path) = 0;
 
-  // How many more files the process may hold open at once: a run keeps its threads within
-  // it. A listing holds one, a probe two (its folder and a file it reads).
+  // How many more files the process may hold open at once: a run keeps its threads and
+  // the folders it keeps open within it. A listing holds one, a probe two (its folder and a
+  // file it reads).
   virtual std::size_t OpenFilesToSpare() { return SIZE_MAX; }
 
   // Starts a file that will replace `target` (which may not exist yet) when committed.

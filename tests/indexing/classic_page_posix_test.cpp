@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "indexing/entry_size.h"
+#include "indexing/find_text_files.h"
 #include "support/classic_page_fixture.h"
 
 namespace brenfold {
@@ -120,6 +121,40 @@ TEST_F(ClassicPage, OddEntriesNamedLikeTextFilesNeverBlockTheWriter) {
             std::string::npos);
   EXPECT_NE(page.find(" folder.txt </a> -- size = 0Byte\r\n<p class=\"prev\">\r\n\r\n</p>"),
             std::string::npos);
+}
+
+// What the scan listed may change before the page opens it: the page shows the size of what
+// it opened and the preview read from that, on one thread and on many.
+TEST_F(ClassicPage, ATextFileChangedSinceItsListingShowsAsItIsWhenOpened) {
+  dir.Write("t/grown.txt", "L1\r\n");
+  dir.Write("t/shrunk.txt", "a long first line\r\n");
+  dir.Write("t/zero.txt", "L1\r\n");
+  for (unsigned threads : {1u, 4u}) {
+    core.threads(threads);
+    FoundList found;
+    FindTextFiles(core, dir / "t", "", found);
+    ASSERT_EQ(found.size(), 3u);
+    dir.Write("t/grown.txt", "L1 and more\r\nL2\r\n");
+    dir.Write("t/shrunk.txt", "short\r\n");
+    ASSERT_EQ(::unlink((dir / "t/zero.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (dir / "t/zero.txt").c_str()), 0);
+    ASSERT_TRUE(Write(found, dir / "t"));
+    const std::string page = ReadFile(page_path);
+    EXPECT_NE(page.find(" grown.txt </a> -- size = 17Byte\r\n<p class=\"prev\">\r\n"
+                        "L1 and more<br>L2<br>\r\n"),
+              std::string::npos)
+        << threads;
+    EXPECT_NE(page.find(" shrunk.txt </a> -- size = 7Byte\r\n<p class=\"prev\">\r\nshort<br>\r\n"),
+              std::string::npos)
+        << threads;
+    EXPECT_NE(page.find(" zero.txt </a> -- size = 0Byte\r\n<p class=\"prev\">\r\n\r\n</p>"),
+              std::string::npos)
+        << threads;
+    ASSERT_EQ(::unlink((dir / "t/zero.txt").c_str()), 0);
+    dir.Write("t/grown.txt", "L1\r\n");
+    dir.Write("t/shrunk.txt", "a long first line\r\n");
+    dir.Write("t/zero.txt", "L1\r\n");
+  }
 }
 
 TEST_F(ClassicPage, ALinkedPageIsReplacedNotWrittenThrough) {

@@ -1,7 +1,11 @@
 // Previews on the real file system of POSIX systems: a named pipe, a device, a path too long
-// for it, and entries that change kind between the lookup and the open.
+// for it, entries that change kind between the lookup and the open, and file systems whose
+// sizes are exact or not.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -10,6 +14,8 @@
 
 #include "indexing/page_text.h"
 #include "indexing/preview.h"
+#include "platform/exact_sizes_posix.h"
+#include "platform/file_descriptor_posix.h"
 #include "support/core.h"
 #include "support/fake_file_system.h"
 #include "support/temp_dir.h"
@@ -17,6 +23,7 @@
 namespace brenfold {
 namespace {
 
+using platform::FileDescriptor;
 using testing::Core;
 using testing::FakeFileSystem;
 using testing::TempDir;
@@ -141,6 +148,89 @@ TEST(EntryProbe, AFileReplacedAfterItsLookupIsOpenedOnlyIfStillARegularFile) {
     const std::unique_ptr<platform::ReadableFile> file = probe->OpenKnownRegularFile(path);
     EXPECT_EQ(file != nullptr, row.opened) << row.name;
   }
+}
+
+// The open that sizes an entry listed as a file is the guard too: whatever has taken its
+// place since the listing is told for what it is, without waiting and without a failure,
+// and only a regular file is read.
+TEST(EntryProbe, OpenEntryOpensWhatIsThereNowAndReadsOnlyARegularFile) {
+  struct Row {
+    const char* name;
+    void (*replace)(const std::string& path);
+    platform::EntryKind kind;
+    std::uint64_t size;  // of a file
+  };
+  const Row rows[] = {
+      {"link to dev zero",
+       [](const std::string& path) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); },
+       platform::EntryKind::kOther, 0},
+      {"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); },
+       platform::EntryKind::kOther, 0},
+      {"folder", [](const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0755), 0); },
+       platform::EntryKind::kFolder, 0},
+      {"socket",  // cannot be opened at all, but is there
+       [](const std::string& path) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         struct sockaddr_un address {};
+         address.sun_family = AF_UNIX;
+         ASSERT_LT(path.size(), sizeof address.sun_path);
+         path.copy(address.sun_path, path.size());
+         ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         ::close(fd);
+       },
+       platform::EntryKind::kOther, 0},
+      {"grown file", [](const std::string& path) { std::ofstream(path) << "a longer L1\r\n"; },
+       platform::EntryKind::kFile, 13},
+      {"shrunk file", [](const std::string& path) { std::ofstream(path) << "L"; },
+       platform::EntryKind::kFile, 1},
+  };
+  TempDir dir;
+  auto file_system = platform::MakeNativeFileSystem();
+  const std::unique_ptr<platform::EntryProbe> probe = file_system->StartProbe();
+  for (const Row& row : rows) {
+    const std::string path = dir.Write(std::string(row.name) + ".txt", "L1\r\n");
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    row.replace(path);
+    std::optional<platform::EntryInfo> info;
+    platform::IoError error;
+    const std::unique_ptr<platform::ReadableFile> file = probe->OpenEntry(path, info, &error);
+    ASSERT_TRUE(info) << row.name;
+    EXPECT_EQ(info->kind, row.kind) << row.name;
+    if (row.kind == platform::EntryKind::kFile) {
+      EXPECT_EQ(info->size, row.size) << row.name;
+    }
+    EXPECT_EQ(file != nullptr, row.kind == platform::EntryKind::kFile) << row.name;
+    EXPECT_TRUE(error.reason.empty()) << row.name << ": " << error.reason;
+  }
+}
+
+// A file system whose sizes are not the end of its files' text (/proc says 0 bytes) is
+// read to its end all the same.
+TEST(GetPreviewText, AFileSizedZeroThatHoldsTextIsPreviewed) {
+  auto file_system = platform::MakeNativeFileSystem();
+  const Core core(kBrenfold, *file_system);
+  struct stat info;
+  ASSERT_EQ(::stat("/proc/self/status", &info), 0);
+  ASSERT_EQ(info.st_size, 0);
+  EXPECT_EQ(GetPreviewText(core, "/proc/self/status").rfind("Name:", 0), 0u);
+}
+
+// Where the file system's sizes are exact, reading ends at the size the open file had: a
+// file that grows after it was opened is read as it was then, as it is sized.
+TEST(EntryProbe, AnOpenFileOnAFileSystemWithExactSizesReadsToItsSizeAtOpening) {
+  TempDir dir;
+  const FileDescriptor folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
+  if (!platform::SizesAreExact(folder.get())) GTEST_SKIP() << "sizes here are not exact";
+  const std::string path = dir.Write("a.txt", "L1\r\n");
+  auto file_system = platform::MakeNativeFileSystem();
+  const std::unique_ptr<platform::EntryProbe> probe = file_system->StartProbe();
+  std::optional<platform::EntryInfo> info;
+  const std::unique_ptr<platform::ReadableFile> file = probe->OpenEntry(path, info);
+  ASSERT_NE(file, nullptr);
+  std::ofstream(path, std::ios::app) << "L2\r\n";
+  char buffer[64];
+  EXPECT_EQ(file->Read(buffer, sizeof buffer), 4u);
+  EXPECT_EQ(file->Read(buffer, sizeof buffer), 0u);
 }
 
 }  // namespace

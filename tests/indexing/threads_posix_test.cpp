@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "indexing/find_text_files.h"
 #include "indexing/make_index_file.h"
 #include "support/core.h"
@@ -90,6 +93,43 @@ TEST(ThreadsOnTheRealFileSystem, PagesAndFoundListsAreTheSameForAnyNumberOfThrea
       }
     }
   }
+}
+
+// The files the process holds open, as /proc tells.
+std::size_t OpenFiles() {
+  std::size_t open = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++open;
+  }
+  return open;
+}
+
+// Each thread holds the folder it listed last open for its next listing, which opens its
+// subfolder by name there: a chain of folders and a tree with links leave no folder open,
+// and the found list is the one by paths.
+TEST(ThreadsOnTheRealFileSystem, FoldersHeldForTheNextListingAreAllClosed) {
+  TempDir dir;
+  MakeTree(dir);
+  std::string chain = "t/chain";
+  for (int level = 0; level < 50; ++level) {
+    chain += "/level" + std::to_string(level);
+    dir.Write(chain + "/a.txt", "text\r\n");
+  }
+  const auto file_system = platform::MakeNativeFileSystem();
+  const std::size_t before = OpenFiles();
+  std::vector<std::string> first;
+  for (unsigned threads : {1u, 8u, 64u}) {
+    Core core(kBrenfold, *file_system);
+    core.threads(threads);
+    std::vector<std::string> found;
+    FindTextFiles(core, dir / "t", "", found);
+    EXPECT_EQ(OpenFiles(), before) << threads;
+    if (first.empty()) first = found;
+    EXPECT_EQ(found, first) << threads;
+  }
+  EXPECT_EQ(std::count_if(first.begin(), first.end(),
+                          [](const std::string& path) { return path.find("/chain/") == 0; }),
+            50);
 }
 
 }  // namespace

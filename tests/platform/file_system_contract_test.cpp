@@ -171,8 +171,107 @@ TEST_P(FileSystemContract, ProbeTellsWhenAFileWasLastWritten) {
         std::int64_t{4'102'444'800'000'000'000}}) {
     SCOPED_TRACE(modified);
     tree.SetModified("a.txt", modified);
-    EXPECT_EQ(file_system.StartProbe()->Stat(tree.Path("a.txt"))->modified_ns, modified);
+    const auto probe = file_system.StartProbe();
+    EXPECT_EQ(probe->Stat(tree.Path("a.txt"))->modified_ns, modified);
+    std::optional<platform::EntryInfo> opened;
+    EXPECT_NE(probe->OpenEntry(tree.Path("a.txt"), opened), nullptr);
+    EXPECT_EQ(opened->modified_ns, modified);
   }
+}
+
+// One open looks a file up and reads it, whole however many blocks it takes; what is no
+// regular file is told but not opened, and is no failure.
+TEST_P(FileSystemContract, OpenEntryTellsWhatItOpensAndReadsFilesWhole) {
+  std::string long_text;
+  for (int i = 0; long_text.size() < 40000; ++i) long_text += std::to_string(i) + "\r\n";
+  tree.AddFile("long.txt", long_text);
+  tree.AddFile("empty.txt", "");
+  tree.AddFolder("sub.txt");
+  const auto probe = file_system.StartProbe();
+  for (const auto& [path, content] : {std::pair{"long.txt", long_text}, {"empty.txt", ""}}) {
+    SCOPED_TRACE(path);
+    std::optional<platform::EntryInfo> info;
+    platform::IoError error;
+    const auto file = probe->OpenEntry(tree.Path(path), info, &error);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->kind, EntryKind::kFile);
+    EXPECT_EQ(info->size, content.size());
+    std::string read;
+    char buffer[4096];  // less than a file system's block, so that reads end inside the file
+    while (const std::optional<std::size_t> count = file->Read(buffer, sizeof buffer)) {
+      if (*count == 0) break;
+      read.append(buffer, *count);
+    }
+    EXPECT_EQ(read, content);
+  }
+  std::optional<platform::EntryInfo> info;
+  platform::IoError error;
+  EXPECT_EQ(probe->OpenEntry(tree.Path("sub.txt"), info, &error), nullptr);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->kind, EntryKind::kFolder);
+  EXPECT_TRUE(error.reason.empty());
+  for (const char* path : {"missing.txt", "missing/b.txt", "long.txt/inside.txt"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(probe->OpenEntry(tree.Path(path), info, &error), nullptr);
+    EXPECT_FALSE(info);
+    EXPECT_EQ(error.kind, platform::IoError::Kind::kAbsent);
+  }
+}
+
+// A folder its listing keeps open lists its subfolders by their names in it; where the
+// platform keeps none, the same call goes by path.
+TEST_P(FileSystemContract, AFolderKeptOpenListsItsSubfoldersByName) {
+  tree.AddFile("top/sub/a.txt", "");
+  tree.AddFile("top/b.txt", "");
+  std::vector<std::intptr_t> kept;
+  const auto keep = [&kept](const platform::ListedFolder& folder) {
+    if (folder.keep != nullptr) {
+      *folder.keep = true;
+      kept.push_back(folder.handle);
+    }
+    return true;
+  };
+  std::vector<std::string> names;
+  const auto take = [&names](const platform::DirEntry& entry) { names.push_back(entry.name); };
+  const std::string top = tree.FolderPath("top");
+  ASSERT_TRUE(file_system.ListFolder(top, keep, take));
+  const std::intptr_t top_handle = kept.empty() ? platform::ListedFolder::kNoHandle : kept[0];
+  names.clear();
+  const auto sub =
+      file_system.ListFolderIn(top_handle, top.size(), tree.FolderPath("top/sub"), keep, take);
+  ASSERT_TRUE(sub);
+  EXPECT_EQ(names, std::vector<std::string>{"a.txt"});
+  const auto by_path = ListWholeFolder(file_system, tree.FolderPath("top/sub"));
+  ASSERT_TRUE(by_path);
+  EXPECT_EQ(*sub, by_path->id);
+  // A name that is not there is not there, however it is opened.
+  EXPECT_FALSE(
+      file_system.ListFolderIn(top_handle, top.size(), tree.FolderPath("top/none"), keep, take));
+  for (const std::intptr_t folder : kept) file_system.CloseFolder(folder);
+}
+
+// Lookups that go from a folder to the ones below it, to one beside it whose name begins
+// like its own, and back up find each entry where it is.
+TEST_P(FileSystemContract, ProbeFindsEntriesFolderAfterFolder) {
+  tree.AddFile("top/b.txt", "1");
+  tree.AddFile("top/su/c.txt", "22");
+  tree.AddFile("top/sub/a.txt", "333");
+  tree.AddFile("top/sub/deeper/d.txt", "4444");
+  const auto probe = file_system.StartProbe();
+  for (const auto& [path, size] : {std::pair{"top/b.txt", 1u},
+                                   {"top/su/c.txt", 2u},
+                                   {"top/sub/a.txt", 3u},
+                                   {"top/sub/deeper/d.txt", 4u},
+                                   {"top/su/c.txt", 2u},
+                                   {"top/b.txt", 1u}}) {
+    SCOPED_TRACE(path);
+    const auto info = probe->Stat(tree.Path(path));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->size, size);
+  }
+  EXPECT_FALSE(probe->Stat(tree.Path("top/sub/c.txt")));
+  EXPECT_FALSE(probe->Stat(tree.Path("top/su/a.txt")));
 }
 
 TEST_P(FileSystemContract, ReplacementTakesTheTargetsPlaceOnlyWhenCommitted) {

@@ -43,6 +43,9 @@ class ForwardingFileSystem : public platform::FileSystem {
     if (before_listing) before_listing(path);
     return inner_.ListFolder(path, claim, take, error, stop);
   }
+  // A listing by name in a folder kept open goes through ListFolder() above: the hooks
+  // and a test's own ListFolder() see every listing, each opened by its path.
+  void CloseFolder(std::intptr_t folder) override { inner_.CloseFolder(folder); }
   std::unique_ptr<platform::EntryProbe> StartProbe() override {
     return std::make_unique<Probe>(*this, inner_.StartProbe());
   }
@@ -75,6 +78,14 @@ class ForwardingFileSystem : public platform::FileSystem {
         const std::string& path, platform::IoError* error) override {
       if (owner_.before_open) owner_.before_open(path);
       return inner_->OpenKnownRegularFile(path, error);
+    }
+    // A lookup and an open in one.
+    std::unique_ptr<platform::ReadableFile> OpenEntry(const std::string& path,
+                                                      std::optional<platform::EntryInfo>& info,
+                                                      platform::IoError* error) override {
+      if (owner_.before_lookup) owner_.before_lookup(path);
+      if (owner_.before_open) owner_.before_open(path);
+      return inner_->OpenEntry(path, info, error);
     }
 
    private:

@@ -1,14 +1,11 @@
-// A probe that keeps a copy of the preview the page's form writes through it: the lists take
-// an entry's preview from the page's own, without reading or decoding the file again.
+// A copy of the preview the page's form writes for an entry: the lists take an entry's
+// preview from the page's own, without reading or decoding the file again.
 #pragma once
 
 #include <cstddef>
-#include <memory>
-#include <optional>
 #include <string>
 
 #include "indexing/page_output.h"
-#include "platform/file_system.h"
 
 namespace brenfold {
 
@@ -21,27 +18,6 @@ struct PreviewCopy {
   bool cut = false;     // there was more
   bool opened = false;  // the file was opened for it
   std::string charset;  // what the text was read in (FileEncoding::charset)
-};
-
-class TappedProbe final : public platform::EntryProbe {
- public:
-  explicit TappedProbe(platform::EntryProbe& probe) : probe_(probe) {}
-
-  std::optional<platform::EntryInfo> Stat(const std::string& path,
-                                          platform::IoError* error = nullptr) override {
-    return probe_.Stat(path, error);
-  }
-  std::unique_ptr<platform::ReadableFile> OpenKnownRegularFile(
-      const std::string& path, platform::IoError* error = nullptr) override {
-    copy_.opened = true;
-    return probe_.OpenKnownRegularFile(path, error);
-  }
-
-  PreviewCopy& copy() { return copy_; }
-
- private:
-  platform::EntryProbe& probe_;
-  PreviewCopy copy_;
 };
 
 // Page output that also copies what is appended to it into `copy`, as it is spilled; taking

@@ -1,4 +1,4 @@
-#include "indexing/tapped_probe.h"
+#include "indexing/preview_copy.h"
 
 #include <algorithm>
 
