@@ -61,6 +61,20 @@ TEST(PostingList, HoldsGapsAndCounts) {
   EXPECT_FALSE(DecodePostings(std::string("\x00\x00", 2), decoded));
 }
 
+// A word said over and over in one file keeps a bounded list.
+TEST(PostingList, KeepsABoundedCountOfPlacesInOneDocument) {
+  PostingList list;
+  for (std::uint32_t place = 0; place < kMostPlaces + 1000; ++place) list.Add(5, place);
+  list.Add(6, 0);
+  list.Flush();
+  std::vector<Posting> decoded;
+  ASSERT_TRUE(DecodePostings(list.bytes(), decoded));
+  ASSERT_EQ(decoded.size(), 2u);
+  EXPECT_EQ(decoded[0].places.size(), kMostPlaces);
+  EXPECT_EQ(decoded[0].places.back(), kMostPlaces - 1);
+  EXPECT_EQ(decoded[1], (Posting{6, {0}}));
+}
+
 using Lists = std::vector<std::tuple<std::string, std::string, std::uint32_t>>;
 
 // A corpus of documents drawn from a small vocabulary, most words rare, built under

@@ -71,7 +71,7 @@ void PostingList::Add(std::uint32_t document, std::uint32_t place) {
     last_ = document;
     ++documents_;
   }
-  places_.push_back(place);
+  if (places_.size() < kMostPlaces) places_.push_back(place);
 }
 
 void PostingList::Flush() {

@@ -20,10 +20,15 @@
 
 namespace brenfold::full_text {
 
+// The places of a word kept in one document: past them its phrases there are not found,
+// and the count, which ranks, is as high as it need be; no list grows with one file's size.
+inline constexpr std::uint32_t kMostPlaces = 4096;
+
 // One word's list as it is built.
 class PostingList {
  public:
-  // Documents rising, places rising within a document.
+  // Documents rising, places rising within a document; past kMostPlaces in one document
+  // the places are left out.
   void Add(std::uint32_t document, std::uint32_t place);
   // The list so far, its last document's places included.
   void Flush();
