@@ -24,7 +24,7 @@ bool IsFoldedLetter(char32_t code) {
   return InRanges({fold_tables::kLetters, fold_tables::kLettersCount}, code);
 }
 bool IsMark(char32_t code) {
-  return InRanges({fold_tables::kMarks, fold_tables::kMarksCount}, code);
+  return code >= 0x300 && InRanges({fold_tables::kMarks, fold_tables::kMarksCount}, code);
 }
 
 // What `code` composes to after `letter`, or 0.
@@ -70,6 +70,12 @@ void SearchFold::Emit(char32_t code, std::vector<char32_t>& out) {
 }
 
 void SearchFold::Take(char32_t code, std::vector<char32_t>& out) {
+  // ASCII folds to itself, capitals to small letters, NUL to nothing.
+  if (code < 0x80) {
+    if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
+    if (code != 0) Emit(code, out);
+    return;
+  }
   if (const fold_tables::Mapping* found = MappingOf(code)) {
     for (std::uint32_t i = 0; i < found->length; ++i) {
       Emit(fold_tables::kPool[found->offset + i], out);
@@ -87,6 +93,10 @@ void SearchFold::Feed(std::string_view utf8, std::vector<char32_t>& out) {
   }
   std::size_t pos = 0;
   while (pos + kLongestCharacter <= utf8.size()) {
+    if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
+      Take(static_cast<unsigned char>(utf8[pos++]), out);
+      continue;
+    }
     const CodePage::Char next = NextUtf8(utf8, pos);
     pos += next.length;
     Take(next.code_point < 0 ? U'\uFFFD' : static_cast<char32_t>(next.code_point), out);
