@@ -4,8 +4,8 @@ build_packages=(cmake ninja-build g++ pkg-config libicu-dev libuchardet-dev qt6-
                 fonts-ipafont-gothic)
 # The icon theme's PNGs, drawn from the icon's SVG.
 build_packages+=(librsvg2-bin)
-# The search fold's tables, made from the Unicode Character Database when CMake runs;
-# the named character references of the HTML text's reader, generated from Python's table.
+# Tables generated at build time: the HTML text reader's named character references (from
+# Python's) and the search fold's (from the Unicode Character Database).
 build_packages+=(python3 unicode-data)
 test_packages=(libgtest-dev xvfb xauth locales libxcb1-dev appstream desktop-file-utils
                chromium nodejs clang-format)

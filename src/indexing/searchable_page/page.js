@@ -159,8 +159,21 @@
   // entries, a line an entry, and where each line begins in it.
   const parts = [];
   let foldedFolders = null;
+  // The folded folders, a line each in one text, made with the first part.
+  let folderText = null;
+  let folderStarts = null;
+  function foldFolders() {
+    if (foldedFolders !== null) return;
+    foldedFolders = folderNames.map(fold);
+    folderText = `${foldedFolders.join('\n')}\n`;
+    folderStarts = new Uint32Array(folderCount + 1);
+    for (let f = 0, at = 0; f < folderCount; ++f) {
+      at = folderText.indexOf('\n', at) + 1;
+      folderStarts[f + 1] = at;
+    }
+  }
   function foldPart() {
-    if (foldedFolders === null) foldedFolders = folderNames.map(fold);
+    foldFolders();
     const block = parts.length;
     const first = block * perBlock;
     const end = Math.min(first + perBlock, entryCount);
@@ -210,7 +223,7 @@
   // search's text.
   function scan(word, inFolder) {
     const marked = clearedMarks();
-    if (inFolder.includes(true)) {
+    if (inFolder.includes(1)) {
       const searched = Math.min(parts.length * perBlock, entryCount);
       for (let i = 0; i < searched; ++i) if (inFolder[folderOf[i]]) marked[i] = 1;
     }
@@ -252,6 +265,17 @@
     return kept.subarray(0, n);
   }
 
+  // Which folders' paths hold the word (1 each): one pass over them all, a line a folder.
+  function foldersHolding(word) {
+    const holding = new Uint8Array(folderCount);
+    let line = 0;
+    for (let at = folderText.indexOf(word); at >= 0; at = folderText.indexOf(word, folderStarts[line + 1])) {
+      while (folderStarts[line + 1] <= at) ++line;
+      holding[line] = 1;
+    }
+    return holding;
+  }
+
   // The last search, which a longer one narrows down.
   let last = null;
   // The entries, in found order, whose name, folder or preview holds every word, of those
@@ -259,7 +283,7 @@
   // through a pass over the text; the others, and a longer search's, only narrow down the
   // entries found.
   function matching(searchWords) {
-    if (foldedFolders === null) foldedFolders = folderNames.map(fold);
+    foldFolders();
     const words = [...searchWords].sort((a, b) => b.length - a.length);
     let candidates = null;
     let checked = [];
@@ -270,7 +294,7 @@
     }
     for (const word of words) {
       if (checked.includes(word)) continue;
-      const inFolder = foldedFolders.map((folder) => folder.includes(word));
+      const inFolder = foldersHolding(word);
       candidates = candidates === null ? markedEntries(scan(word, inFolder)) : narrow(candidates, word, inFolder);
     }
     last = { words, parts: parts.length, matches: candidates };
@@ -435,8 +459,18 @@
   // The words searched for, marked where they stand in a text: `element` gets the text
   // as text nodes and <mark> elements holding text, never markup.
   let markWords = [];
+  const PLAIN = /^[\x01-\x7f]*$/;
   function rangesOf(text) {
     if (markWords.length === 0 || text === '') return [];
+    const ranges = [];
+    if (PLAIN.test(text)) {
+      // ASCII folds a character to a character, in place.
+      const folded = text.toLowerCase();
+      for (const word of markWords) {
+        for (let at = folded.indexOf(word); at >= 0; at = folded.indexOf(word, at + 1)) ranges.push([at, at + word.length]);
+      }
+      return mergedRanges(ranges);
+    }
     // Folded a character at a time, each folded character knowing where it came from.
     let folded = '';
     const from = [];
@@ -451,12 +485,14 @@
       folded += piece;
       i = next;
     }
-    const ranges = [];
     for (const word of markWords) {
       for (let at = folded.indexOf(word); at >= 0; at = folded.indexOf(word, at + 1)) {
         ranges.push([from[at], to[at + word.length - 1]]);
       }
     }
+    return mergedRanges(ranges);
+  }
+  function mergedRanges(ranges) {
     ranges.sort((a, b) => a[0] - b[0]);
     const merged = [];
     for (const range of ranges) {
