@@ -11,20 +11,13 @@ namespace brenfold {
 
 namespace {
 
-using fold_tables::Range;
-
-bool InRanges(std::span<const Range> ranges, char32_t code) {
-  const auto after =
-      std::upper_bound(ranges.begin(), ranges.end(), code,
-                       [](char32_t c, const Range& range) { return c < range.first; });
-  return after != ranges.begin() && code <= std::prev(after)->last;
-}
+using fold_tables::InRanges;
 
 bool IsFoldedLetter(char32_t code) {
-  return InRanges({fold_tables::kLetters, fold_tables::kLettersCount}, code);
+  return InRanges(fold_tables::kLetters, fold_tables::kLettersCount, code);
 }
 bool IsMark(char32_t code) {
-  return code >= 0x300 && InRanges({fold_tables::kMarks, fold_tables::kMarksCount}, code);
+  return code >= 0x300 && InRanges(fold_tables::kMarks, fold_tables::kMarksCount, code);
 }
 
 // What `code` composes to after `letter`, or 0.

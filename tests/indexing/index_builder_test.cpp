@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "indexing/full_text/index_varint.h"
+#include "support/shard_records.h"
 
 namespace brenfold::full_text {
 namespace {
@@ -38,33 +38,13 @@ Built Build(std::size_t memory_bound, std::size_t shard_limit) {
   return built;
 }
 
-// Each word's documents and places, from the shards.
-std::map<std::string, std::vector<Posting>> Read(const std::vector<Shard>& shards) {
-  std::map<std::string, std::vector<Posting>> lists;
-  for (const Shard& shard : shards) {
-    for (std::size_t pos = 0; pos < shard.bytes.size();) {
-      std::uint64_t size = 0;
-      std::uint64_t documents = 0;
-      EXPECT_TRUE(ReadVarint(shard.bytes, pos, size));
-      const std::string word = shard.bytes.substr(pos, size);
-      pos += size;
-      EXPECT_TRUE(ReadVarint(shard.bytes, pos, documents));
-      EXPECT_TRUE(ReadVarint(shard.bytes, pos, size));
-      std::vector<Posting> piece;
-      EXPECT_TRUE(DecodePostings(shard.bytes.substr(pos, size), piece));
-      pos += size;
-      auto& all = lists[word];
-      all.insert(all.end(), piece.begin(), piece.end());
-    }
-  }
-  return lists;
-}
+using test_support::ShardLists;
 
 TEST(IndexBuilder, DocumentsWordsAndPlacesFromTheirText) {
   const Built built = Build(1 << 20, 1 << 20);
   ASSERT_EQ(built.shards.size(), 1u);
   EXPECT_EQ(built.lengths, (std::vector<std::uint32_t>{5, 0, 4, 0, 0, 8}));
-  const auto lists = Read(built.shards);
+  const auto lists = ShardLists(built.shards);
   EXPECT_EQ(lists.at("friday"), (std::vector<Posting>{{0, {4}}, {2, {0}}}));
   EXPECT_EQ(lists.at("moved"), (std::vector<Posting>{{0, {2}}, {5, {3}}}));
   EXPECT_EQ(lists.at("boxes"), (std::vector<Posting>{{5, {4, 7}}}));
@@ -82,7 +62,7 @@ TEST(IndexBuilder, TheBoundsChangeNothingButTheLayout) {
   EXPECT_EQ(spilled.shards[0].bytes, whole.shards[0].bytes);
   const Built small = Build(1, 40);
   EXPECT_GT(small.shards.size(), 3u);
-  EXPECT_EQ(Read(small.shards), Read(whole.shards));
+  EXPECT_EQ(ShardLists(small.shards), ShardLists(whole.shards));
   EXPECT_EQ(small.lengths, whole.lengths);
 }
 

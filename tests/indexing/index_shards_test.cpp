@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "indexing/full_text/index_postings.h"
-#include "indexing/full_text/index_varint.h"
 #include "indexing/sha256.h"
+#include "support/shard_records.h"
 
 namespace brenfold::full_text {
 namespace {
@@ -45,30 +45,6 @@ TEST(IndexShards, AShardsScriptIsItsDataUnderItsDigest) {
   EXPECT_LE(ShardDataLimit() / 3 * 4 + 22, kShardFileBytes);
 }
 
-// Shards read back: each record's word, count and postings.
-struct Record {
-  std::string word;
-  std::uint32_t documents;
-  std::string postings;
-};
-std::vector<Record> Records(const std::string& bytes) {
-  std::vector<Record> records;
-  for (std::size_t pos = 0; pos < bytes.size();) {
-    std::uint64_t size = 0;
-    std::uint64_t documents = 0;
-    EXPECT_TRUE(ReadVarint(bytes, pos, size));
-    Record record{bytes.substr(pos, size), 0, ""};
-    pos += size;
-    EXPECT_TRUE(ReadVarint(bytes, pos, documents));
-    EXPECT_TRUE(ReadVarint(bytes, pos, size));
-    record.documents = static_cast<std::uint32_t>(documents);
-    record.postings = bytes.substr(pos, size);
-    pos += size;
-    records.push_back(std::move(record));
-  }
-  return records;
-}
-
 // Lists larger than a shard go on in the next, cut between documents, and read back as the
 // lists they were; no shard passes its bound.
 TEST(IndexShards, WordsFillShardsInOrderAndLongListsGoOn) {
@@ -96,25 +72,19 @@ TEST(IndexShards, WordsFillShardsInOrderAndLongListsGoOn) {
   ASSERT_TRUE(writer.Finish());
   EXPECT_GT(shards.size(), 3u);
 
-  std::map<std::string, std::vector<Posting>> read;
   std::vector<std::string> read_words;
   for (const Shard& shard : shards) {
     EXPECT_LE(shard.bytes.size(), limit);
     EXPECT_EQ(shard.sha256, Sha256Hex(shard.bytes));
-    const std::vector<Record> records = Records(shard.bytes);
+    const auto records = test_support::ShardRecords(shard.bytes);
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(shard.first_word, records.front().word);
-    for (const Record& record : records) {
-      std::vector<Posting> piece;
-      ASSERT_TRUE(DecodePostings(record.postings, piece)) << record.word;
-      EXPECT_EQ(piece.size(), record.documents);
-      auto& all = read[record.word];
-      all.insert(all.end(), piece.begin(), piece.end());
+    for (const auto& record : records) {
       if (read_words.empty() || read_words.back() != record.word) read_words.push_back(record.word);
     }
   }
   EXPECT_EQ(read_words, words);
-  EXPECT_EQ(read, lists);
+  EXPECT_EQ(test_support::ShardLists(shards), lists);
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include "indexing/full_text/words.h"
 
-#include <algorithm>
-#include <span>
-
 #include "indexing/fold/fold_tables.h"
 #include "platform/code_page.h"
 
@@ -10,13 +7,7 @@ namespace brenfold::full_text {
 
 namespace {
 
-bool InRanges(const fold_tables::Range* table, std::size_t count, char32_t code) {
-  const std::span<const fold_tables::Range> ranges(table, count);
-  const auto after =
-      std::upper_bound(ranges.begin(), ranges.end(), code,
-                       [](char32_t c, const fold_tables::Range& range) { return c < range.first; });
-  return after != ranges.begin() && code <= std::prev(after)->last;
-}
+using fold_tables::InRanges;
 
 bool IsWordCode(char32_t code) {
   if (code < 0x80) {
