@@ -4,6 +4,7 @@
 #include <queue>
 
 #include "indexing/full_text/index_varint.h"
+#include "platform/temporary_file.h"
 
 namespace brenfold::full_text {
 
@@ -126,8 +127,7 @@ bool PostingsBuilder::Spill() {
   sorted.reserve(lists_.size());
   for (auto& entry : lists_) sorted.push_back(&entry);
   std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
-  // std::tmpfile's file has no name that another program could open, and goes when closed.
-  std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
+  std::unique_ptr<std::FILE, FileCloser> file(platform::OpenTemporaryFile());
   if (!file) return false;
   std::string record;
   for (auto* entry : sorted) {
