@@ -1,6 +1,7 @@
 // How fast the full-text readers get the text out of HTML documents and MIME web archives,
-// on a corpus this program makes the same way every time, and how much memory a 1 GiB line
-// takes. Usage: bench-full-text [MEGABYTES]   (100 by default)
+// on a corpus this program makes the same way every time, how fast that text becomes words
+// and the index's postings and shards, and how much memory a 1 GiB line takes. Usage:
+// bench-full-text [MEGABYTES]   (100 by default)
 #include <sys/resource.h>
 
 #include <chrono>
@@ -12,12 +13,14 @@
 
 #include "indexing/full_text/html_document_text.h"
 #include "indexing/full_text/html_text.h"
+#include "indexing/full_text/index_builder.h"
 #include "indexing/full_text/mht_text.h"
 
 namespace {
 
 using brenfold::full_text::HtmlDocumentText;
 using brenfold::full_text::HtmlTextExtractor;
+using brenfold::full_text::IndexBuilder;
 using brenfold::full_text::MhtText;
 
 constexpr std::size_t kPiece = 64 * 1024;
@@ -163,6 +166,53 @@ int main(int argc, char** argv) {
     reader.Finish();
     return size;
   });
+
+  // The documents' text, then its words, then the index made of them.
+  std::vector<std::string> texts;
+  std::size_t text_total = 0;
+  for (const std::string& document : documents) {
+    std::string text;
+    HtmlTextExtractor extractor([&text](std::string_view piece) { text += piece; });
+    extractor.Feed(document);
+    extractor.Finish();
+    text_total += text.size();
+    texts.push_back(std::move(text));
+  }
+  Time("words of the text ('text': words)", texts, text_total, [](const std::string& text) {
+    std::size_t words = 0;
+    brenfold::full_text::WordSplitter splitter(
+        [&words](std::string_view, std::uint32_t) { ++words; });
+    for (std::size_t pos = 0; pos < text.size(); pos += kPiece) {
+      splitter.Feed(std::string_view(text).substr(pos, kPiece));
+    }
+    splitter.Finish();
+    return words;
+  });
+  for (const std::size_t bound : {std::size_t{1} << 30, std::size_t{64} << 20}) {
+    const long before = MaxRssKib();
+    const auto start = std::chrono::steady_clock::now();
+    IndexBuilder builder(bound);
+    for (std::uint32_t i = 0; i < texts.size(); ++i) {
+      builder.BeginDocument(i);
+      builder.Text(texts[i]);
+      builder.EndDocument();
+    }
+    std::size_t shards = 0;
+    std::size_t bytes = 0;
+    builder.Finish(brenfold::full_text::ShardDataLimit(),
+                   [&](const brenfold::full_text::Shard& shard) {
+                     ++shards;
+                     bytes += shard.bytes.size();
+                     return true;
+                   });
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf(
+        "index of the text, bound %4zu MiB   %8.1f MB in %6.3f s: %7.1f MB/s, one thread; "
+        "%zu shards, %.1f MB of postings (%.2f of the text), peak memory grew by %ld KiB\n",
+        bound >> 20, text_total / 1e6, seconds, text_total / 1e6 / seconds, shards, bytes / 1e6,
+        static_cast<double>(bytes) / text_total, MaxRssKib() - before);
+  }
 
   std::vector<std::string> archives;
   std::size_t archive_total = 0;

@@ -11,20 +11,13 @@ namespace brenfold {
 
 namespace {
 
-using fold_tables::Range;
-
-bool InRanges(std::span<const Range> ranges, char32_t code) {
-  const auto after =
-      std::upper_bound(ranges.begin(), ranges.end(), code,
-                       [](char32_t c, const Range& range) { return c < range.first; });
-  return after != ranges.begin() && code <= std::prev(after)->last;
-}
+using fold_tables::InRanges;
 
 bool IsFoldedLetter(char32_t code) {
-  return InRanges({fold_tables::kLetters, fold_tables::kLettersCount}, code);
+  return InRanges(fold_tables::kLetters, fold_tables::kLettersCount, code);
 }
 bool IsMark(char32_t code) {
-  return InRanges({fold_tables::kMarks, fold_tables::kMarksCount}, code);
+  return code >= 0x300 && InRanges(fold_tables::kMarks, fold_tables::kMarksCount, code);
 }
 
 // What `code` composes to after `letter`, or 0.
@@ -39,41 +32,89 @@ char32_t Composed(char32_t letter, char32_t mark) {
                                                                                 : 0;
 }
 
-// A code point of the folded text: a mark after a Latin, Greek or Cyrillic letter goes, one
-// after another letter that composes with it makes the composed letter.
-void Emit(std::vector<char32_t>& out, char32_t code) {
-  if (!out.empty() && IsMark(code)) {
-    if (IsFoldedLetter(out.back())) return;
-    if (const char32_t composed = Composed(out.back(), code)) {
-      out.back() = composed;
-      return;
-    }
-  }
-  out.push_back(code);
+const fold_tables::Mapping* MappingOf(char32_t code) {
+  const std::span<const fold_tables::Mapping> mappings(fold_tables::kMappings,
+                                                       fold_tables::kMappingCount);
+  const auto found = std::lower_bound(
+      mappings.begin(), mappings.end(), code,
+      [](const fold_tables::Mapping& mapping, char32_t c) { return mapping.code < c; });
+  return found != mappings.end() && found->code == code ? &*found : nullptr;
 }
+
+// The longest UTF-8 character: a piece's last bytes wait for the next piece until at least
+// this many follow them, so that each character is read as it is in the whole text.
+constexpr std::size_t kLongestCharacter = 4;
 
 }  // namespace
 
-std::string FoldForSearch(std::string_view text) {
-  const std::span<const fold_tables::Mapping> mappings(fold_tables::kMappings,
-                                                       fold_tables::kMappingCount);
-  std::vector<char32_t> folded;
-  folded.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) {
-    const CodePage::Char next = NextUtf8(text, pos);
-    pos += next.length;
-    const char32_t code = next.code_point < 0 ? U'\uFFFD' : static_cast<char32_t>(next.code_point);
-    const auto found = std::lower_bound(
-        mappings.begin(), mappings.end(), code,
-        [](const fold_tables::Mapping& mapping, char32_t c) { return mapping.code < c; });
-    if (found != mappings.end() && found->code == code) {
-      for (std::uint32_t i = 0; i < found->length; ++i) {
-        Emit(folded, fold_tables::kPool[found->offset + i]);
-      }
-    } else {
-      Emit(folded, code);
+// A code point of the folded text: a mark after a Latin, Greek or Cyrillic letter goes, one
+// after another letter that composes with it makes the composed letter.
+void SearchFold::Emit(char32_t code, std::vector<char32_t>& out) {
+  if (has_pending_ && IsMark(code)) {
+    if (IsFoldedLetter(pending_)) return;
+    if (const char32_t composed = Composed(pending_, code)) {
+      pending_ = composed;
+      return;
     }
   }
+  if (has_pending_) out.push_back(pending_);
+  pending_ = code;
+  has_pending_ = true;
+}
+
+void SearchFold::Take(char32_t code, std::vector<char32_t>& out) {
+  // ASCII folds to itself, capitals to small letters, NUL to nothing.
+  if (code < 0x80) {
+    if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
+    if (code != 0) Emit(code, out);
+    return;
+  }
+  if (const fold_tables::Mapping* found = MappingOf(code)) {
+    for (std::uint32_t i = 0; i < found->length; ++i) {
+      Emit(fold_tables::kPool[found->offset + i], out);
+    }
+  } else {
+    Emit(code, out);
+  }
+}
+
+void SearchFold::Feed(std::string_view utf8, std::vector<char32_t>& out) {
+  std::string joined;
+  if (!partial_.empty()) {
+    joined = partial_ + std::string(utf8);
+    utf8 = joined;
+  }
+  std::size_t pos = 0;
+  while (pos + kLongestCharacter <= utf8.size()) {
+    if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
+      Take(static_cast<unsigned char>(utf8[pos++]), out);
+      continue;
+    }
+    const CodePage::Char next = NextUtf8(utf8, pos);
+    pos += next.length;
+    Take(next.code_point < 0 ? U'\uFFFD' : static_cast<char32_t>(next.code_point), out);
+  }
+  partial_.assign(utf8.substr(pos));
+}
+
+void SearchFold::Finish(std::vector<char32_t>& out) {
+  const std::string rest = std::move(partial_);
+  partial_.clear();
+  for (std::size_t pos = 0; pos < rest.size();) {
+    const CodePage::Char next = NextUtf8(rest, pos);
+    pos += next.length;
+    Take(next.code_point < 0 ? U'\uFFFD' : static_cast<char32_t>(next.code_point), out);
+  }
+  if (has_pending_) out.push_back(pending_);
+  has_pending_ = false;
+}
+
+std::string FoldForSearch(std::string_view text) {
+  std::vector<char32_t> folded;
+  folded.reserve(text.size());
+  SearchFold fold;
+  fold.Feed(text, folded);
+  fold.Finish(folded);
   std::string out;
   out.reserve(folded.size());
   for (const char32_t code : folded) AppendUtf8(out, code);

@@ -1,10 +1,11 @@
 // The searchable page as a reader lives in it, on small trees made for each fault: the
-// page's fold against the table of cases (tests/support/fold_cases.tsv, which the core's
-// fold is held to as well) and searches typed as names and previews show; the order of
-// names in the core's collation with numbers as numbers, as Intl.Collator orders them;
-// sizes past 2 GiB sorted by their real size; sizes and dates shown and sorted; a page
-// of huge previews that opens with every row; the search and the sort kept in the address
-// through a reload and Back; and the active row never one scrolled away and reused.
+// page's fold and words against the tables of cases (tests/support/fold_cases.tsv and
+// word_cases.tsv, which the core is held to as well) and searches typed as names and
+// previews show; the order of names in the core's collation with numbers as numbers, as
+// Intl.Collator orders them; sizes past 2 GiB sorted by their real size; sizes and dates
+// shown and sorted; a page of huge previews that opens with every row; the search and the
+// sort kept in the address through a reload and Back; and the active row never one
+// scrolled away and reused.
 //
 //   node searchable_reader_test.mjs BRENFOLD_CLI
 //
@@ -23,16 +24,15 @@ function check(ok, what) {
   return ok;
 }
 
-const CASES_FILE = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'support', 'fold_cases.tsv');
+const SUPPORT = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'support');
 const unescape = (text) => text.replace(/\\u\{([0-9A-Fa-f]+)\}/g, (_, hex) => String.fromCodePoint(parseInt(hex, 16)));
-function foldCases() {
-  return fs.readFileSync(CASES_FILE, 'utf8').split('\n')
+function caseRows(file) {
+  return fs.readFileSync(path.join(SUPPORT, file), 'utf8').split('\n')
     .filter((line) => line !== '' && !line.startsWith('#'))
-    .map((line) => {
-      const [text, folded, why] = line.split('\t');
-      return { text: unescape(text), folded: unescape(folded), why };
-    });
+    .map((line) => line.split('\t').map(unescape));
 }
+const foldCases = () => caseRows('fold_cases.tsv').map(([text, folded, why]) => ({ text, folded, why }));
+const wordCases = () => caseRows('word_cases.tsv').map(([text, words, why]) => ({ text, words, why }));
 
 // Runs in the page: the rows from the top, scrolled through.
 function readRows() {
@@ -109,6 +109,15 @@ async function main() {
       }, { source: fold, cases: foldCases() });
       foldCases().forEach(({ text, folded: want, why }, i) => {
         check(folded[i] === want, `the page folds ${JSON.stringify(text)} to ${JSON.stringify(folded[i])}, not ${JSON.stringify(want)} (${why})`);
+      });
+      // The words of the full text, likewise.
+      const words = await tab.evaluate(({ source, cases }) => {
+        const textWords = new Function(`${source}\nreturn textWords;`)();
+        return cases.map(({ text }) => textWords(text).join(' '));
+      }, { source: fold, cases: wordCases() });
+      check(words.length > 20, `only ${words.length} cases of words`);
+      wordCases().forEach(({ text, words: want, why }, i) => {
+        check(words[i] === want, `the page splits ${JSON.stringify(text)} into ${JSON.stringify(words[i])}, not ${JSON.stringify(want)} (${why})`);
       });
 
       // Searches typed as the page shows names and previews.

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/code_page.h"
+#include "support/case_table.h"
 
 namespace brenfold {
 namespace {
@@ -16,44 +16,33 @@ constexpr std::string_view kCases =
 #include "support/fold_cases.inc"
     ;
 
-// \u{HEX} as its code point, in UTF-8.
-std::string Unescape(std::string_view text) {
-  std::string out;
-  for (std::size_t pos = 0; pos < text.size();) {
-    if (text.substr(pos, 3) == "\\u{") {
-      const std::size_t end = text.find('}', pos);
-      AppendUtf8(out, static_cast<char32_t>(std::stoul(
-                          std::string(text.substr(pos + 3, end - pos - 3)), nullptr, 16)));
-      pos = end + 1;
-    } else {
-      out += text[pos++];
+TEST(TextFold, FoldsAsTheTableOfCasesSays) {
+  const auto rows = test_support::CaseRows(kCases);
+  for (const auto& fields : rows) {
+    ASSERT_EQ(fields.size(), 3u) << fields[0];
+    EXPECT_EQ(FoldForSearch(fields[0]), fields[1]) << fields[2];
+    // Folded text folds to itself.
+    EXPECT_EQ(FoldForSearch(fields[1]), fields[1]) << fields[2];
+  }
+  EXPECT_GT(rows.size(), 20u);
+}
+
+// Text in pieces folds as the whole does wherever it is cut: inside a character, between a
+// letter and its mark.
+TEST(TextFold, PiecesFoldAsTheWholeText) {
+  for (const auto& fields : test_support::CaseRows(kCases)) {
+    const std::string& text = fields[0];
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+      SearchFold fold;
+      std::vector<char32_t> folded;
+      fold.Feed(std::string_view(text).substr(0, cut), folded);
+      fold.Feed(std::string_view(text).substr(cut), folded);
+      fold.Finish(folded);
+      std::string out;
+      for (const char32_t code : folded) AppendUtf8(out, code);
+      EXPECT_EQ(out, fields[1]) << fields[2] << ", cut after byte " << cut;
     }
   }
-  return out;
-}
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  for (std::size_t pos = 0;;) {
-    const std::size_t end = text.find(separator, pos);
-    parts.push_back(text.substr(pos, end == std::string_view::npos ? end : end - pos));
-    if (end == std::string_view::npos) return parts;
-    pos = end + 1;
-  }
-}
-
-TEST(TextFold, FoldsAsTheTableOfCasesSays) {
-  int cases = 0;
-  for (std::string_view line : Split(kCases, '\n')) {
-    if (line.empty() || line.front() == '#') continue;
-    const std::vector<std::string_view> fields = Split(line, '\t');
-    ASSERT_EQ(fields.size(), 3u) << line;
-    EXPECT_EQ(FoldForSearch(Unescape(fields[0])), Unescape(fields[1])) << fields[2];
-    // Folded text folds to itself.
-    EXPECT_EQ(FoldForSearch(Unescape(fields[1])), Unescape(fields[1])) << fields[2];
-    ++cases;
-  }
-  EXPECT_GT(cases, 20);
 }
 
 TEST(TextFold, InvalidUtf8FoldsAsReplacementCharacters) {

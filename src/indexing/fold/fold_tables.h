@@ -2,8 +2,11 @@
 // generate_fold_tables.py, which the searchable page's script is given too.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <span>
 
 namespace brenfold::fold_tables {
 
@@ -36,5 +39,20 @@ extern const Range kMarks[];
 extern const std::size_t kMarksCount;
 extern const Composition kCompositions[];
 extern const std::size_t kCompositionCount;
+// What words are made of: letters, marks and numbers.
+extern const Range kWordCodes[];
+extern const std::size_t kWordCodesCount;
+// Han, kana and Hangul, whose words are pairs of characters.
+extern const Range kPairCodes[];
+extern const std::size_t kPairCodesCount;
+
+// `code` is in one of the sorted ranges.
+inline bool InRanges(const Range* table, std::size_t count, char32_t code) {
+  const std::span<const Range> ranges(table, count);
+  const auto after =
+      std::upper_bound(ranges.begin(), ranges.end(), code,
+                       [](char32_t c, const Range& range) { return c < range.first; });
+  return after != ranges.begin() && code <= std::prev(after)->last;
+}
 
 }  // namespace brenfold::fold_tables

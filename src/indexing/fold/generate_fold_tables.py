@@ -7,6 +7,8 @@ The fold of one code point: its NFKC_Casefold mapping (full case folding, NFKC, 
 ignorables dropped), then, for a Latin, Greek or Cyrillic letter, its canonical
 decomposition without its non-spacing marks, then the letters that Unicode gives no
 decomposition but readers take for a plain one (ł, ø, æ, đ ...). NUL folds to nothing.
+The words' tables too: the code points that words are made of (letters, marks and
+numbers), and those of Han, kana and Hangul, whose words are pairs of characters.
 At run time a non-spacing mark that follows a Latin, Greek or Cyrillic letter is dropped,
 and one that follows another script's letter composes with it where Unicode composes
 them, as NFC would.
@@ -17,6 +19,10 @@ import os
 import sys
 
 SCRIPTS = ('Latin', 'Greek', 'Cyrillic')
+# The scripts written without spaces between words (and Hangul, whose words are not split
+# from their particles); the prolonged sound mark, of no script, is written inside kana words.
+PAIR_SCRIPTS = ('Han', 'Hiragana', 'Katakana', 'Hangul')
+PAIR_EXTRAS = (0x30FC,)
 # Letters without a decomposition, and what they fold to (after case folding).
 PLAIN_LETTERS = {
     0x0142: 'l',  # ł
@@ -70,8 +76,10 @@ def main():
     props = os.path.join(ucd, 'DerivedNormalizationProps.txt')
     nfkc_cf = {code: fields[2] for code, fields in ranges(props, {'NFKC_CF'}).items()}
     excluded = set(ranges(props, {'Full_Composition_Exclusion'}))
-    script_of = {code: fields[1] for code, fields in
-                 ranges(os.path.join(ucd, 'Scripts.txt'), set(SCRIPTS)).items()}
+    scripts = ranges(os.path.join(ucd, 'Scripts.txt'), set(SCRIPTS) | set(PAIR_SCRIPTS))
+    script_of = {code: fields[1] for code, fields in scripts.items() if fields[1] in SCRIPTS}
+    pair_codes = {code for code, fields in scripts.items() if fields[1] in PAIR_SCRIPTS}
+    pair_codes.update(PAIR_EXTRAS)
 
     def is_mark(code):
         return categories.get(code) == 'Mn'
@@ -142,11 +150,15 @@ def main():
             continue
         compose.append((parts[0], parts[1], code))
 
-    write_cpp(out_cpp, mapping, lgc, marks, compose)
-    write_js(out_js, mapping, lgc, marks, compose)
+    word_codes = as_ranges(code for code, category in categories.items()
+                           if category[0] in 'LMN')
+    pairs = as_ranges(code for code in pair_codes if categories.get(code, 'Cn')[0] in 'LMN')
+    words = {'kWordCodes': word_codes, 'kPairCodes': pairs}
+    write_cpp(out_cpp, mapping, lgc, marks, compose, words)
+    write_js(out_js, mapping, lgc, marks, compose, words)
 
 
-def write_cpp(path, mapping, lgc, marks, compose):
+def write_cpp(path, mapping, lgc, marks, compose, words):
     pool = []
     rows = []
     for code, folded in sorted(mapping.items()):
@@ -165,7 +177,7 @@ def write_cpp(path, mapping, lgc, marks, compose):
             out.write('    ' + ', '.join(rows[i:i + 6]) + ',\n')
         out.write('};\n')
         out.write(f'const std::size_t kMappingCount = {len(rows)};\n')
-        for name, table in (('kLetters', lgc), ('kMarks', marks)):
+        for name, table in (('kLetters', lgc), ('kMarks', marks), *words.items()):
             out.write(f'const Range {name}[] = {{\n')
             for i in range(0, len(table), 6):
                 out.write('    ' + ', '.join(f'{{0x{a:X}, 0x{b:X}}}' for a, b in table[i:i + 6]) + ',\n')
@@ -189,7 +201,7 @@ def base36(number):
             return out
 
 
-def write_js(path, mapping, lgc, marks, compose):
+def write_js(path, mapping, lgc, marks, compose, words):
     # Mappings as runs: a run of code points each one after the last, whose single code
     # point folds each one after the last's, is "gap.count.first"; any other "gap.-codes".
     # Numbers are base 36, gaps from the last code point of the run before.
@@ -227,6 +239,8 @@ def write_js(path, mapping, lgc, marks, compose):
         out.write(f"  letters: '{range_text(lgc)}',\n")
         out.write(f"  marks: '{range_text(marks)}',\n")
         out.write(f"  compositions: '{compose_text}',\n")
+        out.write(f"  wordCodes: '{range_text(words['kWordCodes'])}',\n")
+        out.write(f"  pairCodes: '{range_text(words['kPairCodes'])}',\n")
         out.write('};\n')
 
 

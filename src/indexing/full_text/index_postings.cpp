@@ -1,0 +1,215 @@
+#include "indexing/full_text/index_postings.h"
+
+#include <algorithm>
+#include <queue>
+
+#include "indexing/full_text/index_varint.h"
+#include "platform/temporary_file.h"
+
+namespace brenfold::full_text {
+
+namespace {
+
+// What a word costs in memory beside its list: the map's node and the word's own bytes.
+constexpr std::size_t kWordOverhead = 96;
+
+bool WriteAll(std::FILE* file, std::string_view bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+// A run read back word by word.
+class RunReader {
+ public:
+  explicit RunReader(std::FILE* file) : file_(file) {}
+  // False at the run's end or where it is cut short (`failed` then tells).
+  bool Next() {
+    std::uint64_t size = 0;
+    if (!Number(size, true)) return false;
+    if (!Bytes(size, word) || !Number(documents) || !Number(first) || !Number(last) ||
+        !Number(size) || !Bytes(size, postings)) {
+      failed = true;
+      return false;
+    }
+    return true;
+  }
+
+  std::string word;
+  std::string postings;
+  std::uint64_t documents = 0;
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  bool failed = false;
+
+ private:
+  bool Number(std::uint64_t& value, bool may_end = false) {
+    value = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      const int byte = std::getc(file_);
+      if (byte == EOF) {
+        if (!(may_end && shift == 0)) failed = true;
+        return false;
+      }
+      value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+      if (!(byte & 0x80)) return true;
+    }
+    failed = true;
+    return false;
+  }
+  bool Bytes(std::uint64_t size, std::string& out) {
+    out.resize(size);
+    return std::fread(out.data(), 1, size, file_) == size;
+  }
+
+  std::FILE* file_;
+};
+
+}  // namespace
+
+void PostingList::Add(std::uint32_t document, std::uint32_t place) {
+  if (documents_ == 0 || document != last_) {
+    Flush();
+    AppendVarint(bytes_, documents_ == 0 ? document : document - last_ - 1);
+    last_ = document;
+    ++documents_;
+  }
+  if (places_.size() < kMostPlaces) places_.push_back(place);
+}
+
+void PostingList::Flush() {
+  if (places_.empty()) return;
+  AppendVarint(bytes_, places_.size());
+  std::uint32_t before = 0;
+  for (const std::uint32_t place : places_) {
+    AppendVarint(bytes_, place - before);
+    before = place;
+  }
+  places_.clear();
+}
+
+bool DecodePostings(std::string_view bytes, std::vector<Posting>& out) {
+  out.clear();
+  std::uint64_t document = 0;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    std::uint64_t gap = 0;
+    std::uint64_t count = 0;
+    if (!ReadVarint(bytes, pos, gap) || !ReadVarint(bytes, pos, count) || count == 0) return false;
+    document += out.empty() ? gap : gap + 1;
+    Posting posting{static_cast<std::uint32_t>(document), {}};
+    std::uint64_t place = 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+      std::uint64_t step = 0;
+      if (!ReadVarint(bytes, pos, step)) return false;
+      place += step;
+      posting.places.push_back(static_cast<std::uint32_t>(place));
+    }
+    out.push_back(std::move(posting));
+  }
+  return true;
+}
+
+PostingsBuilder::PostingsBuilder(std::size_t memory_bound) : memory_bound_(memory_bound) {}
+PostingsBuilder::~PostingsBuilder() = default;
+
+void PostingsBuilder::Add(std::uint32_t document, std::string_view word, std::uint32_t place) {
+  auto [found, added] = lists_.try_emplace(std::string(word));
+  const std::size_t before = added ? 0 : found->second.memory();
+  if (added) memory_ += kWordOverhead + word.size();
+  found->second.Add(document, place);
+  memory_ += found->second.memory() - before;
+}
+
+bool PostingsBuilder::EndDocument() {
+  return memory_ <= memory_bound_ || Spill();
+}
+
+bool PostingsBuilder::Spill() {
+  std::vector<std::pair<const std::string, PostingList>*> sorted;
+  sorted.reserve(lists_.size());
+  for (auto& entry : lists_) sorted.push_back(&entry);
+  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
+  std::unique_ptr<std::FILE, FileCloser> file(platform::OpenTemporaryFile());
+  if (!file) return false;
+  std::string record;
+  for (auto* entry : sorted) {
+    PostingList& list = entry->second;
+    list.Flush();
+    record.clear();
+    AppendVarint(record, entry->first.size());
+    record += entry->first;
+    AppendVarint(record, list.documents());
+    // The first document is the list's first number, as the list holds it.
+    std::uint64_t first = 0;
+    std::size_t pos = 0;
+    ReadVarint(list.bytes(), pos, first);
+    AppendVarint(record, first);
+    AppendVarint(record, list.last_document());
+    AppendVarint(record, list.bytes().size());
+    if (!WriteAll(file.get(), record) || !WriteAll(file.get(), list.bytes())) return false;
+  }
+  if (std::fflush(file.get()) != 0) return false;
+  lists_.clear();
+  memory_ = 0;
+  runs_.push_back(std::move(file));
+  return true;
+}
+
+bool PostingsBuilder::Finish(const PostingsSink& sink) {
+  if (runs_.empty()) {
+    std::vector<std::pair<const std::string, PostingList>*> sorted;
+    for (auto& entry : lists_) sorted.push_back(&entry);
+    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
+    for (auto* entry : sorted) {
+      entry->second.Flush();
+      sink(entry->first, entry->second.bytes(), entry->second.documents());
+    }
+    lists_.clear();
+    return true;
+  }
+  if (!lists_.empty() && !Spill()) return false;
+  std::vector<RunReader> readers;
+  readers.reserve(runs_.size());
+  for (auto& run : runs_) {
+    std::rewind(run.get());
+    readers.emplace_back(run.get());
+  }
+  // The runs' next words, the earliest run first among equal words: runs hold rising
+  // documents one after another, so a word's lists join in the runs' order.
+  using Head = std::pair<std::string, std::size_t>;
+  std::priority_queue<Head, std::vector<Head>, std::greater<>> heads;
+  for (std::size_t i = 0; i < readers.size(); ++i) {
+    if (readers[i].Next()) heads.emplace(readers[i].word, i);
+    if (readers[i].failed) return false;
+  }
+  std::string word;
+  std::string joined;
+  while (!heads.empty()) {
+    word = heads.top().first;
+    joined.clear();
+    std::uint64_t documents = 0;
+    std::uint64_t last = 0;
+    while (!heads.empty() && heads.top().first == word) {
+      RunReader& reader = readers[heads.top().second];
+      heads.pop();
+      if (documents == 0) {
+        joined = reader.postings;
+      } else {
+        // The first gap, from document 0 in its run, is taken again from the last document.
+        std::size_t pos = 0;
+        std::uint64_t first = 0;
+        ReadVarint(reader.postings, pos, first);
+        AppendVarint(joined, reader.first - last - 1);
+        joined.append(reader.postings, pos);
+      }
+      documents += reader.documents;
+      last = reader.last;
+      const std::size_t index = &reader - readers.data();
+      if (reader.Next()) heads.emplace(reader.word, index);
+      if (reader.failed) return false;
+    }
+    sink(word, joined, static_cast<std::uint32_t>(documents));
+  }
+  runs_.clear();
+  return true;
+}
+
+}  // namespace brenfold::full_text

@@ -1,0 +1,88 @@
+// The postings of the full-text index: for each word, the documents that hold it and the
+// places in each (for phrases). A word's list is, document after document in rising order:
+// the gap from the document after the one before (the first from document 0), the count of
+// the word's places in it, then the gaps between its places (the first from place 0), each
+// a varint (index_varint.h).
+//
+// The lists are built in memory up to a bound; past it, between two documents, the lists so
+// far are spilled in order of their words to a temporary file (a run), removed when it is
+// closed, and the runs are merged at the end, so that memory does not grow with the text.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace brenfold::full_text {
+
+// The places of a word kept in one document: past them its phrases there are not found,
+// and the count, which ranks, is as high as it need be; no list grows with one file's size.
+inline constexpr std::uint32_t kMostPlaces = 4096;
+
+// One word's list as it is built.
+class PostingList {
+ public:
+  // Documents rising, places rising within a document; past kMostPlaces in one document
+  // the places are left out.
+  void Add(std::uint32_t document, std::uint32_t place);
+  // The list so far, its last document's places included.
+  void Flush();
+  const std::string& bytes() const { return bytes_; }
+  std::uint32_t documents() const { return documents_; }
+  std::uint32_t last_document() const { return last_; }
+  std::size_t memory() const { return bytes_.capacity() + places_.capacity() * 4; }
+
+ private:
+  std::string bytes_;
+  std::vector<std::uint32_t> places_;  // of the last document, not yet in `bytes_`
+  std::uint32_t last_ = 0;
+  std::uint32_t documents_ = 0;
+};
+
+// A decoded list, for tests and for checks of what was written.
+struct Posting {
+  std::uint32_t document;
+  std::vector<std::uint32_t> places;
+  bool operator==(const Posting&) const = default;
+};
+// False where the bytes are not a whole list.
+bool DecodePostings(std::string_view bytes, std::vector<Posting>& out);
+
+// Each word's whole list, in the order of the words' bytes, with its count of documents.
+using PostingsSink =
+    std::function<void(std::string_view word, std::string_view postings, std::uint32_t documents)>;
+
+class PostingsBuilder {
+ public:
+  // `memory_bound`: bytes of lists past which they are spilled at the next document's end.
+  explicit PostingsBuilder(std::size_t memory_bound);
+  ~PostingsBuilder();
+  PostingsBuilder(const PostingsBuilder&) = delete;
+  PostingsBuilder& operator=(const PostingsBuilder&) = delete;
+
+  // Documents come in rising order, each one's words with their places.
+  void Add(std::uint32_t document, std::string_view word, std::uint32_t place);
+  // False where a run could not be written (the error is in errno).
+  bool EndDocument();
+  // Every word's list; false where a run could not be read back.
+  bool Finish(const PostingsSink& sink);
+  std::size_t runs() const { return runs_.size(); }
+
+ private:
+  bool Spill();
+
+  std::size_t memory_bound_;
+  std::size_t memory_ = 0;
+  std::unordered_map<std::string, PostingList> lists_;
+  struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  std::vector<std::unique_ptr<std::FILE, FileCloser>> runs_;
+};
+
+}  // namespace brenfold::full_text
