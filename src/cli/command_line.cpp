@@ -71,6 +71,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       command.legacy = true;
     } else if (argument == "--searchable") {
       command.searchable = true;
+    } else if (argument == "--update") {
+      command.update = true;
     } else if (argument == "-0" || argument == "--null") {
       command.null_ended = true;
     } else if (argument == "--threads" || argument.starts_with("--threads=")) {

@@ -13,7 +13,7 @@
 namespace brenfold::cli {
 
 inline constexpr const char* kUsage =
-    "usage: brenfold-cli [--legacy] [--searchable] [-0] [--threads N] [--base HREF] "
+    "usage: brenfold-cli [--legacy] [--searchable] [--update] [-0] [--threads N] [--base HREF] "
     "[--exclude PATTERN]... [--exclude-from FILE]... [--list FORMAT FILE] "
     "TEXT_FOLDER OUTPUT_FOLDER";
 
@@ -29,7 +29,9 @@ struct CommandLine {
   bool legacy = false;
   bool searchable = false;  // --searchable: the searchable page instead of the classic one
   bool null_ended = false;  // -0, --null
-  unsigned threads = 0;     // --threads N; 0: as many as suit the machine
+  // --update: what the last run kept is used, and files found as they were are not read
+  bool update = false;
+  unsigned threads = 0;  // --threads N; 0: as many as suit the machine
   // --base HREF: the address the links start with instead of the way to the text folder
   std::optional<std::string> link_base;
   std::vector<ExcludeSource> excludes;

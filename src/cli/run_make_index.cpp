@@ -7,6 +7,7 @@
 #include "cli/exclude_option.h"
 #include "cli/list_files.h"
 #include "cli/terminal_window.h"
+#include "cli/update_record.h"
 #include "indexing/core_setup.h"
 #include "indexing/entry_list.h"
 #include "indexing/make_index.h"
@@ -77,6 +78,14 @@ int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE
     entry_list.emplace(context, *command.list_format, *list_files);
     core.set_entry_sink(&*entry_list);
   }
+  // --update: the earlier run's record, or a full run said so.
+  std::unique_ptr<PageRecord> record;
+  if (command.update) {
+    std::string why_not;
+    record = StartRecord(command, context, &why_not);
+    if (!why_not.empty()) window.FullRun(RecordPath(context, command.output_folder), why_not);
+    core.set_page_record(record.get());
+  }
   const MakeIndexOutcome outcome = MakeIndex(
       context, window, window, command.searchable ? PageForm::kSearchable : PageForm::kClassic);
   window.FinishGaps();
@@ -88,6 +97,13 @@ int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE
 
   switch (outcome.result) {
     case MakeIndexOutcome::Result::kWritten:
+      if (record) {
+        // The page stands without it; the next update is a full run then.
+        platform::IoError error;
+        if (!SaveRecord(*record, context, command.output_folder, &error)) {
+          window.NotWritten(RecordPath(context, command.output_folder), error.reason);
+        }
+      }
       if (list_files) return FinishList(window, *list_files, lines_lost);
       return lines_lost ? kExitLinesLost : kExitWritten;
     case MakeIndexOutcome::Result::kNotFound: return kExitNotFound;

@@ -71,6 +71,10 @@ class TerminalWindow final : public IndexWindow, public RunObserver {
   void RunFailed(bool listing, std::string_view path, std::string_view reason);
   // A file of the run's own (the page) that could not be written.
   void NotWritten(std::string_view path, std::string_view reason);
+  // The record of the earlier run (--update) at `path` is not used, for `reason`.
+  void FullRun(std::string_view path, std::string_view reason) {
+    PrintGap("a full run, not an update: ", path, reason);
+  }
   // After the run: how many gaps were not named.
   void FinishGaps();
   // Flushes the found lines; the errno of the first line that could not be printed, or 0.

@@ -54,6 +54,7 @@ class CoreSetUp {
   void set_exclude(const ExcludePatterns* exclude) { context_.exclude = exclude; }
   // What hears of each entry of the page; the caller keeps it for the core's life.
   void set_entry_sink(PageEntrySink* sink) { context_.entry_sink = sink; }
+  void set_page_record(PageRecord* record) { context_.page_record = record; }
 
   const IndexingContext& context() const { return context_; }
   operator const IndexingContext&() const { return context_; }

@@ -15,6 +15,7 @@ namespace brenfold {
 
 class ExcludePatterns;
 class PageEntrySink;
+class PageRecord;
 
 struct IndexingContext {
   const Variant& variant;
@@ -43,6 +44,9 @@ struct IndexingContext {
   const ExcludePatterns* exclude = nullptr;
   // What hears of each entry the page writer makes (brenfold-cli --list); none: nothing.
   PageEntrySink* entry_sink = nullptr;
+  // What an earlier run kept of its previews, and what this one keeps (brenfold-cli
+  // --update): a file found as it was is not read again. None: every file is read.
+  PageRecord* page_record = nullptr;
 };
 
 // The most threads a step of a run may have at once (see threads_while_disk_waits).

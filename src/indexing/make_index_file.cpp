@@ -11,6 +11,7 @@
 #include "indexing/page_entry_sink.h"
 #include "indexing/page_form.h"
 #include "indexing/page_output.h"
+#include "indexing/page_record.h"
 #include "indexing/page_text.h"
 #include "indexing/preview_copy.h"
 #include "indexing/searchable_page.h"
@@ -52,25 +53,60 @@ class FormEntries final : public EntryWriter {
     std::optional<platform::EntryInfo> info;
     std::unique_ptr<platform::ReadableFile> file;
     const bool previewed_entry = HasTextExtension(run_.context.path_rules, path);
-    if (previewed_entry) {
+    // A run that keeps a record looks a file to preview up first: one found as the last run
+    // found it takes that run's preview and is not opened.
+    PageRecord* const record = previewed_entry ? run_.context.page_record : nullptr;
+    std::optional<RecordedPreview> recorded;
+    std::optional<platform::EntryInfo> identified;
+    if (record != nullptr) {
+      recorded.emplace();
+      identified = probe.StatIdentified(source_path);
+      if (identified) recorded->kept = record->Find(index, reach_path, *identified);
+    }
+    if (recorded && recorded->kept != nullptr) {
+      info = identified;
+    } else if (previewed_entry) {
       file = probe.OpenEntry(source_path, info, &failure);
     } else {
       info = probe.Stat(source_path, &failure);
     }
-    if (copy) copy->opened = file != nullptr;
+    if (copy) copy->opened = file != nullptr || (recorded && recorded->kept != nullptr);
     const bool looked_up = info || failure.kind == platform::IoError::Kind::kAbsent;
     // A regular file to preview that did not open: `failure` tells why.
-    const bool opened =
-        !previewed_entry || file != nullptr || !info || info->kind != platform::EntryKind::kFile;
+    const bool opened = !previewed_entry || file != nullptr || !info ||
+                        info->kind != platform::EntryKind::kFile ||
+                        (recorded && recorded->kept != nullptr);
     // Written all the same when it could not be looked up: it shows as if it were not there.
-    const PageEntry entry{
-        index, path, reach_path, source_path, info, file.get(), copy ? &*copy : nullptr};
+    const PageEntry entry{index,
+                          path,
+                          reach_path,
+                          source_path,
+                          info,
+                          file.get(),
+                          copy ? &*copy : nullptr,
+                          recorded ? &*recorded : nullptr};
     const bool previewed = form_.WriteEntry(page_text, entry, out, failure);
+    if (recorded) Record(*record, index, reach_path, identified, *recorded);
     if (sink != nullptr) sink->EntryMade(page_text, entry, previewed ? &*copy : nullptr);
     return looked_up && opened && previewed;
   }
 
  private:
+  // What the entry's lookup before it was opened found is kept with its preview: a change
+  // after it shows in the next run's lookup, so the preview is never taken for newer than it
+  // is.
+  static void Record(PageRecord& record, std::size_t index, std::string_view reach_path,
+                     const std::optional<platform::EntryInfo>& identified,
+                     const RecordedPreview& recorded) {
+    if (const KeptPreview* kept = recorded.kept) {
+      record.Keep(index, kept->path, *identified, kept->charset, kept->text);
+    } else if (recorded.made && identified) {
+      record.Keep(index, reach_path, *identified, recorded.charset, recorded.text);
+    } else {
+      record.Forget(index);
+    }
+  }
+
   const PageRun& run_;
   const std::string& text_folder_;
   const IndexPageForm& form_;
@@ -113,6 +149,7 @@ bool MakeIndexFile(const IndexingContext& context, const FoundList& found,
   page_form->WriteOpening(page);
   WriteCharsetDeclaration(page, context.code_page);
   page_form->WriteHead(page_text, page);
+  if (context.page_record != nullptr) context.page_record->Start(found.size());
   std::optional<ListedProgress> listed;
   if (context.entry_sink != nullptr) {
     context.entry_sink->PageStarted(found.size());

@@ -18,6 +18,7 @@
 namespace brenfold {
 
 struct PreviewCopy;
+struct RecordedPreview;
 
 // What every line of one page is made from, on whichever thread makes it.
 struct PageRun {
@@ -39,6 +40,9 @@ struct PageEntry {
   platform::ReadableFile* file = nullptr;
   // Where the run lists its entries (brenfold-cli --list): the copy its preview goes to.
   PreviewCopy* preview_copy = nullptr;
+  // Where the run keeps a record (brenfold-cli --update): the preview kept from the last
+  // run, to write instead of `file`, or where the preview read now goes.
+  RecordedPreview* recorded = nullptr;
 };
 
 // A form is made for one run (PageRun) and then only read: its entries are written on

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "indexing/page_output.h"
@@ -20,12 +21,17 @@ struct PreviewCopy {
   std::string charset;  // what the text was read in (FileEncoding::charset)
 };
 
-// Page output that also copies what is appended to it into `copy`, as it is spilled; taking
-// text back takes the copy back too (a preview takes back all it wrote, or nothing).
+// Page output that also copies what is appended to it into `copy` (its first `bound` bytes,
+// `cut` set where there was more), as it is spilled; taking text back takes the copy back
+// too (a preview takes back all it wrote, or nothing).
 class CopiedOutput final : public PageOutput {
  public:
+  CopiedOutput(PageOutput& out, std::string& copy, bool* cut = nullptr,
+               std::size_t bound = SIZE_MAX)
+      : out_(out), copy_(copy), cut_(cut), bound_(bound), mark_(out.text().size()) {}
+  // The list's copy of a preview.
   CopiedOutput(PageOutput& out, PreviewCopy& copy)
-      : out_(out), copy_(copy), mark_(out.text().size()) {}
+      : CopiedOutput(out, copy.text, &copy.cut, PreviewCopy::kKeptBytes) {}
   ~CopiedOutput() override { Copy(); }
 
   std::string& text() override { return out_.text(); }
@@ -37,8 +43,8 @@ class CopiedOutput final : public PageOutput {
   std::uint64_t offset() const override { return out_.offset(); }
   void TakeBackTo(std::uint64_t offset) override {
     out_.TakeBackTo(offset);
-    copy_.text.clear();
-    copy_.cut = false;
+    copy_.clear();
+    if (cut_ != nullptr) *cut_ = false;
     mark_ = out_.text().size();
   }
   bool Stopped() const override { return out_.Stopped(); }
@@ -47,7 +53,9 @@ class CopiedOutput final : public PageOutput {
   void Copy();
 
   PageOutput& out_;
-  PreviewCopy& copy_;
+  std::string& copy_;
+  bool* cut_;
+  std::size_t bound_;
   std::size_t mark_;  // where the text not yet copied begins
 };
 

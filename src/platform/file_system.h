@@ -101,6 +101,10 @@ struct EntryInfo {
   // When it was last written, in nanoseconds since 1970 UTC; unknown where the system
   // does not say.
   std::optional<std::int64_t> modified_ns;
+  // When its data or attributes last changed (POSIX st_ctim, Windows' ChangeTime) and which
+  // file it is (device and inode; volume serial number and file index), where told.
+  std::optional<std::int64_t> changed_ns;
+  std::optional<FolderId> identity;
 };
 
 // How a failure is told, here and in what implements these classes: an operation that can
@@ -150,6 +154,12 @@ class EntryProbe {
   // Looks the entry up, following links; nothing when there is none or it cannot be looked
   // up (`error` tells which).
   virtual std::optional<EntryInfo> Stat(const std::string& path, IoError* error = nullptr) = 0;
+  // The same with changed_ns and identity, where Stat() spares their cost (Windows opens the
+  // entry for them).
+  virtual std::optional<EntryInfo> StatIdentified(const std::string& path,
+                                                  IoError* error = nullptr) {
+    return Stat(path, error);
+  }
   // Opens a path that Stat() has just found to be a regular file, for reading, without
   // ever blocking: anything else is never opened.
   virtual std::unique_ptr<ReadableFile> OpenKnownRegularFile(const std::string& path,

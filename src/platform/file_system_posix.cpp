@@ -113,9 +113,12 @@ std::optional<EntryInfo> InfoOf(const struct stat& info) {
   EntryKind kind = EntryKind::kOther;
   if (S_ISREG(info.st_mode)) kind = EntryKind::kFile;
   if (S_ISDIR(info.st_mode)) kind = EntryKind::kFolder;
-  return EntryInfo{
-      kind, static_cast<std::uint64_t>(info.st_size),
-      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+  const auto ns = [](const struct timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+  };
+  return EntryInfo{kind, static_cast<std::uint64_t>(info.st_size), ns(info.st_mtim),
+                   ns(info.st_ctim),
+                   FolderId{static_cast<std::uint64_t>(info.st_dev), info.st_ino}};
 }
 
 // O_NONBLOCK: should a FIFO have taken the file's place since it was listed or looked at,

@@ -97,11 +97,11 @@ std::optional<EntryInfo> InfoOf(const WIN32_FILE_ATTRIBUTE_DATA& data) {
       (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   const std::int64_t modified = NanosecondsSince1970(data.ftLastWriteTime);
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-    return EntryInfo{EntryKind::kFolder, 0, modified};
+    return EntryInfo{EntryKind::kFolder, 0, modified, {}, {}};
   }
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE)
-    return EntryInfo{EntryKind::kOther, 0, modified};
-  return EntryInfo{EntryKind::kFile, size, modified};
+    return EntryInfo{EntryKind::kOther, 0, modified, {}, {}};
+  return EntryInfo{EntryKind::kFile, size, modified, {}, {}};
 }
 
 class Win32EntryProbe final : public EntryProbe {
@@ -116,6 +116,27 @@ class Win32EntryProbe final : public EntryProbe {
       return std::nullopt;
     }
     return InfoOf(data);
+  }
+
+  // The entry opened for its attributes alone, which never keeps another from writing it.
+  std::optional<EntryInfo> StatIdentified(const std::string& path, IoError* error) override {
+    std::optional<EntryInfo> info = Stat(path, error);
+    if (!info) return info;
+    Handle handle(Open(SystemPath(path, names_), FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS));
+    BY_HANDLE_FILE_INFORMATION file{};
+    FILE_BASIC_INFO basic{};
+    if (handle.valid() && ::GetFileInformationByHandle(handle.get(), &file) &&
+        ::GetFileInformationByHandleEx(handle.get(), FileBasicInfo, &basic, sizeof basic)) {
+      const auto ticks = static_cast<std::uint64_t>(basic.ChangeTime.QuadPart);
+      info->changed_ns = NanosecondsSince1970(
+          FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)});
+      info->identity =
+          FolderId{file.dwVolumeSerialNumber,
+                   (static_cast<std::uint64_t>(file.nFileIndexHigh) << 32) | file.nFileIndexLow};
+    }
+    return info;
   }
 
   std::unique_ptr<ReadableFile> OpenKnownRegularFile(const std::string& path,

@@ -40,6 +40,17 @@ TEST(CommandLine, OptionsAndFolders) {
   }
 }
 
+TEST(CommandLine, Update) {
+  EXPECT_FALSE(ParseCommandLine({"in", "out"}).update);
+  const CommandLine update = ParseCommandLine({"--searchable", "--update", "in", "out"});
+  EXPECT_EQ(update.action, Action::kMakeIndex);
+  EXPECT_TRUE(update.update);
+  EXPECT_TRUE(update.searchable);
+  const CommandLine folder = ParseCommandLine({"--", "--update", "out"});
+  EXPECT_FALSE(folder.update);
+  EXPECT_EQ(folder.text_folder, "--update");
+}
+
 TEST(CommandLine, BaseTakesTheAddressAsGiven) {
   EXPECT_FALSE(ParseCommandLine({"in", "out"}).link_base);
   for (const auto& [arguments, base] :

@@ -382,9 +382,10 @@ std::optional<platform::EntryInfo> FakeFileSystem::Stat(const std::string& path,
     return std::nullopt;
   }
   if (node->is_folder) {
-    return platform::EntryInfo{platform::EntryKind::kFolder, 4096, node->modified_ns};
+    return platform::EntryInfo{platform::EntryKind::kFolder, 4096, node->modified_ns, {}, {}};
   }
-  return platform::EntryInfo{platform::EntryKind::kFile, node->content.size(), node->modified_ns};
+  return platform::EntryInfo{
+      platform::EntryKind::kFile, node->content.size(), node->modified_ns, {}, {}};
 }
 
 std::unique_ptr<platform::ReadableFile> FakeFileSystem::OpenRegularFile(const std::string& path,

@@ -74,6 +74,11 @@ class ForwardingFileSystem : public platform::FileSystem {
       if (owner_.before_lookup) owner_.before_lookup(path);
       return inner_->Stat(path, error);
     }
+    std::optional<platform::EntryInfo> StatIdentified(const std::string& path,
+                                                      platform::IoError* error) override {
+      if (owner_.before_lookup) owner_.before_lookup(path);
+      return inner_->StatIdentified(path, error);
+    }
     std::unique_ptr<platform::ReadableFile> OpenKnownRegularFile(
         const std::string& path, platform::IoError* error) override {
       if (owner_.before_open) owner_.before_open(path);
