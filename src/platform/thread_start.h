@@ -40,6 +40,11 @@ inline constexpr std::size_t kWorkerStack = std::size_t{512} << 10;
 // empty one (not joinable) where none could start.
 Thread TryStartThread(std::function<void()> body, std::size_t stack_bytes = 0);
 
+// Before a thread waits a while: gives the system back the pages of its stack below the
+// calls under way, which its deepest calls touched, so that a thousand threads waiting
+// hold little more than their shallow frames. Where the platform cannot, nothing.
+void LetGoOfIdleStack();
+
 // For tests: from now on no more than `most` of these threads run at once, as under a
 // process limit nearly used; none: as many as the system gives.
 void LimitThreadsAtOnce(std::optional<unsigned> most);

@@ -1,8 +1,11 @@
 #include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -55,6 +58,29 @@ void JoinNativeThread(NativeThread* thread) {
 void DetachNativeThread(NativeThread* thread) {
   ::pthread_detach(thread->id);
   delete thread;
+}
+
+void LetGoOfIdleStack() {
+  // The lowest address of this thread's stack, looked up once.
+  thread_local std::uintptr_t lowest = [] {
+    pthread_attr_t attributes;
+    void* address = nullptr;
+    std::size_t size = 0;
+    if (::pthread_getattr_np(::pthread_self(), &attributes) != 0) return std::uintptr_t{0};
+    ::pthread_attr_getstack(&attributes, &address, &size);
+    ::pthread_attr_destroy(&attributes);
+    return reinterpret_cast<std::uintptr_t>(address);
+  }();
+  if (lowest == 0) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  // A few pages below the frame of this call stay, for the wait's own calls.
+  const char here = 0;
+  const std::uintptr_t below = reinterpret_cast<std::uintptr_t>(&here) - 4 * page;
+  const std::uintptr_t end = below & ~(page - 1);
+  const std::uintptr_t start = (lowest + page - 1) & ~(page - 1);
+  if (end > start + page) {
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+  }
 }
 
 }  // namespace brenfold::platform

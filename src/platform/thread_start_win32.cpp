@@ -50,4 +50,8 @@ void DetachNativeThread(NativeThread* thread) {
   delete thread;
 }
 
+// Windows commits a stack as it is touched and keeps it: giving back pages below the guard
+// page that grows it is no safe call.
+void LetGoOfIdleStack() {}
+
 }  // namespace brenfold::platform
