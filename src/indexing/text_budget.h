@@ -64,9 +64,9 @@ class TextBudget {
   std::int64_t Largest() const { return largest_entry_.load(std::memory_order_relaxed); }
   std::int64_t Reservation() const { return per_chunk_ + Largest(); }
   // What a text of `size` bytes in `capacity` grows by to take the largest entry seen: a
-  // string doubles its capacity.
+  // string doubles its capacity. A chunk's text grows no further than an entry may take.
   std::int64_t Growth(std::size_t size, std::size_t capacity) const {
-    const std::int64_t needed = static_cast<std::int64_t>(size) + Largest();
+    const std::int64_t needed = std::min(static_cast<std::int64_t>(size) + Largest(), most_entry_);
     const auto held = static_cast<std::int64_t>(capacity);
     return needed <= held ? 0 : std::max(needed, 2 * held) - held;
   }

@@ -93,13 +93,14 @@ TEST(TextBudget, ReservationsMakeRoomForTheLargestEntrySeen) {
   budget.Settle(10);
   EXPECT_EQ(budget.held(), 60);
   // A further entry takes room for what its text grows by for the largest text seen, before
-  // it is made: none where that fits, else the text's capacity doubled or what it needs.
+  // it is made: none where that fits, else the text's capacity doubled or what it needs;
+  // none once the text holds the most an entry may take there.
   struct Case {
     std::size_t size, capacity;
     std::int64_t room;
   };
   for (const Case& c :
-       {Case{0, 64, 0}, Case{14, 64, 0}, Case{15, 64, 64}, Case{40, 60, 60}, Case{0, 20, 30}}) {
+       {Case{0, 64, 0}, Case{0, 20, 30}, Case{10, 45, 45}, Case{40, 30, 30}, Case{40, 50, 0}}) {
     std::int64_t room = -1;
     EXPECT_TRUE(budget.Proceed(0, c.size, c.capacity, room));
     EXPECT_EQ(room, c.room) << c.size << " in " << c.capacity;
