@@ -9,7 +9,6 @@
 #include <numeric>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "platform/system_locale.h"
@@ -40,15 +39,15 @@ void RunTasks(std::size_t tasks, std::size_t threads, const Task& task) {
       next = tasks;
     }
   };
-  std::vector<std::thread> helpers;
+  std::vector<platform::Thread> helpers;
   helpers.reserve(std::min(threads, tasks));
   for (std::size_t i = 1; i < threads && i < tasks; ++i) {
-    std::thread helper = platform::TryStartThread(work);
+    platform::Thread helper = platform::TryStartThread(work, platform::kWorkerStack);
     if (!helper.joinable()) break;
     helpers.push_back(std::move(helper));
   }
   work();
-  for (std::thread& helper : helpers) helper.join();
+  for (platform::Thread& helper : helpers) helper.join();
   if (failure) std::rethrow_exception(failure);
 }
 

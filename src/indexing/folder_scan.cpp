@@ -125,9 +125,9 @@ class FolderScan {
   // shows in a profile, as with many workers over folders of very few entries each.
 
   void Work() {
-    const std::optional<Collation> collation = context_.variant.sort_folder_entries
-                                                   ? std::optional(context_.collation.Clone())
-                                                   : std::nullopt;
+    // Made for the first folder the worker lists: of a thousand workers on a tree of few
+    // folders, most list none.
+    std::optional<Collation> collation;
     DiskWaits disk_waits;
     LastListed last(context_.file_system);
     for (;;) {
@@ -139,6 +139,9 @@ class FolderScan {
         node = queue_.back();
         queue_.pop_back();
         node->taken = true;
+      }
+      if (context_.variant.sort_folder_entries && !collation) {
+        collation.emplace(context_.collation.Clone());
       }
       List(*node, collation ? &*collation : nullptr, disk_waits, last, false);
       Done(*node, true);
@@ -216,13 +219,15 @@ class FolderScan {
       }
       node.names += entry.name;
       const auto name_end = static_cast<std::uint32_t>(node.names.size());
-      if (!entry.name_is_own && entry.short_name.empty()) {
-        node.entries.push_back({name_end, name_end, false, false, true});
+      // A short name is a dozen characters; one past the room for it is none.
+      const std::size_t reach_size = entry.name_is_own ? 0 : entry.short_name.size();
+      if (!entry.name_is_own && (reach_size == 0 || reach_size > UINT16_MAX)) {
+        node.entries.push_back({name_end, 0, false, false, true});
         return;
       }
-      if (!entry.name_is_own) node.names += entry.short_name;
+      if (reach_size != 0) node.names += entry.short_name;
       node.entries.push_back(
-          {name_end, static_cast<std::uint32_t>(node.names.size()), is_folder, is_wanted, false});
+          {name_end, static_cast<std::uint16_t>(reach_size), is_folder, is_wanted, false});
       if (is_wanted) {
         wanted.push_back(static_cast<std::uint32_t>(node.entries.size() - 1));
         if (wanted.size() - told == kEntriesToldAtOnce) {

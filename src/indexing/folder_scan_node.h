@@ -20,25 +20,28 @@ struct Node {
     kReachedAgain,  // another node lists the same folder
     kListed,
   };
+  // Eight bytes: a folder of millions holds one an entry while it is listed and sorted.
   struct Entry {
     std::uint32_t name_end;  // in `names`; the name begins where the entry before ends
-    // Where a name that is not the entry's own is followed by the short name that reaches
-    // it, after that; name_end otherwise.
-    std::uint32_t end;
-    bool is_folder;
-    bool wanted;       // it goes into the found list
-    bool unreachable;  // its name leads elsewhere and nothing else to it: only told of
+    // Where a name is not the entry's own, the size of the short name that reaches it,
+    // which follows it (a dozen characters at the most); 0 otherwise.
+    std::uint16_t reach_size;
+    bool is_folder : 1;
+    bool wanted : 1;       // it goes into the found list
+    bool unreachable : 1;  // its name leads elsewhere and nothing else to it: only told of
+
+    std::uint32_t end() const { return name_end + reach_size; }
   };
 
   std::string_view Name(std::size_t i) const {
-    const std::uint32_t begin = i == 0 ? 0 : entries[i - 1].end;
+    const std::uint32_t begin = i == 0 ? 0 : entries[i - 1].end();
     return std::string_view(names).substr(begin, entries[i].name_end - begin);
   }
   // The name by which the entry is reached.
   std::string_view ReachName(std::size_t i) const {
     const Entry& entry = entries[i];
-    if (entry.end == entry.name_end) return Name(i);
-    return std::string_view(names).substr(entry.name_end, entry.end - entry.name_end);
+    if (entry.reach_size == 0) return Name(i);
+    return std::string_view(names).substr(entry.name_end, entry.reach_size);
   }
   // What the walk has taken over need not wait for the end of the run.
   void ReleaseEntries() {

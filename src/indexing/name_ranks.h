@@ -6,10 +6,10 @@
 
 #include <cstdint>
 #include <exception>
-#include <thread>
 #include <vector>
 
 #include "indexing/page_form.h"
+#include "platform/thread_start.h"
 
 namespace brenfold {
 
@@ -29,7 +29,7 @@ class NameRanks {
 
   std::vector<std::uint32_t> ranks_;
   std::exception_ptr failure_;
-  std::thread thread_;
+  platform::Thread thread_;
 };
 
 }  // namespace brenfold

@@ -27,7 +27,8 @@ constexpr auto kProgressInterval = kLongestReportGap;
 // however long the list and however many threads make it: so many chunks ahead
 // (ChunksAhead), each of so many entries and so much text at the most, and all of their
 // text within kBytesAhead, each chunk under way counted kEntryReserve more for the entry it
-// makes (TextBudget): past that, makers wait.
+// makes, and room for a text as large as the largest made so far (TextBudget): past that,
+// makers wait.
 constexpr std::size_t kMostChunkEntries = 256;
 constexpr std::int64_t kBytesAhead = 16 << 20;
 // What an entry under way holds besides its text: its file's block, what that decodes to.
@@ -84,6 +85,7 @@ class OrderedChunks {
     std::vector<std::pair<std::size_t, std::size_t>> left_over;
     std::vector<EntryGap> gaps;
     std::int64_t accounted = 0;  // what budget_ counts of `text`
+    std::int64_t reserved = 0;   // what budget_ holds for the chunk under way
   };
   // What one thread makes entries with.
   struct Maker {
@@ -124,7 +126,7 @@ class OrderedChunks {
   std::size_t chunks_written_ = 0;
   bool stopping_ = false;
   std::atomic<bool> stop_{false};
-  TextBudget budget_{kBytesAhead, kEntryReserve};
+  TextBudget budget_{kBytesAhead, kEntryReserve, kMostChunkBytes};
   RetryAlone retry_;
   WorkerThreads threads_;
 };
@@ -208,7 +210,10 @@ bool OrderedChunks::MakeChunk(std::size_t index, Maker& maker, PageOutput& out, 
     // A stopped run does not wait for the rest of a chunk, nor a lost page.
     if (stop_.load(std::memory_order_relaxed)) return false;
     if (maker.page != nullptr && !maker.page->ok()) return false;
-    if (held && !(entry == first ? budget_.Reserve(index) : budget_.Proceed(index))) {
+    std::int64_t room = 0;  // for this entry's text, till it counts
+    if (held &&
+        !(entry == first ? budget_.Reserve(index, slot.reserved)
+                         : budget_.Proceed(index, slot.text.size(), slot.text.capacity(), room))) {
       return false;
     }
     const std::uint64_t start = out.offset();
@@ -220,13 +225,17 @@ bool OrderedChunks::MakeChunk(std::size_t index, Maker& maker, PageOutput& out, 
     if (out.Stopped()) {
       out.TakeBackTo(start);
       slot.left_over.emplace_back(start, entry);
-    } else if (!read) {
-      slot.gaps.push_back({entry, maker.source_path, std::move(failure.reason)});
+    } else {
+      if (held) budget_.Saw(out.offset() - start);
+      if (!read) slot.gaps.push_back({entry, maker.source_path, std::move(failure.reason)});
     }
-    if (held) budget_.Count(slot.accounted, slot.text.capacity());
+    if (held) {
+      budget_.Count(slot.accounted, slot.text.capacity());
+      budget_.Settle(room);
+    }
     if (maker.progress != nullptr) maker.progress->EntryWritten(entry + 1, count_);
   }
-  if (held && end > first) budget_.Settle();
+  if (held && end > first) budget_.Settle(slot.reserved);
   return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/thread_start.h"
+
 namespace brenfold {
 
 bool TextBudget::Try(std::size_t chunk, std::int64_t amount) {
@@ -15,6 +17,8 @@ bool TextBudget::Try(std::size_t chunk, std::int64_t amount) {
 
 bool TextBudget::Wait(std::size_t chunk, std::int64_t amount) {
   if (waiting_.load(std::memory_order_relaxed) == 0 && Try(chunk, amount)) return true;
+  // A wait for room may be long, and most of a thousand makers wait.
+  platform::LetGoOfIdleStack();
   std::unique_lock lock(mutex_);
   // Room goes to the chunks the page needs first: were it taken by those far ahead, the
   // page would wait for its next chunk made by one thread alone.
@@ -37,6 +41,14 @@ void TextBudget::PassOn() {
   if (!waiters_.empty() &&
       held_.load(std::memory_order_relaxed) + waiters_.front()->amount <= most_) {
     waiters_.front()->ready.notify_one();
+  }
+}
+
+void TextBudget::Saw(std::size_t bytes) {
+  const auto size = std::min(static_cast<std::int64_t>(bytes), most_entry_);
+  std::int64_t largest = largest_entry_.load(std::memory_order_relaxed);
+  while (size > largest &&
+         !largest_entry_.compare_exchange_weak(largest, size, std::memory_order_relaxed)) {
   }
 }
 

@@ -9,7 +9,6 @@
 #include <functional>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "platform/thread_start.h"
@@ -58,13 +57,13 @@ class WorkerThreads {
 
   // Waits for every thread to end.
   void Join() {
-    std::vector<std::thread> threads;
+    std::vector<platform::Thread> threads;
     {
       const std::lock_guard lock(mutex_);
       joining_ = true;
       threads.swap(threads_);
     }
-    for (std::thread& thread : threads) thread.join();
+    for (platform::Thread& thread : threads) thread.join();
   }
 
   // After Join(): throws what a thread let out, if one did.
@@ -75,7 +74,7 @@ class WorkerThreads {
  private:
   // With mutex_ held and room reserved, so that a thread started is never lost.
   bool StartOne() {
-    std::thread thread = platform::TryStartThread([this] { Run(); });
+    platform::Thread thread = platform::TryStartThread([this] { Run(); }, platform::kWorkerStack);
     if (!thread.joinable()) return false;
     threads_.push_back(std::move(thread));
     return true;
@@ -93,7 +92,7 @@ class WorkerThreads {
     }
   }
 
-  std::vector<std::thread> threads_;
+  std::vector<platform::Thread> threads_;
   std::function<void()> work_;
   std::function<void()> stop_;
   std::mutex mutex_;

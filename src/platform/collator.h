@@ -30,6 +30,12 @@ struct SortKeys {
 // by name).
 enum class Digits { kOneAtATime, kAsNumbers };
 
+// Called by MakeSortKeys before the key of the name `made` of `count` (from its first):
+// once enough are made, room for all the keys as those foretell, so that the bytes of a
+// huge folder's keys are not copied to a larger block as they grow, which holds them twice
+// for a moment. Room never touched costs address space, not memory.
+void ReserveSortKeys(SortKeys& keys, std::size_t made, std::size_t count);
+
 class Collator {
  public:
   // A locale name such as "ja_JP.UTF-8", "de_DE@euro" or "ja-JP"; the character set and

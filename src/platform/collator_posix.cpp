@@ -150,6 +150,7 @@ void Collator::MakeSortKeys(const NameAt& name_at, std::size_t begin, std::size_
   keys.ends.reserve(end - begin);
   std::u16string utf16;
   for (std::size_t i = begin; i < end; ++i) {
+    ReserveSortKeys(keys, i - begin, end - begin);
     // ICU's keys order valid text exactly as it compares; bytes that are not valid UTF-8
     // are read in one way by the comparison and in another on their way to UTF-16.
     if (state_->AppendKey(state_->Folded(name_at(i)), utf16, keys.bytes)) keys.check = true;

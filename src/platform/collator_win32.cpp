@@ -78,6 +78,7 @@ void Collator::MakeSortKeys(const NameAt& name_at, std::size_t begin, std::size_
   keys.check = true;
   keys.ends.reserve(end - begin);
   for (std::size_t i = begin; i < end; ++i) {
+    ReserveSortKeys(keys, i - begin, end - begin);
     state_->AppendKey(Utf8ToWide(name_at(i)), keys.bytes);
     if (keys.bytes.size() > UINT32_MAX) throw std::length_error("too many names to sort");
     keys.ends.push_back(static_cast<std::uint32_t>(keys.bytes.size()));

@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <thread>
 
 #include "platform/stop_signals.h"
 #include "platform/thread_start.h"
@@ -137,7 +136,7 @@ void TakeStopSignals() {
   const int signal_fd = ::signalfd(-1, &taken, SFD_CLOEXEC | SFD_NONBLOCK);
   if (signal_fd >= 0) {
     taken_signals = taken;
-    std::thread taker = TryStartThread([signal_fd] { TakeStopSignalsFrom(signal_fd); });
+    Thread taker = TryStartThread([signal_fd] { TakeStopSignalsFrom(signal_fd); });
     if (taker.joinable()) {
       taker.detach();
       return;

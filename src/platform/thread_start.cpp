@@ -1,8 +1,8 @@
 #include "platform/thread_start.h"
 
 #include <atomic>
+#include <exception>
 #include <new>
-#include <system_error>
 #include <utility>
 
 namespace brenfold::platform {
@@ -24,21 +24,43 @@ bool TakePlace() {
 
 }  // namespace
 
-std::thread TryStartThread(std::function<void()> body) {
+Thread TryStartThread(std::function<void()> body, std::size_t stack_bytes) {
   if (!TakePlace()) return {};
+  NativeThread* native = nullptr;
   try {
-    return std::thread([body = std::move(body)] {
-      struct LeavePlace {
-        ~LeavePlace() { --running; }
-      } leave;
-      body();
-    });
-  } catch (const std::system_error&) {
-    // EAGAIN: the process limit, or no memory for the thread's stack.
+    native = StartNativeThread(
+        [body = std::move(body)] {
+          struct LeavePlace {
+            ~LeavePlace() { --running; }
+          } leave;
+          body();
+        },
+        stack_bytes);
   } catch (const std::bad_alloc&) {
   }
-  --running;
-  return {};
+  if (!native) {
+    --running;
+    return {};
+  }
+  return Thread(native);
+}
+
+Thread& Thread::operator=(Thread&& other) noexcept {
+  if (joinable()) std::terminate();
+  native_ = std::exchange(other.native_, nullptr);
+  return *this;
+}
+
+Thread::~Thread() {
+  if (joinable()) std::terminate();
+}
+
+void Thread::join() {
+  JoinNativeThread(std::exchange(native_, nullptr));
+}
+
+void Thread::detach() {
+  DetachNativeThread(std::exchange(native_, nullptr));
 }
 
 void LimitThreadsAtOnce(std::optional<unsigned> most) {

@@ -1,5 +1,6 @@
 // Several threads on the real file system: links, loops, odd files and paths near the
-// platform's limit give the page and found list that one thread gives.
+// platform's limit give the page and found list that one thread gives, on the workers'
+// small stacks.
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -55,6 +56,10 @@ void MakeTree(const TempDir& dir) {
   std::string deep = "t/long";
   while ((dir / deep).size() + long_name.size() < PATH_MAX - 300) deep += "/" + long_name;
   dir.MakeFolder(deep);
+  // The deepest calls a worker makes, on its small stack: previews converted from other
+  // character sets at the end of a path near the limit.
+  dir.Write(deep + "/utf16.txt", std::string("\xFF\xFEu\0t\0f\0\r\0\n\0", 12));
+  dir.Write(deep + "/sjis.txt", "\x93\xFA\x96\x7B\x8C\xEA" + std::string(3000, 'x') + "\r\n");
   ASSERT_EQ(::symlink((dir / "t/near").c_str(), (dir / deep + "/to-near").c_str()), 0);
   std::string near = "t/near";
   for (int level = 0; level < 4; ++level) {
