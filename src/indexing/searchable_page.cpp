@@ -292,12 +292,11 @@ class SearchablePage final : public IndexPageForm {
     }
     line += '\t';
     const std::string_view name = ShownNameOf(rules, entry.path);
-    // Scratch text, kept from entry to entry so that it is not made anew each time.
-    thread_local std::string shown;
-    thread_local std::string address;
-    thread_local std::string preview_text;
-    shown.clear();
-    address.clear();
+    // Scratch text of this entry's own. Not thread_local: with mingw-w64's emulated
+    // thread-local storage, the strings' destructors at a worker's end corrupted the heap.
+    std::string shown;
+    std::string address;
+    std::string preview_text;
     page_text.AppendName(shown, name);
     page_text.AppendLinkName(address, run_.link_base, ShownNameOf(rules, entry.reach_path));
     if (address != shown) AppendField(line, address);
