@@ -925,6 +925,7 @@
   function foldLater() {
     if (allFolded()) {
       if (shown !== null) update(true);
+      else showCount(); // with the entries of any block found too big to hold
       document.documentElement.dataset.searchable = 'ready';
       return;
     }
