@@ -411,6 +411,10 @@
   let shownCount = entryCount;
   let shownSearch = ''; // the search box's text that `shown` is for
   let selected = 0;
+  // The chosen row's cell that Left and Right move to (0 the name, 1 the size and so on);
+  // -1: the row itself.
+  let column = -1;
+  const FOLDER_CELL = 3;
   let sortKey = 'found';
   const entryAt = (row) => (shown === null ? (sortKey === 'found' ? row : order(sortKey)[row]) : shown[row]);
 
@@ -484,7 +488,11 @@
     head.append(nameCell, size, dateCell, folderCell);
     row.append(head, preview);
     rows.append(row);
-    return { row, link, nameStart, nameEnd, size, date, folder, preview, index: -1 };
+    const cells = [nameCell, size, dateCell, folderCell, preview]; // FOLDER_CELL: 3
+    cells.forEach((element, i) => {
+      element.id = `${row.id}-${i}`;
+    });
+    return { row, cells, link, nameStart, nameEnd, size, date, folder, preview, index: -1 };
   }
 
   // The words searched for, marked where they stand in a text: `element` gets the text
@@ -643,7 +651,8 @@
       const isSelected = row === selected;
       view.row.classList.toggle('selected', isSelected);
       view.row.setAttribute('aria-selected', String(isSelected));
-      if (isSelected) active = view.row.id;
+      if (isSelected) active = column < 0 ? view.row.id : view.cells[column].id;
+      view.cells.forEach((element, i) => element.classList.toggle('chosen', isSelected && i === column));
       // Tab goes on from the list to the chosen row's link and folder.
       view.link.tabIndex = isSelected ? 0 : -1;
       view.folder.tabIndex = isSelected ? 0 : -1;
@@ -798,6 +807,7 @@
     }
     if (!keepPlace) {
       selected = 0;
+      column = -1;
       list.scrollTop = 0;
     }
     selected = Math.max(0, Math.min(selected, shownCount - 1));
@@ -817,7 +827,13 @@
       case 'ArrowUp': select(selected - 1); break;
       case 'PageDown': select(selected + page); break;
       case 'PageUp': select(selected - page); break;
-      case 'Enter': open(selected, event.ctrlKey || event.metaKey); break;
+      case 'Enter': {
+        // On the folder's cell Enter narrows to the folder, as its button does.
+        const chosen = shownCount > 0 && column === FOLDER_CELL ? entry(entryAt(selected)) : null;
+        if (chosen !== null && !chosen.lost) chooseFolder(chosen.folder);
+        else open(selected, event.ctrlKey || event.metaKey);
+        break;
+      }
       case 'ContextMenu': {
         // The browser's own menu, for the chosen row's link: it goes to the focused element.
         selectedView()?.link.focus();
@@ -869,6 +885,13 @@
     if (moveKey(event)) return;
     if (event.key === 'Home') select(0);
     else if (event.key === 'End') select(shownCount - 1);
+    else if ((event.key === 'ArrowRight' || event.key === 'ArrowLeft') && shownCount > 0) {
+      // From cell to cell of the chosen row, as in a grid; Left from the first cell
+      // goes back to the whole row.
+      const cells = pool[0]?.cells.length ?? 0;
+      column = Math.max(-1, Math.min(cells - 1, column + (event.key === 'ArrowRight' ? 1 : -1)));
+      select(selected);
+    }
     else if (event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey) {
       search.focus(); // typing in the list goes on in the search box
       return;
