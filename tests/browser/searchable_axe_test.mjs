@@ -63,6 +63,13 @@ async function main() {
             search.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true }));
           });
         },
+        'a cell of the chosen row': async () => {
+          await tab.evaluate(() => {
+            const list = document.getElementById('list');
+            list.focus();
+            for (const key of ['ArrowDown', 'ArrowRight', 'ArrowRight']) list.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+          });
+        },
         'a folder filter': async () => {
           await tab.evaluate(() => document.querySelector('.row:not([hidden]) .folder').click());
         },

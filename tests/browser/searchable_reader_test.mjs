@@ -309,6 +309,50 @@ async function main() {
       const focused = await tab.evaluate(() => document.activeElement?.href ?? document.activeElement?.id);
       check(focused === chosen, `after the context key the focus is on ${focused}`);
 
+      // In the list Left and Right move from cell to cell of the chosen row (the grid's
+      // keys), Up and Down keep the cell; Tab still goes to the row's link and folder, and
+      // Enter on the folder's cell narrows to it.
+      await open(namePage);
+      await tab.evaluate(() => document.getElementById('list').focus());
+      const cellState = () => tab.evaluate(() => {
+        const row = document.querySelector('.row.selected');
+        const active = document.getElementById('list').getAttribute('aria-activedescendant');
+        const chosen = [...row.querySelectorAll('.chosen')];
+        return {
+          row: row.dataset.row,
+          active: active === row.id ? 'row' : [...row.querySelectorAll('[role=gridcell]')].findIndex((cell) => cell.id === active),
+          chosen: chosen.map((cell) => [...row.querySelectorAll('[role=gridcell]')].indexOf(cell)),
+          focus: document.activeElement === row.querySelector('a') ? 'link' : document.activeElement === row.querySelector('.folder') ? 'folder' : document.activeElement?.id,
+        };
+      });
+      const cellSteps = [
+        [['ArrowDown', 40], { row: '1', active: 'row', chosen: [], focus: 'list' }],
+        [['ArrowRight', 39], { row: '1', active: 0, chosen: [0], focus: 'list' }],
+        [['ArrowRight', 39], { row: '1', active: 1, chosen: [1], focus: 'list' }],
+        [['ArrowDown', 40], { row: '2', active: 1, chosen: [1], focus: 'list' }],
+        [['ArrowRight', 39], { row: '2', active: 2, chosen: [2], focus: 'list' }],
+        [['ArrowRight', 39], { row: '2', active: 3, chosen: [3], focus: 'list' }],
+        [['ArrowRight', 39], { row: '2', active: 4, chosen: [4], focus: 'list' }],
+        [['ArrowRight', 39], { row: '2', active: 4, chosen: [4], focus: 'list' }],
+        [['ArrowLeft', 37], { row: '2', active: 3, chosen: [3], focus: 'list' }],
+        [['Tab', 9], { row: '2', active: 3, chosen: [3], focus: 'link' }],
+        [['Tab', 9], { row: '2', active: 3, chosen: [3], focus: 'folder' }],
+      ];
+      for (const [[name, code], want] of cellSteps) {
+        await key(name, name, code);
+        const state = await cellState();
+        check(JSON.stringify(state) === JSON.stringify(want), `after ${name}: ${JSON.stringify(state)}, not ${JSON.stringify(want)}`);
+      }
+      await tab.evaluate(() => document.getElementById('list').focus());
+      for (const _ of [1, 2, 3, 4]) await key('ArrowLeft', 'ArrowLeft', 37);
+      const leftmost = await cellState();
+      check(leftmost.active === 'row' && leftmost.chosen.length === 0, `Left past the first cell: ${JSON.stringify(leftmost)}`);
+      for (const _ of [1, 2, 3, 4]) await key('ArrowRight', 'ArrowRight', 39);
+      const folderName = await tab.evaluate(() => document.querySelector('.row.selected .folder').textContent);
+      await key('Enter', 'Enter', 13);
+      const filter = await tab.evaluate(() => (document.getElementById('filter').checkVisibility() ? document.getElementById('filter').textContent : null));
+      check(filter !== null && filter.startsWith(`${folderName} (`), `Enter on the folder's cell (${folderName}): the filter is ${JSON.stringify(filter)}`);
+
       // The active row: named while it shows, never once it has scrolled away and its row
       // shows another entry.
       await open(bigPage);

@@ -208,33 +208,31 @@
     else marks.fill(0);
     return marks;
   }
-  function markedEntries(marked, within = null) {
-    const list = new Uint32Array(within === null ? entryCount : within.length);
+  function markedEntries(marked, within) {
+    const list = new Uint32Array(within.length);
     let n = 0;
-    if (within === null) {
-      for (let i = 0; i < entryCount; ++i) if (marked[i]) list[n++] = i;
-    } else {
-      for (const i of within) if (marked[i]) list[n++] = i;
-    }
+    for (const i of within) if (marked[i]) list[n++] = i;
     return list.subarray(0, n);
   }
 
-  // Marks the entries whose name, folder or preview holds the word: one pass over the
-  // search's text.
-  function scan(word, inFolder) {
-    const marked = clearedMarks();
+  // Those of one block's entries whose name, folder or preview holds the word, in found
+  // order: one pass over its part of the search's text.
+  function scan(block, word, inFolder) {
+    const { first, text, lineStarts } = parts[block];
+    const end = first + lineStarts.length - 1;
+    const marked = new Uint8Array(end - first);
     if (inFolder.includes(1)) {
-      const searched = Math.min(parts.length * perBlock, entryCount);
-      for (let i = 0; i < searched; ++i) if (inFolder[folderOf[i]]) marked[i] = 1;
+      for (let i = first; i < end; ++i) if (inFolder[folderOf[i]]) marked[i - first] = 1;
     }
-    for (const { first, text, lineStarts } of parts) {
-      let line = 0;
-      for (let at = text.indexOf(word); at >= 0; at = text.indexOf(word, lineStarts[line + 1])) {
-        while (lineStarts[line + 1] <= at) ++line;
-        marked[first + line] = 1;
-      }
+    let line = 0;
+    for (let at = text.indexOf(word); at >= 0; at = text.indexOf(word, lineStarts[line + 1])) {
+      while (lineStarts[line + 1] <= at) ++line;
+      marked[line] = 1;
     }
-    return marked;
+    const found = new Uint32Array(end - first);
+    let n = 0;
+    for (let i = 0; i < marked.length; ++i) if (marked[i]) found[n++] = first + i;
+    return found.subarray(0, n);
   }
 
   // Those of `candidates` (in found order) whose name, folder or preview holds the word.
@@ -276,29 +274,62 @@
     return holding;
   }
 
-  // The last search, which a longer one narrows down.
+  // A search of the entries whose name, folder or preview holds every word, made a block
+  // at a time in found order, so that the first rows can show before the rest is searched.
+  // The longest word goes first through a pass over a block's text; the others only narrow
+  // down the entries found. A block the last search went through is only narrowed down
+  // where this search's words hold the last one's.
   let last = null;
-  // The entries, in found order, whose name, folder or preview holds every word, of those
-  // made searchable so far (all of them once allFolded()). The longest word goes first
-  // through a pass over the text; the others, and a longer search's, only narrow down the
-  // entries found.
-  function matching(searchWords) {
+  function startSearch(searchWords) {
     foldFolders();
     const words = [...searchWords].sort((a, b) => b.length - a.length);
+    const previous = last !== null && last.words.every((old) => words.some((word) => word.includes(old))) ? last : null;
+    const job = {
+      id: (last?.id ?? 0) + 1,
+      words,
+      inFolder: new Map(words.map((word) => [word, foldersHolding(word)])),
+      previous,
+      found: new Array(blockCount), // each block's matches, once searched
+      searched: 0, // blocks searched, from the first
+    };
+    last = job;
+    return job;
+  }
+  // Searches the job's next block, of those made searchable so far; false when none is left.
+  function searchBlock(job) {
+    const block = job.searched;
+    if (block >= parts.length) return false;
     let candidates = null;
     let checked = [];
-    if (last !== null && last.parts === parts.length &&
-        last.words.every((old) => words.some((word) => word.includes(old)))) {
-      candidates = last.matches;
-      checked = last.words; // every candidate holds these already
+    // The nearest earlier search that went through this block (each holds the next one's
+    // words).
+    let earlier = job.previous;
+    while (earlier !== null && earlier.found[block] === undefined) earlier = earlier.previous;
+    if (earlier !== null) {
+      candidates = earlier.found[block];
+      checked = earlier.words; // every candidate holds these already
     }
-    for (const word of words) {
+    for (const word of job.words) {
       if (checked.includes(word)) continue;
-      const inFolder = foldersHolding(word);
-      candidates = candidates === null ? markedEntries(scan(word, inFolder)) : narrow(candidates, word, inFolder);
+      const inFolder = job.inFolder.get(word);
+      candidates = candidates === null ? scan(block, word, inFolder) : narrow(candidates, word, inFolder);
     }
-    last = { words, parts: parts.length, matches: candidates };
-    return candidates;
+    job.found[block] = candidates;
+    ++job.searched;
+    if (job.searched === blockCount) job.previous = null; // no longer needed
+    return true;
+  }
+  // The entries the job found so far, in found order.
+  function jobMatches(job) {
+    let n = 0;
+    for (let block = 0; block < job.searched; ++block) n += job.found[block].length;
+    const matches = new Uint32Array(n);
+    n = 0;
+    for (let block = 0; block < job.searched; ++block) {
+      matches.set(job.found[block], n);
+      n += job.found[block].length;
+    }
+    return matches;
   }
 
   // --- Sorting --------------------------------------------------------------------------
@@ -380,6 +411,10 @@
   let shownCount = entryCount;
   let shownSearch = ''; // the search box's text that `shown` is for
   let selected = 0;
+  // The chosen row's cell that Left and Right move to (0 the name, 1 the size and so on);
+  // -1: the row itself.
+  let column = -1;
+  const FOLDER_CELL = 3;
   let sortKey = 'found';
   const entryAt = (row) => (shown === null ? (sortKey === 'found' ? row : order(sortKey)[row]) : shown[row]);
 
@@ -388,7 +423,7 @@
     let text = shown === null ? files(entryCount) : `${shownCount.toLocaleString()} of ${files(entryCount)}`;
     if (shown !== null && shownCount === 0) text = `No file matches (of ${files(entryCount)})`;
     // A search while the entries are still being made searchable goes on when they are.
-    if (shown !== null && !allFolded()) text += ', searching\u2026';
+    if (shown !== null && (!allFolded() || running !== null)) text += ', searching\u2026';
     if (lostEntries > 0) {
       text += `; ${lostEntries.toLocaleString()} ${lostEntries === 1 ? 'entry is' : 'entries are'} too big for this browser to show`;
     }
@@ -453,7 +488,11 @@
     head.append(nameCell, size, dateCell, folderCell);
     row.append(head, preview);
     rows.append(row);
-    return { row, link, nameStart, nameEnd, size, date, folder, preview, index: -1 };
+    const cells = [nameCell, size, dateCell, folderCell, preview]; // FOLDER_CELL: 3
+    cells.forEach((element, i) => {
+      element.id = `${row.id}-${i}`;
+    });
+    return { row, cells, link, nameStart, nameEnd, size, date, folder, preview, index: -1 };
   }
 
   // The words searched for, marked where they stand in a text: `element` gets the text
@@ -612,7 +651,8 @@
       const isSelected = row === selected;
       view.row.classList.toggle('selected', isSelected);
       view.row.setAttribute('aria-selected', String(isSelected));
-      if (isSelected) active = view.row.id;
+      if (isSelected) active = column < 0 ? view.row.id : view.cells[column].id;
+      view.cells.forEach((element, i) => element.classList.toggle('chosen', isSelected && i === column));
       // Tab goes on from the list to the chosen row's link and folder.
       view.link.tabIndex = isSelected ? 0 : -1;
       view.folder.tabIndex = isSelected ? 0 : -1;
@@ -683,10 +723,52 @@
     search.focus();
   });
 
+  // The entries that the search's words and folders keep of those it searched so far, in
+  // the order shown.
+  function shownOf(job, inFolders) {
+    return ordered(jobMatches(job), inFolders);
+  }
+  function ordered(found, inFolders) {
+    let matches = found;
+    if (inFolders !== null) matches = matches.filter((index) => inFolders[folderOf[index]]);
+    if (sortKey === 'found') return matches;
+    const marked = clearedMarks();
+    for (const index of matches) marked[index] = 1;
+    return markedEntries(marked, order(sortKey));
+  }
+
+  // A search in found order shows its first rows once they are found and, once they are
+  // drawn, goes on a slice at a time, the reader's keys handled between slices; the count
+  // follows.
+  const SLICE_MS = 8;
+  let running = null; // { job, inFolders } of the search under way
+  const slices = new MessageChannel();
+  function searchLater() {
+    const { job } = running;
+    const next = () => slices.port2.postMessage(job.id);
+    if (document.hidden) next();
+    else requestAnimationFrame(() => setTimeout(next, 0));
+  }
+  slices.port1.onmessage = (message) => {
+    // A slice of a search that a later one took the place of goes no further.
+    if (running === null || running.job.id !== message.data) return;
+    const { job, inFolders } = running;
+    const start = performance.now();
+    while (performance.now() - start < SLICE_MS && searchBlock(job));
+    shown = shownOf(job, inFolders);
+    shownCount = shown.length;
+    selected = Math.max(0, Math.min(selected, shownCount - 1));
+    if (job.searched >= parts.length) running = null;
+    else slices.port2.postMessage(job.id);
+    showCount();
+    render();
+  };
+
   // Shows the entries that the search box's words find, from the first row on, or from
   // the same place when `keepPlace` (the same search over more entries).
   function update(keepPlace = false) {
     shownSearch = search.value;
+    running = null;
     const allWords = fold(search.value).split(/\s+/).filter((word) => word !== '');
     // A word that begins with "/" narrows to the folders whose path begins so.
     const prefixes = allWords.filter((word) => word.startsWith('/'));
@@ -697,27 +779,35 @@
     if (words.length === 0 && inFolders === null) {
       shown = null;
       shownCount = entryCount;
+    } else if (words.length > 0) {
+      const job = startSearch(words);
+      // In found order, once a slice's time is spent, the first screen is enough for now.
+      const sliced = sortKey === 'found' && !keepPlace;
+      const screen = Math.ceil(list.clientHeight / rowHeight) + 1;
+      const start = performance.now();
+      let found = 0;
+      while (searchBlock(job)) {
+        if (!sliced) continue;
+        const block = job.found[job.searched - 1];
+        found += inFolders === null ? block.length : block.filter((index) => inFolders[folderOf[index]]).length;
+        if (found >= screen && performance.now() - start >= SLICE_MS) break;
+      }
+      if (job.searched < parts.length) {
+        running = { job, inFolders };
+        searchLater();
+      }
+      shown = shownOf(job, inFolders);
+      shownCount = shown.length;
     } else {
-      let matches;
-      if (words.length > 0) {
-        matches = matching(words);
-      } else {
-        indexAll();
-        matches = new Uint32Array(entryCount);
-        for (let i = 0; i < entryCount; ++i) matches[i] = i;
-      }
-      if (inFolders !== null) matches = matches.filter((index) => inFolders[folderOf[index]]);
-      if (sortKey === 'found') {
-        shown = matches;
-      } else {
-        const marked = clearedMarks();
-        for (const index of matches) marked[index] = 1;
-        shown = markedEntries(marked, order(sortKey));
-      }
+      indexAll();
+      const matches = new Uint32Array(entryCount);
+      for (let i = 0; i < entryCount; ++i) matches[i] = i;
+      shown = ordered(matches, inFolders);
       shownCount = shown.length;
     }
     if (!keepPlace) {
       selected = 0;
+      column = -1;
       list.scrollTop = 0;
     }
     selected = Math.max(0, Math.min(selected, shownCount - 1));
@@ -737,7 +827,13 @@
       case 'ArrowUp': select(selected - 1); break;
       case 'PageDown': select(selected + page); break;
       case 'PageUp': select(selected - page); break;
-      case 'Enter': open(selected, event.ctrlKey || event.metaKey); break;
+      case 'Enter': {
+        // On the folder's cell Enter narrows to the folder, as its button does.
+        const chosen = shownCount > 0 && column === FOLDER_CELL ? entry(entryAt(selected)) : null;
+        if (chosen !== null && !chosen.lost) chooseFolder(chosen.folder);
+        else open(selected, event.ctrlKey || event.metaKey);
+        break;
+      }
       case 'ContextMenu': {
         // The browser's own menu, for the chosen row's link: it goes to the focused element.
         selectedView()?.link.focus();
@@ -789,6 +885,13 @@
     if (moveKey(event)) return;
     if (event.key === 'Home') select(0);
     else if (event.key === 'End') select(shownCount - 1);
+    else if ((event.key === 'ArrowRight' || event.key === 'ArrowLeft') && shownCount > 0) {
+      // From cell to cell of the chosen row, as in a grid; Left from the first cell
+      // goes back to the whole row.
+      const cells = pool[0]?.cells.length ?? 0;
+      column = Math.max(-1, Math.min(cells - 1, column + (event.key === 'ArrowRight' ? 1 : -1)));
+      select(selected);
+    }
     else if (event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey) {
       search.focus(); // typing in the list goes on in the search box
       return;
@@ -845,6 +948,7 @@
   function foldLater() {
     if (allFolded()) {
       if (shown !== null) update(true);
+      else showCount(); // with the entries of any block found too big to hold
       document.documentElement.dataset.searchable = 'ready';
       return;
     }
