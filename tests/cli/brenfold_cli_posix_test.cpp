@@ -21,125 +21,23 @@
 #include <fstream>
 #include <optional>
 
+#include "cli/cli_run_posix.h"
 #include "cli/command_line.h"
 #include "support/temp_dir.h"
 
 namespace brenfold {
 namespace {
 
+using testing::CliRun;
+using testing::HoldToProcesses;
+using testing::kProgramNotReachable;
+using testing::LimitNotHeld;
+using testing::Locale;
 using testing::NamesIn;
+using testing::Output;
 using testing::ReadFile;
+using testing::RunCli;
 using testing::TempDir;
-
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-// Where the found lines go.
-enum class Output { kFile, kClosedPipe, kFullDisk };
-
-// How a child held to a process limit ends before it runs the program, where the limit
-// cannot be made to hold; the tests that need it are skipped then.
-constexpr int kNoUserOfItsOwn = 121;  // root, and no other user to become, or not root
-constexpr int kLimitDoesNotHold = 122;
-constexpr int kProgramNotReachable = 123;  // by the user the child has become
-
-// In a child, before it runs a program: at most `processes` processes and threads of its
-// user at once (as `prlimit --nproc` sets them), so that the program can start so many
-// threads besides its own, less one, where its user runs nothing else. Root is not held
-// to the limit: run as root, the child becomes a user of its own, who owns `dir` then. A
-// user who runs more (any other) leaves the program no thread at all, which is what 1 and
-// 2 are for; more than 2 needs a user of its own. A program that waits for ever for a
-// thread that never started ends after two minutes. Ends the child where that cannot be
-// done.
-void HoldToProcesses(rlim_t processes, const TempDir& dir) {
-  if (::geteuid() != 0 && processes > 2) ::_exit(kNoUserOfItsOwn);
-  if (::geteuid() == 0) {
-    // One that no other process runs as, which no other test picks at once.
-    const uid_t user = 61000 + static_cast<uid_t>(::getppid() % 3000);
-    std::error_code error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path(), error)) {
-      ::lchown(entry.path().c_str(), user, user);
-    }
-    if (error || ::lchown(dir.path().c_str(), user, user) != 0 || ::setgroups(0, nullptr) != 0 ||
-        ::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0) {
-      ::_exit(kNoUserOfItsOwn);
-    }
-  }
-  const struct rlimit limit = {processes, processes};
-  if (::setrlimit(RLIMIT_NPROC, &limit) != 0) ::_exit(kLimitDoesNotHold);
-  // A user that may exceed it (CAP_SYS_RESOURCE) could start a thread here.
-  pthread_t thread;
-  if (processes == 1 &&
-      ::pthread_create(
-          &thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) == 0) {
-    ::_exit(kLimitDoesNotHold);
-  }
-  // The leak check at the end needs a thread of its own.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  ::setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":detect_leaks=0").c_str(),
-           1);
-  ::alarm(120);
-}
-
-// Why a run held to a process limit could not be made, or nothing where it was.
-std::optional<std::string> LimitNotHeld(int status) {
-  switch (status) {
-    case kNoUserOfItsOwn: return "no user of its own to run as (that takes root)";
-    case kLimitDoesNotHold: return "the process limit (prlimit --nproc) does not hold here";
-    case kProgramNotReachable: return "the build folder cannot be reached by another user";
-  }
-  return std::nullopt;
-}
-
-// Runs brenfold-cli in `cwd` with a UTF-8 locale or the one `locale` names (LC_ALL, and
-// LOCPATH where it was made), standard error not a terminal; with `open_files`, that many
-// files at most (soft and hard limit, as `ulimit -n` sets them); with `processes`, held to
-// that many processes (HoldToProcesses). `program` may be another that takes the same
-// arguments.
-struct Locale {
-  const char* name = "C.UTF-8";
-  std::string path;  // LOCPATH, if any
-};
-CliRun RunCli(const TempDir& dir, const std::string& cwd, std::vector<std::string> arguments,
-              Output output = Output::kFile, const Locale& locale = {}, rlim_t open_files = 0,
-              rlim_t processes = 0, const char* program = BRENFOLD_CLI_PATH) {
-  const std::string out_path = dir / "stdout";
-  const std::string err_path = dir / "stderr";
-  int pipe_ends[2];
-  if (::pipe(pipe_ends) != 0) return {-1, {}, {}};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(cwd.c_str()) != 0) ::_exit(127);
-    ::close(pipe_ends[0]);  // nobody reads: a reader that went away
-    if (output == Output::kClosedPipe) {
-      ::dup2(pipe_ends[1], STDOUT_FILENO);
-    } else if (!std::freopen(output == Output::kFullDisk ? "/dev/full" : out_path.c_str(), "w",
-                             stdout)) {
-      ::_exit(127);
-    }
-    if (!std::freopen(err_path.c_str(), "w", stderr)) ::_exit(127);
-    ::setenv("LC_ALL", locale.name, 1);
-    if (!locale.path.empty()) ::setenv("LOCPATH", locale.path.c_str(), 1);
-    if (open_files != 0) {
-      const struct rlimit limit = {open_files, open_files};
-      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(127);
-    }
-    if (processes != 0) HoldToProcesses(processes, dir);
-    std::vector<char*> argv{const_cast<char*>(program)};
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    ::execv(program, argv.data());
-    ::_exit(processes != 0 && errno == EACCES ? kProgramNotReachable : 127);
-  }
-  ::close(pipe_ends[0]);
-  ::close(pipe_ends[1]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out_path), ReadFile(err_path)};
-}
 
 // Runs brenfold-cli in `dir` in `locale` with standard output and error on one
 // pseudo-terminal, as a person at a terminal runs it: its exit status and all it showed

@@ -2,7 +2,6 @@
 // lines, messages and exit status, and the lists read back by Python's own parsers.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -11,41 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_run_posix.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace brenfold {
 namespace {
 
+using testing::CliRun;
 using testing::ReadFile;
+using testing::RunCli;
 using testing::TempDir;
-
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-// brenfold-cli in `dir` (its standard streams in files there), in a UTF-8 locale.
-CliRun RunCli(const TempDir& dir, std::vector<std::string> arguments) {
-  const std::string out = dir / "stdout";
-  const std::string err = dir / "stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char*> argv{const_cast<char*>(BRENFOLD_CLI_PATH)};
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  ::setenv("LC_ALL", "C.UTF-8", 1);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, BRENFOLD_CLI_PATH, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (spawned != 0 || ::waitpid(pid, &status, 0) != pid) return {-1, {}, {}};
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
-}
 
 TEST(ExcludeOption, PatternsFromTheCommandLineAndFilesInTheOrderGiven) {
   const TempDir dir;
@@ -59,14 +33,15 @@ TEST(ExcludeOption, PatternsFromTheCommandLineAndFilesInTheOrderGiven) {
     std::vector<std::string> arguments{"--exclude", "b", "--exclude-from", dir / "pats"};
     if (legacy) arguments.push_back("--legacy");
     arguments.insert(arguments.end(), {dir / "t", dir / "out"});
-    const CliRun run = RunCli(dir, arguments);
+    const CliRun run = RunCli(dir, dir.path(), arguments);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "/a.txt\n");
     EXPECT_EQ(run.err, "");
   }
   // A pattern given later takes back in what one before left out.
-  const CliRun run = RunCli(dir, {"--exclude-from", dir / "pats", "--exclude", "!d/", "--exclude",
-                                  "e.txt", dir / "t", dir / "out"});
+  const CliRun run = RunCli(dir, dir.path(),
+                            {"--exclude-from", dir / "pats", "--exclude", "!d/", "--exclude",
+                             "e.txt", dir / "t", dir / "out"});
   EXPECT_EQ(run.out, "/b/c.txt\n/d/keep.txt\n/a.txt\n");
 }
 
@@ -92,7 +67,7 @@ TEST(ExcludeOption, ABadPatternIsWrongUsageNamingIt) {
   for (const auto& row : rows) {
     std::vector<std::string> arguments = row.arguments;
     arguments.insert(arguments.end(), {dir / "t", dir / "out"});
-    const CliRun run = RunCli(dir, arguments);
+    const CliRun run = RunCli(dir, dir.path(), arguments);
     EXPECT_EQ(run.status, 64) << row.message;
     EXPECT_EQ(run.err.rfind(row.message, 0), 0u) << run.err;
     EXPECT_NE(run.err.find("see brenfold-cli --help\nusage: brenfold-cli"), std::string::npos);
@@ -132,7 +107,7 @@ TEST(ListOption, EachFormatReadsBackAsTheFoundEntriesAndTheirFiles) {
   if (std::system("python3 -c '' 2>/dev/null") != 0) GTEST_SKIP() << "python3 is not installed";
   const TempDir dir;
   MakeAwkwardTree(dir);
-  const CliRun found = RunCli(dir, {"-0", dir / "t", dir / "out"});
+  const CliRun found = RunCli(dir, dir.path(), {"-0", dir / "t", dir / "out"});
   ASSERT_EQ(found.status, 0) << found.err;
   dir.Write("found", found.out);
   const std::size_t entries =
@@ -144,7 +119,7 @@ TEST(ListOption, EachFormatReadsBackAsTheFoundEntriesAndTheirFiles) {
     for (const bool searchable : {false, true}) {
       std::vector<std::string> arguments{"--list", format, dir / "list", dir / "t", dir / "out"};
       if (searchable) arguments.insert(arguments.begin(), "--searchable");
-      const CliRun run = RunCli(dir, arguments);
+      const CliRun run = RunCli(dir, dir.path(), arguments);
       EXPECT_EQ(run.status, 0) << run.err;
       EXPECT_EQ(run.err, "");
       EXPECT_EQ(run.out, lines);  // the found lines as ever
@@ -161,8 +136,9 @@ TEST(ListOption, StandardOutputTakesTheListInsteadOfTheFoundLines) {
   const TempDir dir;
   MakeAwkwardTree(dir);
   for (const std::string format : {"ndjson", "csv"}) {
-    const CliRun to_file = RunCli(dir, {"--list", format, dir / "list", dir / "t", dir / "out"});
-    const CliRun to_out = RunCli(dir, {"--list", format, "-", dir / "t", dir / "out"});
+    const CliRun to_file =
+        RunCli(dir, dir.path(), {"--list", format, dir / "list", dir / "t", dir / "out"});
+    const CliRun to_out = RunCli(dir, dir.path(), {"--list", format, "-", dir / "t", dir / "out"});
     EXPECT_EQ(to_out.status, 0) << to_out.err;
     EXPECT_EQ(to_out.out, ReadFile(dir / "list"));
     EXPECT_EQ(to_out.err, "");
@@ -179,9 +155,10 @@ TEST(ListOption, BulkFilesAreBoundAndReplaceThoseOfAnEarlierRun) {
   for (int i = 0; i < 8000; ++i) dir.Write("t/f/" + std::to_string(i) + ".txt", line + "\n");
   dir.MakeFolder("out");
   for (const char* stale : {"list.0003", "list.0004", "list.0006"}) dir.Write(stale, "old");
-  const CliRun found = RunCli(dir, {"-0", dir / "t", dir / "out"});
+  const CliRun found = RunCli(dir, dir.path(), {"-0", dir / "t", dir / "out"});
   dir.Write("found", found.out);
-  const CliRun run = RunCli(dir, {"--list", "bulk", dir / "list", dir / "t", dir / "out"});
+  const CliRun run =
+      RunCli(dir, dir.path(), {"--list", "bulk", dir / "list", dir / "t", dir / "out"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadBack(dir, "bulk", dir / "list"), "files 2\nok 8000\n");
   EXPECT_GT(std::filesystem::file_size(dir / "list.0001"), 8000000u);
@@ -191,7 +168,8 @@ TEST(ListOption, BulkFilesAreBoundAndReplaceThoseOfAnEarlierRun) {
   // A shorter run: one file, and the second goes.
   std::filesystem::remove_all(dir / "t/f");
   dir.Write("t/a.txt", "a\n");
-  EXPECT_EQ(RunCli(dir, {"--list", "bulk", dir / "list", dir / "t", dir / "out"}).status, 0);
+  EXPECT_EQ(
+      RunCli(dir, dir.path(), {"--list", "bulk", dir / "list", dir / "t", dir / "out"}).status, 0);
   EXPECT_TRUE(std::filesystem::exists(dir / "list.0001"));
   EXPECT_FALSE(std::filesystem::exists(dir / "list.0002"));
   EXPECT_TRUE(ReadFile(dir / "list.0001").ends_with("\n"));
@@ -203,14 +181,16 @@ TEST(ListOption, AListThatCannotBeWrittenIsAnOutputError) {
   dir.Write("t/a.txt", "a\n");
   dir.Write("out/mstext.htm", "old page");
   dir.Write("old.csv", "old list");
-  const CliRun run = RunCli(dir, {"--list", "csv", dir / "none/list.csv", dir / "t", dir / "out"});
+  const CliRun run =
+      RunCli(dir, dir.path(), {"--list", "csv", dir / "none/list.csv", dir / "t", dir / "out"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err.rfind("brenfold-cli: cannot write " + dir / "none/list.csv" + ": ", 0), 0u)
       << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(ReadFile(dir / "out/mstext.htm"), "old page");
   // Nothing found: neither the page nor the list is replaced.
-  const CliRun none = RunCli(dir, {"--list", "csv", dir / "old.csv", dir / "out", dir / "out"});
+  const CliRun none =
+      RunCli(dir, dir.path(), {"--list", "csv", dir / "old.csv", dir / "out", dir / "out"});
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(ReadFile(dir / "old.csv"), "old list");
 }
