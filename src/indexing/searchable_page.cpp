@@ -93,9 +93,14 @@ void AppendNumber(std::string& out, std::uint64_t number) {
   out.append(at, end);
 }
 
-std::string ContentSecurityPolicy() {
-  return "default-src 'none'; script-src 'sha256-" + Base64OfHex(kScriptSha256) +
-         "'; style-src 'sha256-" + Base64OfHex(kStyleSha256) +
+std::string ContentSecurityPolicy(bool full_text) {
+  std::string policy = "default-src 'none'; script-src 'sha256-" + Base64OfHex(kScriptSha256) + "'";
+  if (full_text) {
+    // Scripts a page inserts are refused by hash from file://: the shards are named by
+    // source, and their data checked against the digests the page holds.
+    policy += " 'sha256-" + Base64OfHex(kFullTextScriptSha256) + "' 'self'; worker-src blob:";
+  }
+  return policy + "; style-src 'sha256-" + Base64OfHex(kStyleSha256) +
          "'; base-uri 'none'; form-action 'none'";
 }
 

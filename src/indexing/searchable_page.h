@@ -51,8 +51,10 @@ void AppendNumber(std::string& out, std::uint64_t number);
 // data: control characters become numeric references, each "<br>" a tab.
 void AppendField(std::string& out, std::string_view page_text);
 
-// The Content-Security-Policy of the page: its own script and style, nothing else.
-std::string ContentSecurityPolicy();
+// The Content-Security-Policy of the page: its own script and style, nothing else; with a
+// full-text index also its search script, the index's shard scripts beside the page and
+// the search's worker, made from a Blob.
+std::string ContentSecurityPolicy(bool full_text = false);
 
 // Standard base64 of bytes given as hexadecimal digits (as CMake prints a digest).
 std::string Base64OfHex(std::string_view hex);
