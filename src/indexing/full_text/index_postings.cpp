@@ -123,6 +123,7 @@ bool PostingsBuilder::EndDocument() {
 }
 
 bool PostingsBuilder::Spill() {
+  if (lists_.empty()) return true;
   std::vector<std::pair<const std::string, PostingList>*> sorted;
   sorted.reserve(lists_.size());
   for (auto& entry : lists_) sorted.push_back(&entry);
@@ -151,6 +152,11 @@ bool PostingsBuilder::Spill() {
   memory_ = 0;
   runs_.push_back(std::move(file));
   return true;
+}
+
+void PostingsBuilder::Append(PostingsBuilder& later) {
+  for (auto& run : later.runs_) runs_.push_back(std::move(run));
+  later.runs_.clear();
 }
 
 bool PostingsBuilder::Finish(const PostingsSink& sink) {

@@ -73,9 +73,14 @@ class PostingsBuilder {
   bool Finish(const PostingsSink& sink);
   std::size_t runs() const { return runs_.size(); }
 
- private:
+  // The lists so far into a run, so that another builder can take them (Append); false
+  // where it could not be written.
   bool Spill();
+  // The runs of `later`, spilled, whose documents all come after this one's: the lists are
+  // then those one builder makes of both builders' documents.
+  void Append(PostingsBuilder& later);
 
+ private:
   std::size_t memory_bound_;
   std::size_t memory_ = 0;
   std::unordered_map<std::string, PostingList> lists_;
