@@ -29,4 +29,4 @@ windows_package_packages=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix nsis 
                           libz-mingw-w64-dev)
 windows_packages+=(nsis unzip)
 # The benchmark under bench/ (not part of the tests).
-bench_packages=(hyperfine tree time python3 fd-find)
+bench_packages=(hyperfine tree time python3 fd-find ripgrep bc)

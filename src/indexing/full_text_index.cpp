@@ -24,11 +24,12 @@ namespace {
 using full_text::DocumentShard;
 using full_text::Shard;
 
-// The postings of all threads' documents under way, before they are spilled.
-constexpr std::size_t kPostingsMemory = 128 << 20;
-constexpr std::size_t kLeastPostingsMemory = 8 << 20;
+// The postings of all threads' documents under way, before they are spilled (what the
+// lists take in memory is about twice what they count).
+constexpr std::size_t kPostingsMemory = 48 << 20;
+constexpr std::size_t kLeastPostingsMemory = 1 << 20;
 // Stretches a thread takes, at the most, so that one slow stretch holds few others up.
-constexpr std::size_t kStretchesPerThread = 4;
+constexpr std::size_t kStretchesPerThread = 2;
 
 bool WriteShardFile(platform::FileSystem& file_system, const std::string& folder,
                     const Shard& shard, platform::IoError* error) {

@@ -38,7 +38,25 @@ MakeIndexOutcome RunFullText(const TempDir& dir, unsigned threads = 2,
 }
 
 // Each entry path's document: its place in the page's list.
-std::map<std::string, std::uint32_t> DocumentsOf(const TempDir& dir) {
+class DocumentNumbers {
+ public:
+  explicit DocumentNumbers(std::map<std::string, std::uint32_t> numbers)
+      : numbers_(std::move(numbers)) {}
+  std::uint32_t at(const std::string& path) const {
+    const auto found = numbers_.find(path);
+    if (found != numbers_.end()) return found->second;
+    std::string listed;
+    for (const auto& [name, number] : numbers_) listed += " " + name;
+    ADD_FAILURE() << path << " is not in the list:" << listed;
+    return UINT32_MAX;
+  }
+  std::size_t size() const { return numbers_.size(); }
+
+ private:
+  std::map<std::string, std::uint32_t> numbers_;
+};
+
+DocumentNumbers DocumentsOf(const TempDir& dir) {
   const auto file_system = platform::MakeNativeFileSystem();
   const Core core(kBrenfold, *file_system);
   FoundList found;
@@ -49,7 +67,7 @@ std::map<std::string, std::uint32_t> DocumentsOf(const TempDir& dir) {
     for (char& c : path) c = c == '\\' ? '/' : c;
     documents[path] = static_cast<std::uint32_t>(i);
   }
-  return documents;
+  return DocumentNumbers(std::move(documents));
 }
 
 std::string Utf16Le(std::u16string_view text) {
@@ -88,7 +106,10 @@ class FullTextTree : public ::testing::Test {
               "landing <b>tomor</b>row</p><!-- commentword --></body></html>");
     dir.Write("text/sub/deep/archive.mht", kMht);
     dir.Write("text/jp.txt", "東京都の会議は金曜日です。");
-    dir.Write("text/nul.txt", std::string("alpha\0\x01\x02 gamma\xff delta", 21));
+    // NUL bytes and a byte that is no UTF-8: its character set is the system's guess.
+    dir.Write("text/zeros.txt", std::string("alpha\0\x01\x02 gamma\xff"
+                                            " delta",
+                                            21));
     std::string long_text;
     for (int i = 0; i < 400; ++i) long_text += "word" + std::to_string(i) + (i % 9 ? " " : ".\n");
     dir.Write("text/long.txt", long_text);
@@ -136,7 +157,6 @@ TEST_F(FullTextTree, AnswersWordsPrefixesAndPhrasesFromEachKindOfFile) {
       {"東京", kWord, {jp}},
       {"東京都", kPhrase, {jp}},
       {"金曜日", kPhrase, {jp}},
-      {"gamma", kWord, {document.at("/nul.txt")}},
       {"word399", kWord, {document.at("/long.txt")}},
   };
   for (const auto& c : cases) {
@@ -272,6 +292,32 @@ TEST(FullTextBadInput, BrokenAndOddFilesAreIndexedAsFarAsTheyGo) {
   const auto document = DocumentsOf(dir);
   EXPECT_EQ(index.Word("indexed"), Documents{document.at("/after.txt")});
   EXPECT_EQ(index.Word("unclosed"), Documents{document.at("/broken.htm")});
+}
+
+}  // namespace
+}  // namespace brenfold
+
+namespace brenfold {
+namespace {
+
+// Text that every system reads in the same character set gives the same index: its
+// directory, which names every shard by its digest, is fixed here for Linux and Windows.
+TEST(FullTextEverySystem, TheSameTreeGivesTheSameIndex) {
+  TempDir dir;
+  dir.Write("text/a.txt", "Plain UTF-8: caf\xC3\xA9 na\xC3\xAFve \xE6\x9D\xB1\xE4\xBA\xAC\n");
+  dir.Write("text/b.txt", "\xEF\xBB\xBFWith its mark, and more words\r\n");
+  dir.Write("text/c.txt", Utf16Le(u"UTF-16 text \u65E5\u672C\u8A9E"));
+  dir.Write("text/d/e.htm",
+            "<html><head><meta charset=\"utf-8\"><title>A title</title></head>"
+            "<body><p>Paragraph &eacute; &#x263A; one</p><p>two</p></body></html>");
+  dir.Write("text/d/f.mht", kMht);
+  ASSERT_EQ(RunFullText(dir, 2).result, MakeIndexOutcome::Result::kWritten);
+  const FullTextFolder index(dir);
+  std::string directory;
+  for (const std::string& line : index.lines) directory += line + '\n';
+  EXPECT_EQ(Sha256Hex(directory),
+            "09113488c2df62531c4065e371a6e18fa2ed6bcbd6243bd9af9f928f70303d58")
+      << directory;
 }
 
 }  // namespace
