@@ -82,6 +82,87 @@ bool WriteExcerptShards(platform::FileSystem& file_system, const std::string& fo
   return true;
 }
 
+// Parts of the words, by buckets of about the same count of places, whose W shards are
+// merged and written on several threads; a part's first word starts a shard. The parts
+// depend on the documents only, so the shards are the same on any number of threads.
+constexpr std::size_t kWordParts = 64;
+// At most so many parts at once: each holds a shard and its script in memory.
+constexpr unsigned kMostMergeThreads = 4;
+
+std::vector<std::pair<std::size_t, std::size_t>> WordParts(
+    const std::vector<std::uint64_t>& places) {
+  std::vector<std::pair<std::size_t, std::size_t>> parts;
+  std::uint64_t total = 0;
+  for (const std::uint64_t count : places) total += count;
+  if (total == 0) return parts;
+  const std::uint64_t share = (total + kWordParts - 1) / kWordParts;
+  std::size_t first = 0;
+  std::uint64_t held = 0;
+  for (std::size_t bucket = 0; bucket < places.size(); ++bucket) {
+    held += places[bucket];
+    if (held >= share || bucket + 1 == places.size()) {
+      if (held > 0) parts.emplace_back(first, bucket + 1);
+      first = bucket + 1;
+      held = 0;
+    }
+  }
+  return parts;
+}
+
+// The spilled postings' W shards, written, in order.
+bool MergeWords(const IndexingContext& context, const full_text::PostingsBuilder& postings,
+                const std::string& folder, std::vector<Shard>& shards, platform::IoError* error) {
+  const auto parts = WordParts(postings.bucket_places());
+  std::vector<std::vector<Shard>> written(parts.size());
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::mutex mutex;
+  platform::IoError failure;
+  const auto work = [&] {
+    for (;;) {
+      const std::size_t part = next.fetch_add(1);
+      if (part >= parts.size() || failed) return;
+      platform::IoError part_failure;
+      bool ok = true;
+      full_text::ShardWriter words(full_text::ShardDataLimit(), [&](const Shard& shard) {
+        ok = ok && WriteShardFile(context.file_system, folder, shard, &part_failure);
+        Shard named = shard;
+        named.bytes.clear();
+        written[part].push_back(std::move(named));
+        return ok;
+      });
+      bool added = true;
+      const bool read = postings.FinishBuckets(
+          parts[part].first, parts[part].second,
+          [&](std::string_view word, std::string_view list, std::uint32_t count) {
+            added = added && words.Add(word, list, count);
+          });
+      if (!read && ok) part_failure.reason = "cannot read back a temporary file";
+      if (!read || !added || !words.Finish() || !ok) {
+        const std::lock_guard lock(mutex);
+        if (!failed) failure = part_failure;
+        failed = true;
+        return;
+      }
+    }
+  };
+  WorkerThreads threads;
+  const unsigned wanted = std::min(context.threads, kMostMergeThreads);
+  if (wanted < 2 || parts.size() < 2 || threads.Start(wanted, work, [&] { failed = true; }) == 0) {
+    work();
+  }
+  threads.Join();
+  threads.Rethrow();
+  if (failed) {
+    if (error != nullptr) *error = failure;
+    return false;
+  }
+  for (auto& part : written) {
+    for (Shard& shard : part) shards.push_back(std::move(shard));
+  }
+  return true;
+}
+
 // The documents read in stretches on the context's threads, each stretch's excerpts
 // written as it ends.
 class StretchReading {
@@ -205,22 +286,9 @@ bool WriteFullTextIndex(const IndexingContext& context, const FoundList& found,
     if (&stretch != &stretches.front()) postings.Append(*stretch.postings);
     lengths.insert(lengths.end(), stretch.lengths.begin(), stretch.lengths.end());
   }
-  bool written = true;
-  full_text::ShardWriter words(full_text::ShardDataLimit(), [&](const Shard& shard) {
-    written = written && WriteShardFile(context.file_system, index.folder, shard, error);
-    Shard named = shard;
-    named.bytes.clear();
-    directory.words.push_back(std::move(named));
-    return written;
-  });
-  bool merged = true;
-  if (!postings.Finish([&](std::string_view word, std::string_view list, std::uint32_t count) {
-        merged = merged && words.Add(word, list, count);
-      })) {
-    if (error != nullptr && written) error->reason = "cannot read back a temporary file";
+  if (!postings.Spill() || !MergeWords(context, postings, index.folder, directory.words, error)) {
     return false;
   }
-  if (!merged || !words.Finish() || !written) return false;
   stretches.clear();
 
   directory.lengths = full_text::LengthShards(lengths, full_text::ShardDataLimit());

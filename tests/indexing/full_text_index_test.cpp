@@ -316,7 +316,7 @@ TEST(FullTextEverySystem, TheSameTreeGivesTheSameIndex) {
   std::string directory;
   for (const std::string& line : index.lines) directory += line + '\n';
   EXPECT_EQ(Sha256Hex(directory),
-            "09113488c2df62531c4065e371a6e18fa2ed6bcbd6243bd9af9f928f70303d58")
+            "dc72d3f487a0d964e5f9e6e6f7167bafdcd9e47089001db8a3b3f4f501ae4dcd")
       << directory;
 }
 

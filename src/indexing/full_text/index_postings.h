@@ -53,6 +53,11 @@ struct Posting {
 // False where the bytes are not a whole list.
 bool DecodePostings(std::string_view bytes, std::vector<Posting>& out);
 
+// Words by their first bytes in this many buckets, in the order of the words' bytes, so
+// that the spilled lists of a range of buckets can be merged apart from the others.
+inline constexpr std::size_t kWordBuckets = 4096;
+std::size_t WordBucket(std::string_view word);
+
 // Each word's whole list, in the order of the words' bytes, with its count of documents.
 using PostingsSink =
     std::function<void(std::string_view word, std::string_view postings, std::uint32_t documents)>;
@@ -80,14 +85,23 @@ class PostingsBuilder {
   // then those one builder makes of both builders' documents.
   void Append(PostingsBuilder& later);
 
+  // Once spilled: the words' lists of buckets `first` to `end` - 1 only, from the runs,
+  // which several threads may read at once, each its own range. False where a run could not
+  // be read back.
+  bool FinishBuckets(std::size_t first, std::size_t end, const PostingsSink& sink) const;
+  // How many places each bucket's words were given, whatever the runs: a measure of the
+  // work of merging it.
+  const std::vector<std::uint64_t>& bucket_places() const { return bucket_places_; }
+
  private:
+  struct Run;
+  bool Merge(std::size_t first, std::size_t end, const PostingsSink& sink) const;
+
   std::size_t memory_bound_;
   std::size_t memory_ = 0;
   std::unordered_map<std::string, PostingList> lists_;
-  struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-  std::vector<std::unique_ptr<std::FILE, FileCloser>> runs_;
+  std::vector<std::unique_ptr<Run>> runs_;
+  std::vector<std::uint64_t> bucket_places_;
 };
 
 }  // namespace brenfold::full_text
