@@ -76,7 +76,7 @@ bool WriteExcerptShards(platform::FileSystem& file_system, const std::string& fo
     DocumentShard shard =
         full_text::ExcerptShard(stretch.first + first, count, excerpts.substr(start, pos - start));
     if (!WriteShardFile(file_system, folder, shard.shard, error)) return false;
-    shard.shard.bytes.clear();
+    std::string().swap(shard.shard.bytes);
     shards.push_back(std::move(shard));
   }
   return true;
@@ -126,9 +126,8 @@ bool MergeWords(const IndexingContext& context, const full_text::PostingsBuilder
       bool ok = true;
       full_text::ShardWriter words(full_text::ShardDataLimit(), [&](const Shard& shard) {
         ok = ok && WriteShardFile(context.file_system, folder, shard, &part_failure);
-        Shard named = shard;
-        named.bytes.clear();
-        written[part].push_back(std::move(named));
+        // Its name and first word only: the data is in its file.
+        written[part].push_back({shard.first_word, {}, shard.sha256});
         return ok;
       });
       bool added = true;
@@ -292,8 +291,9 @@ bool WriteFullTextIndex(const IndexingContext& context, const FoundList& found,
   stretches.clear();
 
   directory.lengths = full_text::LengthShards(lengths, full_text::ShardDataLimit());
-  for (const DocumentShard& shard : directory.lengths) {
+  for (DocumentShard& shard : directory.lengths) {
     if (!WriteShardFile(context.file_system, index.folder, shard.shard, error)) return false;
+    std::string().swap(shard.shard.bytes);
   }
   directory.excerpts = reading.ExcerptShards();
 
