@@ -11,6 +11,10 @@ namespace brenfold {
 namespace {
 
 constexpr std::size_t kReadBlock = 256 * 1024;
+// The words one document adds to the index, each once: past them (a huge file of ever new
+// tokens) only the words it already holds are, so that its postings stay within a bound
+// whatever its size. Its count of words counts them all.
+constexpr std::size_t kMostDocumentWords = 100'000;
 
 }  // namespace
 
@@ -51,7 +55,7 @@ bool DocumentReader::ReadDocument(std::uint32_t document, DocumentStretch& stret
       full_text::PostingsBuilder& postings = *stretch.postings;
       full_text::WordSplitter words([&](std::string_view word, std::uint32_t place) {
         length = place + 1;
-        postings.Add(document, word, place);
+        postings.Add(document, word, place, postings.document_words() < kMostDocumentWords);
         excerpt.Word(word, place);
       });
       full_text::DocumentText text(
