@@ -26,7 +26,7 @@ using full_text::Shard;
 
 // The postings of all threads' documents under way, before they are spilled (what the
 // lists take in memory is about twice what they count).
-constexpr std::size_t kPostingsMemory = 48 << 20;
+constexpr std::size_t kPostingsMemory = 128 << 20;
 constexpr std::size_t kLeastPostingsMemory = 1 << 20;
 // Stretches a thread takes, at the most, so that one slow stretch holds few others up.
 constexpr std::size_t kStretchesPerThread = 2;
@@ -87,7 +87,7 @@ bool WriteExcerptShards(platform::FileSystem& file_system, const std::string& fo
 // depend on the documents only, so the shards are the same on any number of threads.
 constexpr std::size_t kWordParts = 64;
 // At most so many parts at once: each holds a shard and its script in memory.
-constexpr unsigned kMostMergeThreads = 4;
+constexpr unsigned kMostMergeThreads = 8;
 
 std::vector<std::pair<std::size_t, std::size_t>> WordParts(
     const std::vector<std::uint64_t>& places) {
