@@ -279,21 +279,26 @@ bool PostingsBuilder::Merge(std::size_t first_bucket, std::size_t end_bucket,
   }
   // The runs' next words, the earliest run first among equal words: runs hold rising
   // documents one after another, so a word's lists join in the runs' order.
-  using Head = std::pair<std::string, std::size_t>;
-  std::priority_queue<Head, std::vector<Head>, std::greater<>> heads;
+  // The heap holds the runs by their next words, held by the readers themselves.
+  const auto later = [&readers](std::size_t a, std::size_t b) {
+    const int order = readers[a].word.compare(readers[b].word);
+    return order > 0 || (order == 0 && a > b);
+  };
+  std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> heads(later);
   for (std::size_t i = 0; i < readers.size(); ++i) {
-    if (readers[i].Next()) heads.emplace(readers[i].word, i);
+    if (readers[i].Next()) heads.push(i);
     if (readers[i].Failed()) return false;
   }
   std::string word;
   std::string joined;
   while (!heads.empty()) {
-    word = heads.top().first;
+    word = readers[heads.top()].word;
     joined.clear();
     std::uint64_t documents = 0;
     std::uint64_t last = 0;
-    while (!heads.empty() && heads.top().first == word) {
-      RunReader& reader = readers[heads.top().second];
+    while (!heads.empty() && readers[heads.top()].word == word) {
+      const std::size_t index = heads.top();
+      RunReader& reader = readers[index];
       heads.pop();
       if (documents == 0) {
         joined = reader.postings;
@@ -307,8 +312,7 @@ bool PostingsBuilder::Merge(std::size_t first_bucket, std::size_t end_bucket,
       }
       documents += reader.documents;
       last = reader.last;
-      const std::size_t index = &reader - readers.data();
-      if (reader.Next()) heads.emplace(reader.word, index);
+      if (reader.Next()) heads.push(index);
       if (reader.Failed()) return false;
     }
     sink(word, joined, static_cast<std::uint32_t>(documents));
