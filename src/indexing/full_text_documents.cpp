@@ -11,10 +11,13 @@ namespace brenfold {
 namespace {
 
 constexpr std::size_t kReadBlock = 256 * 1024;
-// The words one document adds to the index, each once: past them (a huge file of ever new
-// tokens) only the words it already holds are, so that its postings stay within a bound
-// whatever its size. Its count of words counts them all.
+// The words one document adds to the index, each once, and their places: past the words
+// (a huge file of ever new tokens) only those it already holds are added, past the places
+// (a huge file of many words, each many times) only the first place of a word new to it,
+// so that its postings stay within a bound whatever its size. Its count of words counts
+// them all.
 constexpr std::size_t kMostDocumentWords = 100'000;
+constexpr std::size_t kMostDocumentPlaces = 2'000'000;
 
 }  // namespace
 
@@ -55,7 +58,8 @@ bool DocumentReader::ReadDocument(std::uint32_t document, DocumentStretch& stret
       full_text::PostingsBuilder& postings = *stretch.postings;
       full_text::WordSplitter words([&](std::string_view word, std::uint32_t place) {
         length = place + 1;
-        postings.Add(document, word, place, postings.document_words() < kMostDocumentWords);
+        postings.Add(document, word, place, postings.document_words() < kMostDocumentWords,
+                     postings.document_places() < kMostDocumentPlaces);
         excerpt.Word(word, place);
       });
       full_text::DocumentText text(

@@ -176,13 +176,14 @@ PostingsBuilder::PostingsBuilder(std::size_t memory_bound) : memory_bound_(memor
 PostingsBuilder::~PostingsBuilder() = default;
 
 void PostingsBuilder::Add(std::uint32_t document, std::string_view word, std::uint32_t place,
-                          bool may_start) {
+                          bool may_start, bool may_go_on) {
   auto found = lists_.find(std::string(word));
   const bool added = found == lists_.end();
   const bool starts =
       added || found->second.documents() == 0 || found->second.last_document() != document;
-  if (starts && !may_start) return;
+  if (starts ? !may_start : !may_go_on) return;
   if (starts) ++document_words_;
+  ++document_places_;
   if (added) found = lists_.try_emplace(std::string(word)).first;
   const std::size_t before = added ? 0 : found->second.memory();
   if (added) memory_ += kWordOverhead + word.size();
@@ -194,6 +195,7 @@ void PostingsBuilder::Add(std::uint32_t document, std::string_view word, std::ui
 
 bool PostingsBuilder::EndDocument() {
   document_words_ = 0;
+  document_places_ = 0;
   return memory_ <= memory_bound_ || Spill();
 }
 

@@ -71,11 +71,13 @@ class PostingsBuilder {
   PostingsBuilder& operator=(const PostingsBuilder&) = delete;
 
   // Documents come in rising order, each one's words with their places. Without
-  // `may_start`, only a word the document already holds is added.
+  // `may_start`, only a word the document already holds is added; without `may_go_on`,
+  // only one it does not hold yet.
   void Add(std::uint32_t document, std::string_view word, std::uint32_t place,
-           bool may_start = true);
-  // The words of the document under way, each once.
+           bool may_start = true, bool may_go_on = true);
+  // The words of the document under way, each once, and the places added for them.
   std::size_t document_words() const { return document_words_; }
+  std::size_t document_places() const { return document_places_; }
   // False where a run could not be written (the error is in errno).
   bool EndDocument();
   // Every word's list; false where a run could not be read back.
@@ -104,6 +106,7 @@ class PostingsBuilder {
   std::size_t memory_bound_;
   std::size_t memory_ = 0;
   std::size_t document_words_ = 0;
+  std::size_t document_places_ = 0;
   std::unordered_map<std::string, PostingList> lists_;
   std::vector<std::unique_ptr<Run>> runs_;
   std::vector<std::uint64_t> bucket_places_;
