@@ -276,6 +276,7 @@ bool WriteFullTextIndex(const IndexingContext& context, const FoundList& found,
     }
   }
   if (!read) return false;
+  if (stretches.empty()) return false;  // a run finds an entry at least
 
   // The stretches' postings as one builder's, and their lengths.
   std::vector<std::uint32_t> lengths;
