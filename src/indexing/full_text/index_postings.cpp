@@ -177,14 +177,14 @@ PostingsBuilder::~PostingsBuilder() = default;
 
 void PostingsBuilder::Add(std::uint32_t document, std::string_view word, std::uint32_t place,
                           bool may_start, bool may_go_on) {
-  auto found = lists_.find(std::string(word));
+  auto found = lists_.find(word);
   const bool added = found == lists_.end();
   const bool starts =
       added || found->second.documents() == 0 || found->second.last_document() != document;
   if (starts ? !may_start : !may_go_on) return;
   if (starts) ++document_words_;
   ++document_places_;
-  if (added) found = lists_.try_emplace(std::string(word)).first;
+  if (added) found = lists_.emplace(std::string(word), PostingList()).first;
   const std::size_t before = added ? 0 : found->second.memory();
   if (added) memory_ += kWordOverhead + word.size();
   found->second.Add(document, place);

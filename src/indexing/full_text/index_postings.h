@@ -107,7 +107,14 @@ class PostingsBuilder {
   std::size_t memory_ = 0;
   std::size_t document_words_ = 0;
   std::size_t document_places_ = 0;
-  std::unordered_map<std::string, PostingList> lists_;
+  // Looked up by the word's bytes as they come, without a string made of them.
+  struct WordHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view word) const {
+      return std::hash<std::string_view>()(word);
+    }
+  };
+  std::unordered_map<std::string, PostingList, WordHash, std::equal_to<>> lists_;
   std::vector<std::unique_ptr<Run>> runs_;
   std::vector<std::uint64_t> bucket_places_;
 };
