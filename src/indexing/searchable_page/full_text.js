@@ -136,28 +136,63 @@
       }
     }
 
-    // A words shard's records: each word's documents and where its postings stand.
-    const utf8 = new TextDecoder();
-    function wordsOf(kept) {
+    // A words shard's records: where each begins, found once; their words in the order of
+    // their bytes.
+    function recordsOf(kept) {
       if (kept.words !== null) return kept.words;
       const { bytes } = kept;
-      const records = new Map();
+      const starts = [];
       const at = { pos: 0 };
       while (at.pos < bytes.length) {
+        starts.push(at.pos);
         const length = varint(bytes, at);
-        const word = utf8.decode(bytes.subarray(at.pos, at.pos + length));
         at.pos += length;
-        const documents = varint(bytes, at);
+        varint(bytes, at);
         const size = varint(bytes, at);
-        records.set(word, { bytes, documents, start: at.pos, end: at.pos + size });
         at.pos += size;
       }
-      kept.words = records;
-      return records;
+      kept.words = Uint32Array.from(starts);
+      return kept.words;
+    }
+    function record(bytes, start) {
+      const at = { pos: start };
+      const length = varint(bytes, at);
+      const word = bytes.subarray(at.pos, at.pos + length);
+      at.pos += length;
+      const documents = varint(bytes, at);
+      const size = varint(bytes, at);
+      return { word, bytes, documents, start: at.pos, end: at.pos + size };
+    }
+    // Bytes against bytes: < 0, 0 or > 0; a key that begins the word compares as 0 where
+    // `prefix`.
+    function compare(word, key, prefix) {
+      const n = Math.min(word.length, key.length);
+      for (let i = 0; i < n; ++i) if (word[i] !== key[i]) return word[i] - key[i];
+      if (prefix && word.length >= key.length) return 0;
+      return word.length - key.length;
+    }
+    // The records of a shard for the word, or every word it begins.
+    function recordsFor(kept, key, prefix) {
+      const starts = recordsOf(kept);
+      let low = 0;
+      let high = starts.length;
+      while (low < high) {
+        const middle = (low + high) >> 1;
+        if (compare(record(kept.bytes, starts[middle]).word, key, prefix) < 0) low = middle + 1;
+        else high = middle;
+      }
+      const found = [];
+      for (let i = low; i < starts.length; ++i) {
+        const next = record(kept.bytes, starts[i]);
+        if (compare(next.word, key, prefix) !== 0) break;
+        found.push(next);
+        if (!prefix) break;
+      }
+      return found;
     }
 
     // Hex of UTF-8, which compares as the words' bytes do.
-    const wordHex = (word) => hex(new TextEncoder().encode(word));
+    const encoder = new TextEncoder();
     // The last words shard whose first word is no greater than `key`.
     function lastShardAtOrBefore(key) {
       const { words } = directory;
@@ -171,7 +206,7 @@
       return Math.max(0, low - 1);
     }
     function shardsOf(word, prefix) {
-      const key = wordHex(word);
+      const key = hex(encoder.encode(word));
       const { words } = directory;
       const chosen = [];
       for (let i = lastShardAtOrBefore(key); i < words.length; ++i) {
@@ -191,16 +226,8 @@
         entries = shardsOf(word, false);
       }
       const shards = await Promise.all(entries.map(shard));
-      let records = [];
-      for (const kept of shards) {
-        const words = wordsOf(kept);
-        if (!prefix) {
-          const record = words.get(word);
-          if (record !== undefined) records.push(record);
-          continue;
-        }
-        for (const [key, record] of words) if (key.startsWith(word)) records.push(record);
-      }
+      const key = encoder.encode(word);
+      let records = shards.flatMap((kept) => recordsFor(kept, key, prefix));
       if (prefix && records.length > PREFIX_WORDS) {
         records = records.sort((a, b) => b.documents - a.documents).slice(0, PREFIX_WORDS);
       }
@@ -389,6 +416,7 @@
       postMessage({ type: 'found', id, matches }, [matches.buffer]);
     }
 
+    const utf8 = new TextDecoder();
     // An excerpts shard, inflated once: where each document's text begins.
     async function excerptsOf(entry) {
       const kept = await shard(entry);
@@ -584,8 +612,13 @@
       console.error(`full-text search: ${event.message}`);
       say('changed');
     };
-    thread.postMessage({ type: 'directory', text: block.textContent });
   }
+  // The worker starts once the page is idle after its load, so that the first search does
+  // not wait for it; it reads nothing of the index before a search.
+  window.addEventListener('load', () => requestIdleCallback(() => {
+    if (thread === null) start();
+  }));
+  let directorySent = false;
 
   const page = attach({
     // The text of a new search, the folder words left out. True where it differs from the
@@ -599,6 +632,10 @@
       pending = false;
       if (text.trim() === '' || state !== 'ready') return true;
       if (thread === null) start();
+      if (!directorySent) {
+        directorySent = true;
+        thread.postMessage({ type: 'directory', text: block.textContent });
+      }
       pending = true;
       document.documentElement.dataset.fullText = 'searching';
       thread.postMessage({ type: 'query', id: queryId, text });

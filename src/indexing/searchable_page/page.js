@@ -741,7 +741,7 @@
     const byName = ordered(jobMatches(job), inFolders);
     nameMatchCount = byName.length;
     if (textMatches === null || textMatches.length === 0) return byName;
-    indexAll();
+    if (inFolders !== null) indexAll();
     const isName = clearedMarks();
     for (const index of byName) isName[index] = 1;
     let byText = textMatches.filter((index) => !isName[index] && (inFolders === null || inFolders[folderOf[index]]));
