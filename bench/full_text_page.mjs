@@ -2,17 +2,17 @@
 // it) and times its search: the load event; on a freshly opened page (no shard read yet)
 // each rare word from its input event to the first text match on screen and to its
 // excerpt, a common word and a two-word phrase to their ranked results; each further key
-// typed after the first of a word; and the renderer's memory after 20 searches. Prints one
+// typed after the first of a word; and the JavaScript heaps of the page and its worker after
+// 20 searches. Prints one
 // JSON object.
 //
 //   node bench/full_text_page.mjs RUNS PAGE QUERIES_JSON
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const { Browser, findChromium } = await import(path.join(here, '..', 'tests', 'browser', 'chromium.mjs'));
+const { Browser, Page, findChromium } = await import(path.join(here, '..', 'tests', 'browser', 'chromium.mjs'));
 
 const [runsText, page, queriesFile] = process.argv.slice(2);
 const runs = Number(runsText);
@@ -42,30 +42,33 @@ async function timeSearch(text) {
   return times;
 }
 
-// The renderers' resident memory, of this run's Chromium alone (its processes descend
-// from this one).
-function rendererMegabytes() {
-  const table = execFileSync('ps', ['-eo', 'pid=,ppid=,rss=,args='], { encoding: 'utf8' }).trim().split('\n')
-    .map((line) => line.trim().match(/^(\d+)\s+(\d+)\s+(\d+)\s+(.*)$/)).filter(Boolean)
-    .map(([, pid, ppid, rss, args]) => ({ pid: Number(pid), ppid: Number(ppid), rss: Number(rss), args }));
-  const ours = new Set([process.pid]);
-  for (let grew = true; grew;) {
-    grew = false;
-    for (const row of table) {
-      if (!ours.has(row.pid) && ours.has(row.ppid)) {
-        ours.add(row.pid);
-        grew = true;
-      }
-    }
+// The JavaScript heaps in use of the page and its workers (a collection first), in MB.
+async function heapMegabytes(browser, sessionId) {
+  const sessions = [sessionId];
+  const stop = browser.listen('Target.attachedToTarget', sessionId, (params) => sessions.push(params.sessionId));
+  await browser.send('Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: false, flatten: true }, sessionId);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  stop();
+  let used = 0;
+  for (const session of sessions) {
+    await browser.send('HeapProfiler.collectGarbage', {}, session).catch(() => {});
+    const heap = await browser.send('Runtime.getHeapUsage', {}, session);
+    // Typed arrays' bytes stand outside the heap proper.
+    used += heap.usedSize + (heap.embedderHeapUsedSize ?? 0) + (heap.backingStorageSize ?? 0);
   }
-  return table.filter((row) => ours.has(row.pid) && row.args.includes('--type=renderer'))
-    .reduce((sum, row) => sum + row.rss, 0) / 1024;
+  return { megabytes: used / 1e6, heaps: sessions.length };
 }
 
 const browser = await Browser.launch(findChromium(), { args: ['--window-size=1200,900', '--lang=en-US'] });
 const result = { load_ms: [], rare_first_ms: [], rare_excerpt_ms: [], common_ms: [], phrase_ms: [], keystroke_ms: [] };
 try {
-  const tab = await browser.newPage();
+  // A tab of its own session, to find its worker by.
+  const { targetId } = await browser.send('Target.createTarget', { url: 'about:blank' });
+  const { sessionId } = await browser.send('Target.attachToTarget', { targetId, flatten: true });
+  const tab = new Page(browser, sessionId);
+  await tab.send('Page.enable');
+  await tab.send('Page.setLifecycleEventsEnabled', { enabled: true });
+  await tab.send('Runtime.enable');
   const fresh = async () => {
     await tab.goto('about:blank');
     await tab.goto(url);
@@ -103,12 +106,12 @@ try {
   }
   // Twenty searches on one page, then its memory.
   await fresh();
-  result.memory_before_mb = rendererMegabytes();
   const twenty = [...queries.rare, queries.common, `"${queries.phrase}"`, ...queries.phrase.split(' ')];
   for (let i = 0; twenty.length < 20; ++i) twenty.push(`${queries.common.slice(0, 2 + (i % 4))}`);
   for (const text of twenty) await tab.evaluate(timeSearch, text);
-  await tab.send('HeapProfiler.collectGarbage').catch(() => {});
-  result.memory_mb = rendererMegabytes();
+  const memory = await heapMegabytes(browser, sessionId);
+  result.memory_mb = memory.megabytes;
+  result.heaps = memory.heaps;
 } finally {
   await browser.close();
 }

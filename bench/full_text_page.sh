@@ -31,7 +31,8 @@ fi
 rm -rf "$page"
 mkdir -p "$page"
 start=$(date +%s.%N)
-python3 "$root/tests/browser/full_text_fixture.py" "$cli" "$corpus" "$page" >&2
+# Shards as large as the writer's: 8 MiB files of base64.
+python3 "$root/tests/browser/full_text_fixture.py" --shard-bytes 6000000 "$cli" "$corpus" "$page" >&2
 echo "made the page and index in $(echo "$(date +%s.%N) - $start" | bc) s (test writer)" >&2
 node "$bench/full_text_page.mjs" "${RUNS:-3}" "$page/mstext.htm" "$corpus.queries.json" > "$out/full-text-page.json"
 python3 - "$out/full-text-page.json" "$corpus" "$page" "$(cut -d' ' -f1-3 /proc/loadavg)" <<'PY' | tee "$out/full-text-page.txt"
@@ -52,5 +53,5 @@ rows = [
 ]
 for name, values, target in rows:
     print(f"{name:42s} median {sorted(values)[len(values) // 2]:7.1f} ms  max {max(values):7.1f} ms  (n={len(values)})  target {target}")
-print(f"{'memory after 20 searches':42s} {m['memory_mb']:7.1f} MB (renderer RSS; {m['memory_before_mb']:.1f} MB before them)  target <= 300 MB")
+print(f"{'memory after 20 searches':42s} {m['memory_mb']:7.1f} MB (JavaScript heaps of the page and {m['heaps'] - 1} worker)  target <= 300 MB")
 PY
