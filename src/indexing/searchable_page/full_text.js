@@ -123,6 +123,19 @@
       for (const { resolve } of waiters) resolve(kept);
     }
 
+    // How many of the first `length` items (0, 1, ...) `holds`, which holds for those
+    // before some place and none after: a binary search.
+    function countWhile(length, holds) {
+      let low = 0;
+      let high = length;
+      while (low < high) {
+        const middle = (low + high) >> 1;
+        if (holds(middle)) low = middle + 1;
+        else high = middle;
+      }
+      return low;
+    }
+
     // LEB128, low bits first.
     function varint(bytes, at) {
       let value = 0;
@@ -174,13 +187,7 @@
     // The records of a shard for the word, or every word it begins.
     function recordsFor(kept, key, prefix) {
       const starts = recordsOf(kept);
-      let low = 0;
-      let high = starts.length;
-      while (low < high) {
-        const middle = (low + high) >> 1;
-        if (compare(record(kept.bytes, starts[middle]).word, key, prefix) < 0) low = middle + 1;
-        else high = middle;
-      }
+      const low = countWhile(starts.length, (i) => compare(record(kept.bytes, starts[i]).word, key, prefix) < 0);
       const found = [];
       for (let i = low; i < starts.length; ++i) {
         const next = record(kept.bytes, starts[i]);
@@ -196,13 +203,7 @@
     // The last words shard whose first word is no greater than `key`.
     function lastShardAtOrBefore(key) {
       const { words } = directory;
-      let low = 0;
-      let high = words.length;
-      while (low < high) {
-        const middle = (low + high) >> 1;
-        if (words[middle].first <= key) low = middle + 1;
-        else high = middle;
-      }
+      const low = countWhile(words.length, (i) => words[i].first <= key);
       return Math.max(0, low - 1);
     }
     function shardsOf(word, prefix) {
@@ -271,13 +272,7 @@
     function placesIn(postings, doc) {
       const out = [];
       for (const { bytes, docs, places } of postings.lists) {
-        let low = 0;
-        let high = docs.length;
-        while (low < high) {
-          const middle = (low + high) >> 1;
-          if (docs[middle] < doc) low = middle + 1;
-          else high = middle;
-        }
+        const low = countWhile(docs.length, (i) => docs[i] < doc);
         if (docs[low] !== doc) continue;
         const at = { pos: places[low] };
         const count = varint(bytes, at);
@@ -290,13 +285,7 @@
       return postings.lists.length > 1 ? out.sort((a, b) => a - b) : out;
     }
     function hasPlace(places, place) {
-      let low = 0;
-      let high = places.length;
-      while (low < high) {
-        const middle = (low + high) >> 1;
-        if (places[middle] < place) low = middle + 1;
-        else high = middle;
-      }
+      const low = countWhile(places.length, (i) => places[i] < place);
       return places[low] === place;
     }
     // Where a phrase of these postings begins in the document.
@@ -440,13 +429,7 @@
     // The document's excerpt around its best match, and where the query's words stand in it.
     async function excerpt(id, doc) {
       const entries = directory.excerpts;
-      let low = 0;
-      let high = entries.length;
-      while (low < high) {
-        const middle = (low + high) >> 1;
-        if (entries[middle].first <= doc) low = middle + 1;
-        else high = middle;
-      }
+      const low = countWhile(entries.length, (i) => entries[i].first <= doc);
       const entry = entries[low - 1];
       if (entry === undefined || doc >= entry.first + entry.count) return;
       const { bytes, starts, ends } = await excerptsOf(entry);
