@@ -30,7 +30,7 @@
     let latest = 0;
     let current = null; // the latest search's terms, once it is run
     let running = Promise.resolve(); // the latest search
-    const held = new Map(); // name -> { bytes, words, excerpts }; oldest use first
+    const held = new Map(); // name -> { bytes, records, excerpts }; oldest use first
     let heldBytes = 0;
     const waiting = new Map(); // name -> [{ resolve, reject }]
     let needed = null; // names to ask the page for, gathered over one turn
@@ -39,7 +39,7 @@
 
     function readDirectory(text) {
       const lines = text.split('\n').filter((line) => line !== '');
-      const head = lines[0].split('\t');
+      const head = (lines[0] ?? '').split('\t');
       if (head[0] !== 'brenfold-full-text' || head[1] !== '1') return null;
       const found = { documents: Number(head[3]), shards: new Map(), words: [], lengths: [], excerpts: [] };
       for (const line of lines.slice(1)) {
@@ -110,13 +110,13 @@
         fault('changed');
         return;
       }
-      const kept = { bytes, words: null, excerpts: null };
+      const kept = { bytes, records: null, excerpts: null };
       held.set(name, kept);
       heldBytes += bytes.length;
       for (const [other, old] of held) {
         if (heldBytes <= BUDGET || other === name) break;
         held.delete(other);
-        heldBytes -= old.bytes.length;
+        heldBytes -= old.bytes.length + (old.excerpts?.bytes.length ?? 0);
       }
       const waiters = waiting.get(name) ?? [];
       waiting.delete(name);
@@ -152,7 +152,7 @@
     // A words shard's records: where each begins, found once; their words in the order of
     // their bytes.
     function recordsOf(kept) {
-      if (kept.words !== null) return kept.words;
+      if (kept.records !== null) return kept.records;
       const { bytes } = kept;
       const starts = [];
       const at = { pos: 0 };
@@ -164,8 +164,8 @@
         const size = varint(bytes, at);
         at.pos += size;
       }
-      kept.words = Uint32Array.from(starts);
-      return kept.words;
+      kept.records = Uint32Array.from(starts);
+      return kept.records;
     }
     function record(bytes, start) {
       const at = { pos: start };
@@ -422,6 +422,7 @@
           ends[i] = at.pos;
         }
         kept.excerpts = { bytes, starts, ends };
+        if (held.get(entry.name) === kept) heldBytes += bytes.length;
       }
       return kept.excerpts;
     }
