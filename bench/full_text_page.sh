@@ -52,6 +52,10 @@ rows = [
     ("further keystroke", m["keystroke_ms"], "<= 100 ms"),
 ]
 for name, values, target in rows:
+    values = [v for v in values if v is not None]
+    if not values:
+        print(f"{name:42s} no result")
+        continue
     print(f"{name:42s} median {sorted(values)[len(values) // 2]:7.1f} ms  max {max(values):7.1f} ms  (n={len(values)})  target {target}")
 print(f"{'memory after 20 searches':42s} {m['memory_mb']:7.1f} MB (JavaScript heaps of the page and {m['heaps'] - 1} worker)  target <= 300 MB")
 PY

@@ -43,7 +43,8 @@ def main():
     total = weights[-1]
     # The common word: the one a document of WORDS words holds with a chance of about 30 %.
     common = min(range(args.vocabulary), key=lambda r: abs(1 - (1 - (1 / (r + 1)) / total) ** args.words - 0.3))
-    rare = [f"rare{made_up(i)}" for i in range(20)]
+    # A rare word of its own for each 997 documents, in three of them.
+    rare = [f"rare{made_up(i)}" for i in range(args.docs // 997 + 1)]
     phrase = [vocabulary[3], vocabulary[7]]
     root = pathlib.Path(args.dest)
     for doc in range(args.docs):
@@ -55,11 +56,13 @@ def main():
             text = "".join(w + ("。\n" if rng.random() < 0.1 else "、" if rng.random() < 0.2 else "") for w in words)
         else:
             picks = [vocabulary[bisect.bisect_left(weights, rng.random() * total)] for _ in range(args.words)]
+            # Past the first four lines, which the preview shows: found in the text alone.
+            after = min(60, len(picks))
             if doc % 5 == 0:
-                at = rng.randrange(len(picks))
+                at = rng.randrange(after, len(picks) + 1)
                 picks[at:at] = phrase
             if doc % 997 < 3:
-                picks.insert(rng.randrange(len(picks)), rare[(doc // 997) % len(rare)])
+                picks.insert(rng.randrange(after, len(picks) + 1), rare[doc // 997])
             lines = [" ".join(picks[i:i + 12]) for i in range(0, len(picks), 12)]
             text = "\n".join(lines) + "\n"
         kind = doc % 50
