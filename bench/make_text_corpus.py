@@ -82,7 +82,7 @@ def main():
             name.with_suffix(".txt").write_bytes(b"\xff\xfe" + text.encode("utf-16-le"))
         else:
             name.with_suffix(".txt").write_bytes(text.encode("utf-8"))
-    queries = {"rare": rare[:5], "common": vocabulary[common], "phrase": " ".join(phrase)}
+    queries = {"rare": rare[:max(1, min(5, args.docs // 997))], "common": vocabulary[common], "phrase": " ".join(phrase)}
     (root.parent / f"{root.name}.queries.json").write_text(json.dumps(queries))
 
 
