@@ -44,7 +44,7 @@ def main():
     # The common word: the one a document of WORDS words holds with a chance of about 30 %.
     common = min(range(args.vocabulary), key=lambda r: abs(1 - (1 - (1 / (r + 1)) / total) ** args.words - 0.3))
     # A rare word of its own for each 997 documents, in three of them.
-    rare = [f"rare{made_up(i)}" for i in range(args.docs // 997 + 1)]
+    rare = [f"qx{made_up(i)}" for i in range(args.docs // 997 + 1)]  # no word of the vocabulary holds q or x
     phrase = [vocabulary[3], vocabulary[7]]
     root = pathlib.Path(args.dest)
     for doc in range(args.docs):
