@@ -2,7 +2,8 @@
 // it) and times its search: the load event; on a freshly opened page (no shard read yet)
 // each rare word from its input event to the first text match on screen and to its
 // excerpt, a common word and a two-word phrase to their ranked results; each further key
-// typed after the first of a word; and the JavaScript heaps of the page and its worker after
+// typed after the first of a word; the main thread's longest task (over 50 ms, as the browser
+// counts them) in a rare or common word's search; and the JavaScript heaps of the page and its worker after
 // 20 searches. Prints one
 // JSON object.
 //
@@ -60,7 +61,7 @@ async function heapMegabytes(browser, sessionId) {
 }
 
 const browser = await Browser.launch(findChromium(), { args: ['--window-size=1200,900', '--lang=en-US'] });
-const result = { load_ms: [], rare_first_ms: [], rare_excerpt_ms: [], common_ms: [], phrase_ms: [], keystroke_ms: [] };
+const result = { longest_task_ms: [], load_ms: [], rare_first_ms: [], rare_excerpt_ms: [], common_ms: [], phrase_ms: [], keystroke_ms: [] };
 try {
   // A tab of its own session, to find its worker by.
   const { targetId } = await browser.send('Target.createTarget', { url: 'about:blank' });
@@ -76,6 +77,12 @@ try {
       const wait = () => (document.documentElement.dataset.searchable === 'ready' ? resolve() : setTimeout(wait, 5));
       wait();
     }));
+    // The main thread's long tasks from here on: what would hold up a key typed.
+    await tab.evaluate(() => {
+      window.longTasks = [];
+      new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((task) => task.duration)))
+        .observe({ type: 'longtask' });
+    });
   };
   for (let run = 0; run < runs; ++run) {
     await fresh();
@@ -89,11 +96,13 @@ try {
     await fresh();
     const times = await tab.evaluate(timeSearch, word);
     result.rare_first_ms.push(times.first ?? NaN);
+    result.longest_task_ms.push(await tab.evaluate(() => Math.max(0, ...window.longTasks)));
     result.rare_excerpt_ms.push(times.excerpt ?? NaN);
   }
   for (let run = 0; run < runs; ++run) {
     await fresh();
     result.common_ms.push((await tab.evaluate(timeSearch, queries.common)).done);
+    result.longest_task_ms.push(await tab.evaluate(() => Math.max(0, ...window.longTasks)));
     await fresh();
     result.phrase_ms.push((await tab.evaluate(timeSearch, `"${queries.phrase}"`)).done);
     // A word typed a key at a time: every key after the first.

@@ -50,6 +50,7 @@ rows = [
     ("common word, ranked results (fresh page)", m["common_ms"], "<= 500 ms"),
     ("two-word phrase (fresh page)", m["phrase_ms"], "<= 500 ms"),
     ("further keystroke", m["keystroke_ms"], "<= 100 ms"),
+    ("longest main-thread task in a search", m["longest_task_ms"], "0: none over 50 ms"),
 ]
 for name, values, target in rows:
     values = [v for v in values if v is not None]

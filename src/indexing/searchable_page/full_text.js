@@ -501,6 +501,7 @@
   // --- The page's side -------------------------------------------------------------------
 
   const search = document.getElementById('search');
+  const placeholder = search.placeholder;
   search.placeholder = 'Search names, folders, previews and text';
 
   // What the reader is told of the index: nothing while it serves, else why it does not.
@@ -516,6 +517,7 @@
     status.textContent = '';
     status.hidden = false;
     if (state === 'missing') {
+      search.placeholder = placeholder;
       status.append('The full text is missing (the folder mstext.files beside this page): only names, folders and previews are searched.');
     } else {
       status.append('This page has changed on disk since it was opened: its full text no longer matches it. ');
