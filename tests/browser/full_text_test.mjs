@@ -57,6 +57,9 @@ const TREE = {
   'hostile.txt': `${FILLER}<img src=x onerror="window.pwned=1">needleword <script>window.pwned=2</script>` +
     '&lt;b&gt; <b>bold</b>\n',
 };
+// More text matches than a screen shows.
+const MANY = 40;
+for (let i = 0; i < MANY; ++i) TREE[`many/m${String(i).padStart(2, '0')}.txt`] = `${FILLER}a multitude number ${i}\n`;
 
 // Searches and what they must find: the rows' names in order (name matches first), and
 // where given, the marked words of the first text match.
@@ -86,6 +89,8 @@ const CASES = [
   { query: 'lantern', names: ['lantern.txt', 'rank1.txt', 'rank2.txt'], why: 'the name match first, then by BM25' },
   { query: 'beacon', names: ['far.txt'], marks: ['beacon'], why: 'an excerpt around a match far in' },
   { query: 'needleword', names: ['hostile.txt'], marks: ['needleword'], why: 'hostile text' },
+  { query: 'zephyrine /a/b', names: ['deep.txt'], why: 'a folder word narrows the text matches' },
+  { query: 'zephyrine /enc', names: [], why: 'a folder word leaves out the text matches elsewhere' },
 ];
 
 // Shards of each kind in one, and in many small ones (words cut between shards).
@@ -127,6 +132,20 @@ async function searchCases(tab, url, layout) {
   check(deep?.byText && !byName?.byText && deep.href === byName.href && deep.folder === byName.folder &&
     deep.bytes === byName.bytes && deep.href.endsWith('/a/b/c/d/deep.txt'),
   `${layout}: the text match ${JSON.stringify(deep)} and the name match ${JSON.stringify(byName)} differ`);
+
+  // Rows scrolled to show their excerpts too.
+  await tab.evaluate(searchFullText, 'multitude');
+  const scrolled = await tab.evaluate(async (searchText) => {
+    const list = document.getElementById('list');
+    list.scrollTop = list.scrollHeight;
+    list.dispatchEvent(new Event('scroll'));
+    // eslint-disable-next-line no-new-func
+    return new Function(`return (${searchText})`)()('multitude');
+  }, searchFullText.toString());
+  const last = scrolled.rows[scrolled.rows.length - 1];
+  check(scrolled.count.startsWith(`${MANY} of`) && last?.byText && /^m\d\d\.txt$/.test(last.name) &&
+    last.preview.includes(`multitude number ${last.name.slice(1, 3).replace(/^0/, '')}`),
+  `${layout}: scrolled to the last of ${scrolled.count}: ${JSON.stringify(last)}`);
 
   // Far in, the excerpt begins at the match, not at the text's start.
   const far = (await tab.evaluate(searchFullText, 'beacon')).rows[0];
@@ -208,6 +227,8 @@ async function main() {
       const found = await searchChanged(tab, missing.url, 'without the index folder', 'The full text is missing',
         () => fs.rmSync(missing.shards, { recursive: true }));
       check(found.reload === null, 'without the index folder: the page offers to reload');
+      const placeholder = await tab.evaluate(() => document.getElementById('search').placeholder);
+      check(placeholder === 'Search names, folders and previews', `without the index folder the search box says ${JSON.stringify(placeholder)}`);
       const byName = await tab.evaluate(searchFullText, 'deep');
       check(byName.rows.length === 1 && byName.rows[0].name === 'deep.txt', `without the index folder the name search finds ${JSON.stringify(byName.rows)}`);
 

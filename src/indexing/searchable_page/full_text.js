@@ -200,18 +200,15 @@
 
     // Hex of UTF-8, which compares as the words' bytes do.
     const encoder = new TextEncoder();
-    // The last words shard whose first word is no greater than `key`.
-    function lastShardAtOrBefore(key) {
-      const { words } = directory;
-      const low = countWhile(words.length, (i) => words[i].first <= key);
-      return Math.max(0, low - 1);
-    }
+    // The words shards that may hold the word (or the words it begins): the last that
+    // begins before it, where its list may start, and those that begin with it, where its
+    // list goes on (each of several such shards may begin with the word itself).
     function shardsOf(word, prefix) {
       const key = hex(encoder.encode(word));
       const { words } = directory;
-      const chosen = [];
-      for (let i = lastShardAtOrBefore(key); i < words.length; ++i) {
-        if (chosen.length > 0 && !(prefix ? words[i].first.startsWith(key) : words[i].first === key)) break;
+      const before = countWhile(words.length, (i) => words[i].first < key);
+      const chosen = before > 0 ? [words[before - 1]] : [];
+      for (let i = before; i < words.length && (prefix ? words[i].first.startsWith(key) : words[i].first === key); ++i) {
         chosen.push(words[i]);
       }
       return prefix && chosen.length > PREFIX_SHARDS ? null : chosen;
