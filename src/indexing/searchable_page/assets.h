@@ -1,5 +1,5 @@
-// The searchable page's own scripts and style (page.js, full_text.js, page.css beside this file), built
-// into the program with the SHA-256 digest of each as the page holds it, in hexadecimal.
+// The searchable page's own scripts and style (page.js, full_text.js, page.css beside this file),
+// built into the program with the SHA-256 digest of each as the page holds it, in hexadecimal.
 #pragma once
 
 #include <string_view>
