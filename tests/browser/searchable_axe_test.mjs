@@ -1,6 +1,7 @@
 // The searchable page checked by axe-core with the WCAG 2.2 A and AA rules, in the light
 // and the dark colour scheme, as it opens, with a search that marks words, a row chosen
-// and a folder filter: no violation. axe-core comes from Debian's node-axe-core where it
+// and a folder filter, and with a full-text index: a text match's excerpt, the index
+// missing and a changed page's offer to reload: no violation. axe-core comes from Debian's node-axe-core where it
 // is installed, else from the npm registry into the tests' cache
 // ($XDG_CACHE_HOME/brenfold/npm); it is used by this test alone.
 //
@@ -12,6 +13,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fail, findChromium, removeScratch, reportFailures, runTest, skip } from './chromium.mjs';
+import { makeFullTextPage, searchFullText } from './full_text_support.mjs';
 import { launchOrSkip, makeSearchable } from './searchable_support.mjs';
 
 const failures = [];
@@ -48,7 +50,19 @@ async function main() {
     fs.writeFileSync(path.join(root, 'report 10.htm'), '');
     fs.writeFileSync(path.join(root, 'sub', 'a long name of a report that goes on and on, final.txt'), 'report\r\n');
     fs.writeFileSync(path.join(root, 'sub', 'café.txt'), 'crème\r\n');
-    const url = new URL(`file://${makeSearchable(cli, root, root, { ...process.env, LC_ALL: 'C.UTF-8' })}`).href;
+    const env = { ...process.env, LC_ALL: 'C.UTF-8' };
+    const url = new URL(`file://${makeSearchable(cli, root, root, env)}`).href;
+    // Full-text pages: one whole, one without its index, one whose index changed.
+    fs.writeFileSync(path.join(root, 'sub', 'minutes.txt'), 'one\ntwo\nthree\nfour\nthe budget moved to friday\n');
+    const fullText = {};
+    for (const kind of ['whole', 'missing', 'changed']) {
+      const out = path.join(scratch, kind);
+      fs.mkdirSync(out);
+      fullText[kind] = new URL(`file://${makeFullTextPage(cli, root, out, {}, env)}`).href;
+      const shards = path.join(out, 'mstext.files');
+      if (kind === 'missing') fs.rmSync(shards, { recursive: true });
+      if (kind === 'changed') for (const name of fs.readdirSync(shards)) fs.writeFileSync(path.join(shards, name), 'brenfoldFullText("AAAA");\n');
+    }
 
     const browser = await launchOrSkip(chromium, ['--window-size=1000,800']);
     try {
@@ -74,12 +88,26 @@ async function main() {
           await tab.evaluate(() => document.querySelector('.row:not([hidden]) .folder').click());
         },
       };
+      const textViews = {
+        'a text match with its excerpt': ['whole', 'budget friday'],
+        'the full text missing': ['missing', 'budget'],
+        'a changed index and its offer to reload': ['changed', 'budget'],
+      };
+      for (const [name, [kind, query]] of Object.entries(textViews)) {
+        views[name] = {
+          url: fullText[kind],
+          set: async () => {
+            const found = await tab.evaluate(searchFullText, query);
+            check(kind === 'whole' ? found.rows.some((row) => row.byText) : found.status !== '', `${name}: not shown (${JSON.stringify(found)})`);
+          },
+        };
+      }
       for (const scheme of ['light', 'dark']) {
         await tab.send('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-color-scheme', value: scheme }] });
-        for (const [name, set] of Object.entries(views)) {
+        for (const [name, view] of Object.entries(views)) {
           await tab.goto('about:blank');
-          await tab.goto(url);
-          await set();
+          await tab.goto(view.url ?? url);
+          await (view.set ?? view)();
           await tab.send('Runtime.evaluate', { expression: axe });
           const violations = await tab.evaluate(async () => {
             const result = await window.axe.run(document, {

@@ -119,6 +119,18 @@ async function main() {
       wordCases().forEach(({ text, words: want, why }, i) => {
         check(words[i] === want, `the page splits ${JSON.stringify(text)} into ${JSON.stringify(words[i])}, not ${JSON.stringify(want)} (${why})`);
       });
+      // The same words with where each stands in the text (for marking): that piece of the
+      // text alone is that word.
+      const spans = await tab.evaluate(({ source, cases }) => {
+        const { textWords, textWordSpans } = new Function(`${source}\nreturn { textWords, textWordSpans };`)();
+        return cases.map(({ text }) => textWordSpans(text).map(({ word, start, end }) => ({ word, piece: textWords(text.slice(start, end)) })));
+      }, { source: fold, cases: wordCases() });
+      wordCases().forEach(({ text, words: want, why }, i) => {
+        const got = spans[i].map(({ word }) => word).join(' ');
+        check(got === want, `the page's spans of ${JSON.stringify(text)} are of ${JSON.stringify(got)}, not ${JSON.stringify(want)} (${why})`);
+        const wrong = spans[i].find(({ word, piece }) => piece.length !== 1 || piece[0] !== word);
+        check(wrong === undefined, `in ${JSON.stringify(text)} the span of ${JSON.stringify(wrong?.word)} holds ${JSON.stringify(wrong?.piece)} (${why})`);
+      });
 
       // Searches typed as the page shows names and previews.
       const searchRoot = tree('search', {

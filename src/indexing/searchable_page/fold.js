@@ -1,8 +1,9 @@
 // The search's fold, as the core folds (indexing/text_fold.h), from the same tables
 // (FOLD_TABLES, made at build time and placed before this script): full case folding and
 // NFKC, the non-spacing marks of Latin, Greek and Cyrillic letters dropped, other scripts'
-// marks kept (composed with their letter as NFC composes them), NUL dropped.
-const foldText = ((tables) => {
+// marks kept (composed with their letter as NFC composes them), NUL dropped. Made by a
+// function of the tables alone, whose source the full-text search's worker takes too.
+function makeFold(tables) {
   const numbers = (text) => text.split('.').map((digits) => parseInt(digits, 36));
   const mappings = new Map();
   let code = 0;
@@ -71,4 +72,5 @@ const foldText = ((tables) => {
     if (!ASCII_UPPER.test(text) && !/[^\x01-\x7f]/.test(text)) return text;
     return text.replace(SPECIAL, foldRun);
   };
-})(FOLD_TABLES);
+}
+const foldText = makeFold(FOLD_TABLES);

@@ -424,6 +424,7 @@
     if (shown !== null && shownCount === 0) text = `No file matches (of ${files(entryCount)})`;
     // A search while the entries are still being made searchable goes on when they are.
     if (shown !== null && (!allFolded() || running !== null)) text += ', searching\u2026';
+    else if (shown !== null && textSearch?.pending()) text += ', searching the text\u2026';
     if (lostEntries > 0) {
       text += `; ${lostEntries.toLocaleString()} ${lostEntries === 1 ? 'entry is' : 'entries are'} too big for this browser to show`;
     }
@@ -566,8 +567,11 @@
     return Math.max(Math.ceil(name.length / 2), name.length - tail);
   }
 
-  function fill(view, index) {
+  // A row of a text match shows its text's excerpt, its words marked, in place of the
+  // preview.
+  function fill(view, index, byText = false) {
     view.index = index;
+    view.byText = byText;
     const e = entry(index);
     if (e.lost) {
       view.nameStart.textContent = 'This entry is too big for this browser to show';
@@ -602,11 +606,17 @@
     view.folder.dataset.folder = String(e.folder);
     view.folder.setAttribute('aria-label', `Only ${folder}`);
     const lines = view.preview.children;
-    while (lines.length > e.preview.length) lines[lines.length - 1].remove();
-    while (lines.length < e.preview.length) view.preview.append(document.createElement('span'));
-    e.preview.forEach((line, i) => {
-      setMarked(lines[i], line, rangesOf(line));
-    });
+    const excerpt = byText ? textSearch.excerpt(index) ?? { text: '\u2026', ranges: [] } : null;
+    const count = byText ? 1 : e.preview.length;
+    while (lines.length > count) lines[lines.length - 1].remove();
+    while (lines.length < count) view.preview.append(document.createElement('span'));
+    view.row.classList.toggle('text-match', byText);
+    if (byText) setMarked(lines[0], excerpt.text, excerpt.ranges);
+    else {
+      e.preview.forEach((line, i) => {
+        setMarked(lines[i], line, rangesOf(line));
+      });
+    }
   }
 
   // The list's height is the rows' own up to the cap; beyond it, scrolling maps onto
@@ -647,7 +657,8 @@
       view.row.hidden = false;
       view.row.style.transform = `translateY(${offset + i * rowHeight}px)`;
       const index = entryAt(row);
-      if (view.index !== index) fill(view, index);
+      const byText = shown !== null && textSearch !== null && row >= nameMatchCount;
+      if (view.index !== index || view.byText !== byText) fill(view, index, byText);
       const isSelected = row === selected;
       view.row.classList.toggle('selected', isSelected);
       view.row.setAttribute('aria-selected', String(isSelected));
@@ -724,9 +735,21 @@
   });
 
   // The entries that the search's words and folders keep of those it searched so far, in
-  // the order shown.
+  // the order shown; then, where the page has a full-text index, the other entries whose
+  // text matches, best first or in the chosen order.
   function shownOf(job, inFolders) {
-    return ordered(jobMatches(job), inFolders);
+    const byName = ordered(jobMatches(job), inFolders);
+    nameMatchCount = byName.length;
+    if (textMatches === null || textMatches.length === 0) return byName;
+    if (inFolders !== null) indexAll();
+    const isName = clearedMarks();
+    for (const index of byName) isName[index] = 1;
+    let byText = textMatches.filter((index) => !isName[index] && (inFolders === null || inFolders[folderOf[index]]));
+    if (sortKey !== 'found') byText = ordered(byText, null);
+    const all = new Uint32Array(byName.length + byText.length);
+    all.set(byName);
+    all.set(byText, byName.length);
+    return all;
   }
   function ordered(found, inFolders) {
     let matches = found;
@@ -742,6 +765,7 @@
   // follows.
   const SLICE_MS = 8;
   let running = null; // { job, inFolders } of the search under way
+  let current = null; // { job, inFolders } of the search shown, while it has words
   const slices = new MessageChannel();
   function searchLater() {
     const { job } = running;
@@ -776,6 +800,11 @@
     markWords = words;
     const inFolders = folderMask(prefixes);
     showFilter();
+    current = null;
+    if (textSearch !== null) {
+      const text = search.value.replace(/(^|\s)\/\S*/g, '$1');
+      if (textSearch.search(words.length > 0 ? text : '')) textMatches = null;
+    }
     if (words.length === 0 && inFolders === null) {
       shown = null;
       shownCount = entryCount;
@@ -792,8 +821,9 @@
         found += inFolders === null ? block.length : block.filter((index) => inFolders[folderOf[index]]).length;
         if (found >= screen && performance.now() - start >= SLICE_MS) break;
       }
+      current = { job, inFolders };
       if (job.searched < parts.length) {
-        running = { job, inFolders };
+        running = current;
         searchLater();
       }
       shown = shownOf(job, inFolders);
@@ -817,6 +847,39 @@
     showCount();
     render();
   }
+
+  // --- The full text ----------------------------------------------------------------------
+
+  // The search of the full text, in pages that have an index: full_text.js, the script
+  // after this one, attaches it here. It hears each search's text and hands back the
+  // entries whose text matches (best first) and their excerpts.
+  let textSearch = null;
+  let textMatches = null; // of the search shown; null: none (yet)
+  let nameMatchCount = 0; // the rows of name matches, before the text matches
+  function redraw() {
+    pool.forEach((view) => {
+      view.index = -1;
+    });
+    showCount();
+    render();
+  }
+  window.brenfoldAttachFullText = (engine) => {
+    delete window.brenfoldAttachFullText;
+    textSearch = engine;
+    if (shown !== null) update(true);
+    return {
+      found(matches) {
+        textMatches = matches;
+        if (current !== null) {
+          shown = shownOf(current.job, current.inFolders);
+          shownCount = shown.length;
+          selected = Math.max(0, Math.min(selected, shownCount - 1));
+        }
+        redraw();
+      },
+      redraw,
+    };
+  };
 
   // --- Keys and pointer -----------------------------------------------------------------
 
