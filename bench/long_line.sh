@@ -8,6 +8,8 @@
 #
 # Environment: CLI, a brenfold-cli to measure instead of the Release build made here. The
 # files are made under bench/out/long-line and the pages removed after each run.
+# FULL_TEXT=1: the line is words instead (written out, not sparse), read by --full-text
+# into its index, whose memory must not grow with the line either.
 set -euo pipefail
 bench=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$bench")
@@ -25,9 +27,17 @@ for mib in "$@"; do
   page="$out/page-$mib"
   rm -rf "$text" "$page"
   mkdir -p "$text" "$page"
-  truncate -s "${mib}M" "$text/line.txt"
+  options=()
+  if [ "${FULL_TEXT:-}" = 1 ]; then
+    yes "lorem ipsum dolor sit amet 東京都 consectetur" | tr -d '\n' | head -c "${mib}M" \
+      >"$text/line.txt" || true
+    options=(--full-text)
+  else
+    truncate -s "${mib}M" "$text/line.txt"
+  fi
   status=0
-  report=$( { /usr/bin/time -v "$cli" "$text" "$page" > /dev/null; } 2>&1 ) || status=$?
+  report=$( { /usr/bin/time -v "$cli" "${options[@]}" "$text" "$page" > /dev/null; } 2>&1 ) ||
+    status=$?
   peak_kib=$(awk -F': ' '/Maximum resident set size/ { print $2 }' <<< "$report")
   elapsed=$(awk -F': ' '/Elapsed \(wall clock\)/ { print $2 }' <<< "$report")
   page_bytes=$(stat -c %s "$page/mstext.htm" 2>/dev/null || echo -)

@@ -71,6 +71,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       command.legacy = true;
     } else if (argument == "--searchable") {
       command.searchable = true;
+    } else if (argument == "--full-text") {
+      command.full_text = true;
     } else if (argument == "--update") {
       command.update = true;
     } else if (argument == "-0" || argument == "--null") {
@@ -137,6 +139,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     static constexpr const char* kMissing[] = {"missing TEXT_FOLDER and OUTPUT_FOLDER",
                                                "missing OUTPUT_FOLDER"};
     command.error = folders.size() < 2 ? kMissing[folders.size()] : "too many arguments";
+    return command;
+  }
+  // brenfold-legacy's page is the classic one.
+  if (command.full_text && command.legacy) {
+    command.error = "--full-text does not go with --legacy";
     return command;
   }
   command.action = CommandLine::Action::kMakeIndex;

@@ -13,7 +13,8 @@
 namespace brenfold::cli {
 
 inline constexpr const char* kUsage =
-    "usage: brenfold-cli [--legacy] [--searchable] [--update] [-0] [--threads N] [--base HREF] "
+    "usage: brenfold-cli [--legacy] [--searchable] [--full-text] [--update] [-0] [--threads N] "
+    "[--base HREF] "
     "[--exclude PATTERN]... [--exclude-from FILE]... [--list FORMAT FILE] "
     "TEXT_FOLDER OUTPUT_FOLDER";
 
@@ -28,6 +29,8 @@ struct CommandLine {
   Action action = Action::kUsageError;
   bool legacy = false;
   bool searchable = false;  // --searchable: the searchable page instead of the classic one
+  // --full-text: the searchable page that also searches the whole text, with its index
+  bool full_text = false;
   bool null_ended = false;  // -0, --null
   // --update: what the last run kept is used, and files found as they were are not read
   bool update = false;

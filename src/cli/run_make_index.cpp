@@ -10,6 +10,7 @@
 #include "cli/update_record.h"
 #include "indexing/core_setup.h"
 #include "indexing/entry_list.h"
+#include "indexing/full_text_index.h"
 #include "indexing/make_index.h"
 #include "indexing/text_rules.h"
 #include "platform/console.h"
@@ -86,8 +87,16 @@ int Run(const CommandLine& command, platform::FileSystem& file_system, std::FILE
     if (!why_not.empty()) window.FullRun(RecordPath(context, command.output_folder), why_not);
     core.set_page_record(record.get());
   }
-  const MakeIndexOutcome outcome = MakeIndex(
-      context, window, window, command.searchable ? PageForm::kSearchable : PageForm::kClassic);
+  // The full text is read whole on every run, an update's too.
+  if (record && command.full_text) {
+    window.FullRun(WithTrailingSeparator(context.path_rules, command.output_folder) +
+                       std::string(kFullTextFolderName),
+                   "the full text is read whole every run");
+  }
+  const PageForm form = command.full_text    ? PageForm::kFullText
+                        : command.searchable ? PageForm::kSearchable
+                                             : PageForm::kClassic;
+  const MakeIndexOutcome outcome = MakeIndex(context, window, window, form);
   window.FinishGaps();
   // A reader that stops early (brenfold-cli ... | head) is no failure: the page is what
   // counts. Any other lost line is.

@@ -27,7 +27,9 @@ std::string ResolvedOrGiven(platform::FileSystem& file_system, const std::string
 std::string OptionsOf(const CommandLine& command, const IndexingContext& context) {
   std::string options;
   AppendPart(options, command.legacy ? "legacy" : "brenfold");
-  AppendPart(options, command.searchable ? "searchable" : "classic");
+  AppendPart(options, command.full_text    ? "full-text"
+                      : command.searchable ? "searchable"
+                                           : "classic");
   AppendPart(options, command.link_base ? "base " + *command.link_base : "");
   for (const ExcludeSource& source : command.excludes) {
     AppendPart(options, (source.from_file ? "exclude-from " : "exclude ") + source.text);

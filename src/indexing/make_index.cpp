@@ -1,5 +1,6 @@
 #include "indexing/make_index.h"
 
+#include "indexing/full_text_index.h"
 #include "indexing/make_index_file.h"
 #include "indexing/resource_limits.h"
 
@@ -34,10 +35,19 @@ MakeIndexOutcome Run(const IndexingContext& context, IndexWindow& window, IndexP
   platform::IoError error;
   try {
     const std::string output_folder = window.OutputFolderText();
-    if (!MakeIndexFile(context, found, text_folder, output_folder, form, &error, progress, gaps)) {
+    // The full text's shards come before the page that names them.
+    FullTextIndex full_text;
+    const bool written =
+        (form != PageForm::kFullText ||
+         WriteFullTextIndex(context, found, text_folder, output_folder, full_text, &error, gaps)) &&
+        MakeIndexFile(context, found, text_folder, output_folder, form, &error, progress, gaps,
+                      full_text.directory);
+    if (!written) {
       window.ShowMessage(kOutputErrorMessage);
       return {MakeIndexOutcome::Result::kOutputError, std::move(error.reason), {}, false};
     }
+    // The page stands without it: the next run then keeps more shards than it needs.
+    if (form == PageForm::kFullText) CommitFullTextIndex(context, full_text);
   } catch (const RunFailure& failure) {
     return RunFailed(window, failure);
   }

@@ -22,7 +22,7 @@ namespace brenfold {
 namespace {
 
 std::unique_ptr<IndexPageForm> FormFor(PageForm form, const PageRun& run) {
-  return form == PageForm::kSearchable ? SearchablePageForm(run) : ClassicPageForm(run);
+  return form == PageForm::kClassic ? ClassicPageForm(run) : SearchablePageForm(run);
 }
 
 // So that browsers read the page as written instead of guessing from its text.
@@ -133,7 +133,8 @@ class ListedProgress final : public IndexProgress {
 
 bool MakeIndexFile(const IndexingContext& context, const FoundList& found,
                    const std::string& text_folder, const std::string& output_folder, PageForm form,
-                   platform::IoError* error, IndexProgress* progress, IndexGaps* gaps) {
+                   platform::IoError* error, IndexProgress* progress, IndexGaps* gaps,
+                   std::string_view full_text_directory) {
   const std::string index_path =
       WithTrailingSeparator(context.path_rules, output_folder) + std::string(kIndexFileName);
   std::unique_ptr<platform::ReplacementFile> file =
@@ -143,7 +144,7 @@ bool MakeIndexFile(const IndexingContext& context, const FoundList& found,
   const PageText page_text(context.variant, context.code_page, context.path_rules);
   PageFile page(*file, error);
   const std::unique_ptr<platform::EntryProbe> probe = context.file_system.StartProbe();
-  const PageRun run{context, found, link_base, text_folder};
+  const PageRun run{context, found, link_base, text_folder, full_text_directory};
   const std::unique_ptr<IndexPageForm> page_form = FormFor(form, run);
 
   page_form->WriteOpening(page);

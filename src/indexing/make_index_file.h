@@ -11,8 +11,9 @@
 
 namespace brenfold {
 
-// The page a run writes: the classic one, or the searchable one (brenfold-cli --searchable).
-enum class PageForm { kClassic, kSearchable };
+// The page a run writes: the classic one, the searchable one (brenfold-cli --searchable),
+// or the searchable one that also searches the whole text (brenfold-cli --full-text).
+enum class PageForm { kClassic, kSearchable, kFullText };
 
 // Writes `output_folder`/mstext.htm for the found list, in `form`. The new page takes the
 // place of the old one only once it is complete, so a failure leaves the old page as it
@@ -21,10 +22,11 @@ enum class PageForm { kClassic, kSearchable };
 // `gaps` hears of it; one that fails for want of open files or memory is tried again, and
 // throws RunFailure (no page committed) if it fails once more.
 // With more than one thread, entries are looked up and previewed on all of them at once,
-// and the page is the same as one thread writes.
+// and the page is the same as one thread writes. The full-text page names the index's
+// shards by `full_text_directory` (full_text_index.h).
 bool MakeIndexFile(const IndexingContext& context, const FoundList& found,
                    const std::string& text_folder, const std::string& output_folder, PageForm form,
                    platform::IoError* error = nullptr, IndexProgress* progress = nullptr,
-                   IndexGaps* gaps = nullptr);
+                   IndexGaps* gaps = nullptr, std::string_view full_text_directory = {});
 
 }  // namespace brenfold

@@ -27,6 +27,9 @@ struct PageRun {
   const LinkBase& link_base;
   // The text folder's path, as the run was given it.
   std::string_view text_folder = {};
+  // The directory of the run's full-text index (full_text_index.h), for the searchable
+  // page that searches it; empty without one.
+  std::string_view full_text_directory = {};
 };
 
 // One entry of the found list, looked up, as a form writes it.

@@ -160,6 +160,8 @@ constexpr std::array<std::string_view, 28> kBodyOpening = {
 constexpr std::string_view kFoldersOpening = "<script type=\"text/plain\" id=\"folders\">";
 constexpr std::string_view kBlockOpening = "<script type=\"text/plain\" class=\"entries\">";
 constexpr std::string_view kRanksOpening = "<script type=\"text/plain\" id=\"ranks\">";
+// The full-text index's directory (full_text_index.h), in a page that has one.
+constexpr std::string_view kFullTextOpening = "<script type=\"text/plain\" id=\"full-text\">";
 constexpr std::string_view kBlockEnd = "</script>";
 
 constexpr std::array<std::string_view, 2> kTailLines = {"</body>", "</html>"};
@@ -218,7 +220,7 @@ class SearchablePage final : public IndexPageForm {
   // The head, then the data block's first lines: its counts and its folders.
   void WriteHead(const PageText& page_text, PageOutput& page) const override {
     page.text() += "<meta http-equiv=\"Content-Security-Policy\" content=\"";
-    page.text() += searchable_page::ContentSecurityPolicy();
+    page.text() += searchable_page::ContentSecurityPolicy(!run_.full_text_directory.empty());
     page.text() += "\">";
     page.EndLine();
     page.WriteLines(kHeadLines);
@@ -329,9 +331,20 @@ class SearchablePage final : public IndexPageForm {
       if ((i + 1) % kEntriesPerBlock == 0 || i + 1 == ranks.size()) page.EndLine();
     }
     page.WriteLine(kBlockEnd);
+    const bool full_text = !run_.full_text_directory.empty();
+    if (full_text) {
+      page.WriteLine(kFullTextOpening);
+      WriteText(page, run_.full_text_directory);
+      page.WriteLine(kBlockEnd);
+    }
     page.WriteLine("<script>");
     WriteText(page, searchable_page::kScript);
     page.WriteLine("</script>");
+    if (full_text) {
+      page.WriteLine("<script>");
+      WriteText(page, searchable_page::kFullTextScript);
+      page.WriteLine("</script>");
+    }
     page.WriteLines(kTailLines);
   }
 

@@ -94,6 +94,17 @@ TEST(CommandLine, ExcludeAndList) {
   EXPECT_FALSE(ParseCommandLine({"in", "out"}).list_format);
 }
 
+TEST(CommandLine, FullTextWithOrWithoutSearchable) {
+  for (const auto& arguments : std::vector<std::vector<std::string>>{
+           {"--full-text", "in", "out"}, {"in", "--searchable", "out", "--full-text"}}) {
+    const CommandLine command = ParseCommandLine(arguments);
+    ASSERT_EQ(command.action, Action::kMakeIndex) << command.error;
+    EXPECT_TRUE(command.full_text);
+  }
+  EXPECT_FALSE(ParseCommandLine({"--searchable", "in", "out"}).full_text);
+  EXPECT_FALSE(ParseCommandLine({"--", "--full-text", "out"}).full_text);
+}
+
 // What was wrong, the missing folder by its name.
 TEST(CommandLine, WrongUsage) {
   for (const auto& [arguments, error] :
@@ -110,6 +121,8 @@ TEST(CommandLine, WrongUsage) {
            {{"--list", "xml", "l", "a", "b"}, "not a list format (ndjson, csv or bulk): xml"},
            {{"--list", "bulk", "-", "a", "b"}, "--list bulk writes files, not standard output"},
            {{"--excluded", "a", "b"}, "unknown option: --excluded"},
+           {{"--full-text", "--legacy", "a", "b"}, "--full-text does not go with --legacy"},
+           {{"a", "--legacy", "b", "--full-text"}, "--full-text does not go with --legacy"},
        }) {
     const CommandLine command = ParseCommandLine(arguments);
     EXPECT_EQ(command.action, Action::kUsageError);

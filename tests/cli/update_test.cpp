@@ -268,3 +268,34 @@ TEST(Update, ARecordThatCannotBeUsedMeansAFullRunSaid) {
 
 }  // namespace
 }  // namespace brenfold
+
+namespace brenfold {
+namespace {
+
+// The full text is read whole every run: an update with it says so and writes what a full
+// run writes; a record made without it is not used.
+TEST(Update, WithTheFullTextEveryFileIsReadAndItSaysSo) {
+  const TempDir dir;
+  WriteTree(dir, "t");
+  const std::string text = dir / "t";
+  const std::string out = dir.MakeFolder("out");
+  const std::string full = dir.MakeFolder("full");
+  ASSERT_EQ(RunCli({"--update", text, out}).status, 0);
+  WaitPastTimestampMargin();
+  const CliRun other = RunCli({"--update", "--full-text", text, out});
+  ASSERT_EQ(other.status, 0) << other.err;
+  EXPECT_NE(other.err.find("made with other options"), std::string::npos) << other.err;
+  const CliRun again = RunCli({"--update", "--full-text", text, out});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err.find("made with other options"), std::string::npos) << again.err;
+  EXPECT_NE(again.err.find("the full text is read whole every run"), std::string::npos)
+      << again.err;
+  EXPECT_EQ(again.opened,
+            (std::set<std::string>{"a.txt", "b.txt", "c.txt", "d.htm", "e.txt", "generations"}));
+  // Two runs each, so that the generations agree.
+  for (int run = 0; run < 2; ++run) ASSERT_EQ(RunCli({"--full-text", text, full}).status, 0);
+  EXPECT_EQ(ReadFile(out + "/mstext.htm"), ReadFile(full + "/mstext.htm"));
+}
+
+}  // namespace
+}  // namespace brenfold

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <tuple>
@@ -125,6 +126,66 @@ TEST(PostingsBuilder, SpilledRunsMergeIntoTheListsMadeInMemory) {
     EXPECT_EQ(decoded, want->second) << word;
     EXPECT_EQ(count, want->second.size()) << word;
     ++want;
+  }
+}
+
+// Builders of stretches of the documents, appended in order, merge into one builder's
+// lists; any cut of the buckets into ranges gives them in pieces, in the same order.
+TEST(PostingsBuilder, AppendedStretchesAndRangesOfBucketsGiveTheSameLists) {
+  std::size_t runs = 0;
+  const Lists whole = Build(std::size_t{1} << 30, &runs, nullptr);
+  std::mt19937 random(7);  // the same documents as Build's
+  std::vector<std::unique_ptr<PostingsBuilder>> stretches;
+  for (std::uint32_t document = 0; document < 400; document += 1 + random() % 3) {
+    if (stretches.empty() || document / 100 != stretches.size() - 1) {
+      stretches.push_back(std::make_unique<PostingsBuilder>(document < 200 ? 2048 : 1 << 30));
+    }
+    const std::uint32_t length = random() % 60;
+    for (std::uint32_t place = 0; place < length; ++place) {
+      stretches.back()->Add(document, "w" + std::to_string(random() % (1 + random() % 300)), place);
+    }
+    EXPECT_TRUE(stretches.back()->EndDocument());
+  }
+  ASSERT_EQ(stretches.size(), 4u);
+  PostingsBuilder& first = *stretches.front();
+  for (auto& stretch : stretches) {
+    ASSERT_TRUE(stretch->Spill());
+    if (stretch != stretches.front()) first.Append(*stretch);
+  }
+  std::uint64_t places = 0;
+  for (const std::uint64_t count : first.bucket_places()) places += count;
+  EXPECT_GT(places, 0u);
+  for (const std::vector<std::size_t>& cuts : std::vector<std::vector<std::size_t>>{
+           {0, kWordBuckets},
+           {0, WordBucket("w2"), WordBucket("w5"), kWordBuckets},
+           {0, 1, WordBucket("w"), WordBucket("w5") + 1, kWordBuckets}}) {
+    Lists pieces;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+      EXPECT_TRUE(first.FinishBuckets(
+          cuts[i], cuts[i + 1],
+          [&](std::string_view word, std::string_view bytes, std::uint32_t count) {
+            pieces.emplace_back(word, bytes, count);
+          }));
+    }
+    EXPECT_EQ(pieces, whole) << cuts.size();
+  }
+}
+
+// A word's bucket never comes before an earlier word's.
+TEST(PostingsBuilder, BucketsFollowTheOrderOfTheWordsBytes) {
+  const std::vector<std::string> words = {"",
+                                          "0",
+                                          "a",
+                                          "a0",
+                                          "aa",
+                                          "ab",
+                                          "b",
+                                          "\xC3\xA9",
+                                          "\xE6\x9D\xB1\xE4\xBA\xAC",
+                                          "\xF0\x9F\x98\x80"};
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    EXPECT_LE(WordBucket(words[i - 1]), WordBucket(words[i])) << words[i];
+    EXPECT_LT(WordBucket(words[i]), kWordBuckets);
   }
 }
 

@@ -53,6 +53,11 @@ struct Posting {
 // False where the bytes are not a whole list.
 bool DecodePostings(std::string_view bytes, std::vector<Posting>& out);
 
+// Words by their first bytes in this many buckets, in the order of the words' bytes, so
+// that the spilled lists of a range of buckets can be merged apart from the others.
+inline constexpr std::size_t kWordBuckets = 4096;
+std::size_t WordBucket(std::string_view word);
+
 // Each word's whole list, in the order of the words' bytes, with its count of documents.
 using PostingsSink =
     std::function<void(std::string_view word, std::string_view postings, std::uint32_t documents)>;
@@ -65,24 +70,53 @@ class PostingsBuilder {
   PostingsBuilder(const PostingsBuilder&) = delete;
   PostingsBuilder& operator=(const PostingsBuilder&) = delete;
 
-  // Documents come in rising order, each one's words with their places.
-  void Add(std::uint32_t document, std::string_view word, std::uint32_t place);
+  // Documents come in rising order, each one's words with their places. Without
+  // `may_start`, only a word the document already holds is added; without `may_go_on`,
+  // only one it does not hold yet.
+  void Add(std::uint32_t document, std::string_view word, std::uint32_t place,
+           bool may_start = true, bool may_go_on = true);
+  // The words of the document under way, each once, and the places added for them.
+  std::size_t document_words() const { return document_words_; }
+  std::size_t document_places() const { return document_places_; }
   // False where a run could not be written (the error is in errno).
   bool EndDocument();
   // Every word's list; false where a run could not be read back.
   bool Finish(const PostingsSink& sink);
   std::size_t runs() const { return runs_.size(); }
 
- private:
+  // The lists so far into a run, so that another builder can take them (Append); false
+  // where it could not be written.
   bool Spill();
+  // The runs of `later`, spilled, whose documents all come after this one's: the lists are
+  // then those one builder makes of both builders' documents.
+  void Append(PostingsBuilder& later);
+
+  // Once spilled: the words' lists of buckets `first` to `end` - 1 only, from the runs,
+  // which several threads may read at once, each its own range. False where a run could not
+  // be read back.
+  bool FinishBuckets(std::size_t first, std::size_t end, const PostingsSink& sink) const;
+  // How many places each bucket's words were given, whatever the runs: a measure of the
+  // work of merging it.
+  const std::vector<std::uint64_t>& bucket_places() const { return bucket_places_; }
+
+ private:
+  struct Run;
+  bool Merge(std::size_t first, std::size_t end, const PostingsSink& sink) const;
 
   std::size_t memory_bound_;
   std::size_t memory_ = 0;
-  std::unordered_map<std::string, PostingList> lists_;
-  struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+  std::size_t document_words_ = 0;
+  std::size_t document_places_ = 0;
+  // Looked up by the word's bytes as they come, without a string made of them.
+  struct WordHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view word) const {
+      return std::hash<std::string_view>()(word);
+    }
   };
-  std::vector<std::unique_ptr<std::FILE, FileCloser>> runs_;
+  std::unordered_map<std::string, PostingList, WordHash, std::equal_to<>> lists_;
+  std::vector<std::unique_ptr<Run>> runs_;
+  std::vector<std::uint64_t> bucket_places_;
 };
 
 }  // namespace brenfold::full_text
