@@ -9,8 +9,14 @@ import { fail, skip } from './chromium.mjs';
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 
 // OUT/mstext.htm with its index OUT/mstext.files/ of the tree ROOT; `layout` sizes the
-// shards (shardBytes, excerptsPerShard, lengthsPerShard, excerptBytes). The page's path.
+// shards (shardBytes, excerptsPerShard, lengthsPerShard, excerptBytes), or with `writer:
+// 'brenfold-cli'` the page and index are brenfold-cli --full-text's own. The page's path.
 export function makeFullTextPage(cli, root, out, layout = {}, env = process.env) {
+  if (layout.writer === 'brenfold-cli') {
+    const run = spawnSync(cli, ['--full-text', root, out], { encoding: 'utf8', env, stdio: ['ignore', 'ignore', 'pipe'] });
+    if (run.status !== 0) fail(`brenfold-cli --full-text ${root}: exit ${run.status ?? run.signal}: ${run.stderr}`);
+    return path.join(out, 'mstext.htm');
+  }
   const options = [];
   for (const [key, value] of Object.entries(layout)) {
     options.push(`--${key.replace(/[A-Z]/g, (letter) => `-${letter.toLowerCase()}`)}`, String(value));

@@ -3,7 +3,8 @@
 // text (not its tags, scripts or styles) and an .mht's part; phrases, the last word as a
 // prefix, Japanese pairs; name matches first, then the text's by BM25, the sort box applying
 // to both; excerpts with the words marked, hostile text shown as text; each with the
-// index in one shard of each kind and in many small ones. Then the page without its index
+// index in one shard of each kind, in many small ones, and as brenfold-cli --full-text
+// writes it. Then the page without its index
 // folder (it says so and searches names), a shard whose data differs or that is gone (it
 // says the page has changed and offers to reload, and shows no text match), and the
 // Content-Security-Policy: 'self' admits the shards, nothing else is needed, and without it
@@ -93,10 +94,12 @@ const CASES = [
   { query: 'zephyrine /enc', names: [], why: 'a folder word leaves out the text matches elsewhere' },
 ];
 
-// Shards of each kind in one, and in many small ones (words cut between shards).
+// Shards of each kind in one, and in many small ones (words cut between shards), both
+// written by the test's own writer; then the page and index of brenfold-cli --full-text.
 const LAYOUTS = {
   'one shard each': {},
   'small shards': { shardBytes: 64, excerptsPerShard: 2, lengthsPerShard: 3 },
+  'brenfold-cli --full-text': { writer: 'brenfold-cli' },
 };
 
 async function open(tab, url) {
@@ -211,6 +214,39 @@ async function main() {
         fs.mkdirSync(out);
         await searchCases(tab, new URL(`file://${makeFullTextPage(cli, root, out, sizes, env)}`).href, layout);
       }
+
+      // Runs over a tab that stays open: after one more run it still answers from the index
+      // it was opened with (the run before's shards stay); after two, its shards are gone and
+      // it says the page has changed, with no text match; the page opened again answers
+      // from the new index.
+      const moving = path.join(scratch, 'moving');
+      fs.cpSync(root, moving, { recursive: true });
+      const movingOut = path.join(scratch, 'moving-out');
+      fs.mkdirSync(movingOut);
+      const deepText = path.join(moving, 'a/b/c/d/deep.txt');
+      const movingUrl = new URL(`file://${makeFullTextPage(cli, moving, movingOut, LAYOUTS['brenfold-cli --full-text'], env)}`).href;
+      await open(tab, movingUrl);
+      fs.writeFileSync(deepText, `${FILLER}the quokka report\n`);
+      makeFullTextPage(cli, moving, movingOut, LAYOUTS['brenfold-cli --full-text'], env);
+      const before = await tab.evaluate(searchFullText, 'zephyrine report');
+      check(before.status === '' && JSON.stringify(before.rows.map((row) => [row.name, row.byText])) === '[["deep.txt",true]]',
+        `a tab open over one run: ${JSON.stringify(before)}`);
+      // (A tab that has read none of its shards cannot tell a gone shard from a missing
+      // folder: from file:// both are a script that did not load.)
+      await open(tab, movingUrl);
+      await tab.evaluate(searchFullText, 'filler');
+      for (const word of ['wallaby', 'numbat']) {
+        fs.writeFileSync(deepText, `${FILLER}the ${word} report\n`);
+        makeFullTextPage(cli, moving, movingOut, LAYOUTS['brenfold-cli --full-text'], env);
+      }
+      const stale = await tab.evaluate(searchFullText, 'quokka');
+      check(stale.status.startsWith('This page has changed on disk') && stale.rows.every((row) => !row.byText),
+        `a tab open over two runs: ${JSON.stringify(stale)}`);
+      await open(tab, movingUrl);
+      const now = await tab.evaluate(searchFullText, 'numbat');
+      check(now.status === '' && JSON.stringify(now.rows.map((row) => row.name)) === '["deep.txt"]', `the page opened again: ${JSON.stringify(now)}`);
+      const old = await tab.evaluate(searchFullText, 'quokka');
+      check(old.rows.length === 0, `the page opened again finds the runs before's words: ${JSON.stringify(old)}`);
 
       // Faults of the index, each on a page of its own.
       const fresh = (name) => {
