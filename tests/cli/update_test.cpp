@@ -132,10 +132,13 @@ TEST(Update, MakesTheFullRunsPageAndListReadingOnlyWhatChanged) {
   const std::vector<Form> forms = {{false, false}, {false, true}, {true, false}, {true, true}};
   for (std::size_t i = 0; i < changes.size(); ++i) WriteTree(dir, "t" + std::to_string(i));
   WaitPastTimestampMargin();
-  // Written just before the first update: within the margin, it is read again by the next
-  // one too, as a file written once more within its timestamp's granularity would need.
+  // Its time within the margin of the first update's start (here past it, so that however
+  // slowly the runs start): it is read again by the next one too, as a file written once
+  // more within its timestamp's granularity would need.
   for (std::size_t i = 0; i < changes.size(); ++i) {
-    dir.Write("t" + std::to_string(i) + "/fresh.txt", "fresh\n");
+    const std::string fresh = "t" + std::to_string(i) + "/fresh.txt";
+    dir.Write(fresh, "fresh\n");
+    fs::last_write_time(dir / fresh, fs::file_time_type::clock::now() + std::chrono::hours(1));
   }
   const auto out_of = [&](std::size_t i, const Form& form, const char* kind) {
     return dir.MakeFolder(kind + std::to_string(i) + "-" + form.Name());
