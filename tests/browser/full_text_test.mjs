@@ -250,6 +250,27 @@ async function main() {
       await searchChanged(tab, gone.url, 'an excerpts shard gone after the index was read', 'This page has changed on disk',
         () => gone.files('E').forEach((file) => fs.rmSync(file)), 'filler');
 
+      // Shard files that load but are not shards: the page says so, never waiting for data
+      // that cannot come, and runs nothing else.
+      const FAULTS = [
+        { what: 'a words shard cut short', want: 'This page has changed on disk', change: ({ files }) => {
+          for (const file of files('W')) fs.writeFileSync(file, fs.readFileSync(file, 'utf8').slice(0, 20));
+        } },
+        { what: 'an empty lengths shard', want: 'This page has changed on disk', change: ({ files }) => {
+          for (const file of files('L')) fs.writeFileSync(file, '');
+        } },
+        { what: 'a words shard that calls with no text', want: 'This page has changed on disk', change: ({ files }) => {
+          for (const file of files('W')) fs.writeFileSync(file, 'brenfoldFullText(1);\n');
+        } },
+      ];
+      for (const [i, { what, want, change }] of FAULTS.entries()) {
+        const faulty = fresh(`fault-${i}`);
+        change(faulty);
+        await searchChanged(tab, faulty.url, what, want, () => {});
+        const pwned = await tab.evaluate(() => window.pwned ?? null);
+        check(pwned === null, `${what}: a script ran: ${JSON.stringify(pwned)}`);
+      }
+
       // Without 'self' in its policy the page cannot load its shards: 'self' is what admits
       // them, from file://.
       const strict = fresh('strict');

@@ -549,6 +549,9 @@
     script.addEventListener('load', () => {
       loading.delete(name);
       script.remove();
+      // A file that ran without handing on its data (cut short, empty, not a shard) is not
+      // the index this page was made with; its data would never come.
+      if (!delivered.delete(name)) say('changed');
     });
     script.addEventListener('error', () => {
       loading.delete(name);
@@ -558,10 +561,12 @@
     });
     document.head.append(script);
   }
+  const delivered = new Set(); // shards whose script has called, until its load event
   window.brenfoldFullText = (base64) => {
     const name = document.currentScript?.dataset.shard;
     if (name === undefined || typeof base64 !== 'string' || thread === null) return;
     loadedAny = true;
+    delivered.add(name);
     thread.postMessage({ type: 'shard', name, base64 });
   };
 
