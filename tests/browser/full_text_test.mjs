@@ -250,8 +250,9 @@ async function main() {
       await searchChanged(tab, gone.url, 'an excerpts shard gone after the index was read', 'This page has changed on disk',
         () => gone.files('E').forEach((file) => fs.rmSync(file)), 'filler');
 
-      // Shard files that load but are not shards: the page says so, never waiting for data
-      // that cannot come, and runs nothing else.
+      // Shard files that load but are not shards, and directory lines that would name a file
+      // outside the index folder: the page says so (never waits for data that cannot come)
+      // and runs nothing else.
       const FAULTS = [
         { what: 'a words shard cut short', want: 'This page has changed on disk', change: ({ files }) => {
           for (const file of files('W')) fs.writeFileSync(file, fs.readFileSync(file, 'utf8').slice(0, 20));
@@ -261,6 +262,14 @@ async function main() {
         } },
         { what: 'a words shard that calls with no text', want: 'This page has changed on disk', change: ({ files }) => {
           for (const file of files('W')) fs.writeFileSync(file, 'brenfoldFullText(1);\n');
+        } },
+        { what: 'a directory line naming a script outside the folder', want: 'The full text', change: ({ page }) => {
+          fs.writeFileSync(path.join(path.dirname(page), 'evil.js'), 'window.pwned = "directory";\n');
+          const text = fs.readFileSync(page, 'utf8').replace(/\nW\t[0-9a-f]{64}/g, '\nW\t../evil.js#' + '0'.repeat(53));
+          fs.writeFileSync(page, text);
+        } },
+        { what: 'a directory line whose digest is not hex', want: 'The full text', change: ({ page }) => {
+          fs.writeFileSync(page, fs.readFileSync(page, 'utf8').replace(/\nL\t[0-9a-f]{64}/, (line) => line.toUpperCase()));
         } },
       ];
       for (const [i, { what, want, change }] of FAULTS.entries()) {

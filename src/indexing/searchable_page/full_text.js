@@ -37,19 +37,30 @@
     let lengths = null;
     let average = 1;
 
+    // A shard's name goes into a script's address: only a digest is taken, so that no line
+    // can name a file outside the index's folder.
+    const DIGEST = /^[0-9a-f]{64}$/;
+    const WORD = /^(?:[0-9a-f]{2})+$/;
+    const NUMBER = /^(?:0|[1-9][0-9]{0,9})$/;
     function readDirectory(text) {
       const lines = text.split('\n').filter((line) => line !== '');
       const head = (lines[0] ?? '').split('\t');
-      if (head[0] !== 'brenfold-full-text' || head[1] !== '1') return null;
+      if (head[0] !== 'brenfold-full-text' || head[1] !== '1' || !NUMBER.test(head[3])) return null;
       const found = { documents: Number(head[3]), shards: new Map(), words: [], lengths: [], excerpts: [] };
       for (const line of lines.slice(1)) {
         const [kind, sha, first, count] = line.split('\t');
-        const shard = { name: sha.slice(0, 32), sha, first, count: Number(count) };
-        if (kind === 'W') found.words.push(shard);
-        else if (kind === 'L' || kind === 'E') {
+        if (kind !== 'W' && kind !== 'L' && kind !== 'E') continue;
+        if (!DIGEST.test(sha)) return null;
+        const shard = { name: sha.slice(0, 32), sha, first, count: 0 };
+        if (kind === 'W') {
+          if (!WORD.test(first)) return null;
+          found.words.push(shard);
+        } else {
+          if (!NUMBER.test(first) || !NUMBER.test(count)) return null;
           shard.first = Number(first);
+          shard.count = Number(count);
           (kind === 'L' ? found.lengths : found.excerpts).push(shard);
-        } else continue;
+        }
         found.shards.set(shard.name, shard);
       }
       return found;
