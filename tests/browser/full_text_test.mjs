@@ -57,12 +57,16 @@ const TREE = {
   'hostile.txt': `${FILLER}<img src=x onerror="window.pwned=1">needleword <script>window.pwned=2</script>` +
     '&lt;b&gt; <b>bold</b>\n',
 };
+// More words that begin alike than a prefix is looked for as: the last, rarest, is left out.
+TREE['prefix-many.txt'] = `${FILLER}${Array.from({ length: 600 }, (_, i) => `qza${String(i).padStart(3, '0')}`).join(' ')}\n`;
+TREE['prefix-rare.txt'] = `${FILLER}qzz\n`;
 // More text matches than a screen shows.
 const MANY = 40;
 for (let i = 0; i < MANY; ++i) TREE[`many/m${String(i).padStart(2, '0')}.txt`] = `${FILLER}a multitude number ${i}\n`;
 
-// Searches and what they must find: the rows' names in order (name matches first), and
-// where given, the marked words of the first text match.
+// Searches and what they must find: the rows' names in order (name matches first), or by
+// layout where it decides; where given, the marked words of the first text match and the
+// beginning of what the page says (else nothing).
 const CASES = [
   { query: 'zephyrine', names: ['deep.txt'], marks: ['zephyrine'], why: 'a word in a deep .txt' },
   { query: 'zephyr', names: ['deep.txt'], why: 'the last word as a prefix, as one types' },
@@ -91,6 +95,9 @@ const CASES = [
   { query: 'needleword', names: ['hostile.txt'], marks: ['needleword'], why: 'hostile text' },
   { query: 'zephyrine /a/b', names: ['deep.txt'], why: 'a folder word narrows the text matches' },
   { query: 'zephyrine /enc', names: [], why: 'a folder word leaves out the text matches elsewhere' },
+  { query: 'qz', names: { 'one shard each': ['prefix-many.txt'], 'small shards': [] }, status: 'Too many words begin with \u201cqz\u201d',
+    why: 'a prefix of too many words, in one shard or over many: the reader is told the results are not all' },
+  { query: 'qzz', names: ['prefix-rare.txt'], why: 'a longer prefix finds the rest, and nothing more is said' },
 ];
 
 // Shards of each kind in one, and in many small ones (words cut between shards).
@@ -112,11 +119,12 @@ async function open(tab, url) {
 
 async function searchCases(tab, url, layout) {
   await open(tab, url);
-  for (const { query, names, marks, why } of CASES) {
+  for (const { query, names: byLayout, marks, status = '', why } of CASES) {
     const what = `${layout}: ${JSON.stringify(query)} (${why})`;
+    const names = Array.isArray(byLayout) ? byLayout : byLayout[layout];
     const found = await tab.evaluate(searchFullText, query);
     if (!check(found.settled, `${what}: the search did not finish (${found.count})`)) continue;
-    check(found.status === '', `${what}: the page says ${JSON.stringify(found.status)}`);
+    check(status === '' ? found.status === '' : found.status.startsWith(status), `${what}: the page says ${JSON.stringify(found.status)}`);
     const shown = found.rows.map((row) => row.name);
     check(JSON.stringify(shown) === JSON.stringify(names), `${what}: found ${JSON.stringify(shown)}, not ${JSON.stringify(names)}`);
     const byText = found.rows.find((row) => row.byText);

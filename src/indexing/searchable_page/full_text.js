@@ -226,19 +226,22 @@
     }
 
     // A word's postings (its pieces in every shard, or every word a prefix begins), each
-    // document once: its number, its count of places and where they stand.
-    async function postingsOf(word, prefix) {
+    // document once: its number, its count of places and where they stand. A prefix that
+    // begins too many words to look through is told in `narrowed`: its results are not all.
+    async function postingsOf(word, prefix, narrowed) {
       let entries = shardsOf(word, prefix);
       if (entries === null) {
         // Too short a prefix to look through: the word as it stands.
         prefix = false;
         entries = shardsOf(word, false);
+        narrowed.push({ word, most: 0 });
       }
       const shards = await Promise.all(entries.map(shard));
       const key = encoder.encode(word);
       let records = shards.flatMap((kept) => recordsFor(kept, key, prefix));
       if (prefix && records.length > PREFIX_WORDS) {
         records = records.sort((a, b) => b.documents - a.documents).slice(0, PREFIX_WORDS);
+        narrowed.push({ word, most: PREFIX_WORDS });
       }
       const lists = records.map(decodeRecord);
       return lists.length === 1 ? lists[0] : unite(lists);
@@ -353,11 +356,12 @@
     async function query(id, text) {
       const groups = parse(text);
       if (groups.length === 0) {
-        postMessage({ type: 'found', id, matches: new Uint32Array(0) });
+        postMessage({ type: 'found', id, matches: new Uint32Array(0), narrowed: null });
         return;
       }
+      const narrowed = [];
       const [, terms] = await Promise.all([loadLengths(), Promise.all(groups.map(async (group) => {
-        const parts = await Promise.all(group.words.map((word, i) => postingsOf(word, group.prefix && i === group.words.length - 1)));
+        const parts = await Promise.all(group.words.map((word, i) => postingsOf(word, group.prefix && i === group.words.length - 1, narrowed)));
         return { parts };
       }))]);
       if (id !== latest) return;
@@ -410,7 +414,7 @@
       order.sort((a, b) => scores[b] - scores[a] || candidates[a] - candidates[b]);
       const matches = Uint32Array.from(order, (i) => candidates[i]);
       current = { id, terms };
-      postMessage({ type: 'found', id, matches }, [matches.buffer]);
+      postMessage({ type: 'found', id, matches, narrowed: narrowed[0] ?? null }, [matches.buffer]);
     }
 
     const utf8 = new TextDecoder();
@@ -539,6 +543,20 @@
     pending = false;
     page.found(null);
   }
+  // While the index serves, what the reader is told of the latest search's text matches:
+  // where a prefix begins too many words, that they are not all.
+  function tell(narrowed) {
+    if (state !== 'ready') return;
+    let text = '';
+    if (narrowed !== null) {
+      const { word, most } = narrowed;
+      text = `Too many words begin with \u201c${word}\u201d to search the text for them all: ` +
+        (most > 0 ? `it was searched for the ${most.toLocaleString()} most frequent.` : `it was searched for \u201c${word}\u201d as a whole word.`) +
+        ' Type more of the word to find the others.';
+    }
+    if (status.textContent !== text) status.textContent = text;
+    status.hidden = text === '';
+  }
 
   let thread = null;
   let queryId = 0;
@@ -598,6 +616,7 @@
       else if (data.type === 'found' && data.id === queryId) {
         pending = false;
         document.documentElement.dataset.fullText = 'done';
+        tell(data.narrowed);
         page.found(data.matches);
       } else if (data.type === 'excerpt' && data.id === queryId) {
         excerpts.set(data.doc, { text: data.text, ranges: data.ranges });
@@ -629,7 +648,10 @@
       excerpts = new Map();
       asked = new Set();
       pending = false;
-      if (text.trim() === '' || state !== 'ready') return true;
+      if (text.trim() === '' || state !== 'ready') {
+        tell(null);
+        return true;
+      }
       if (thread === null) start();
       if (!directorySent) {
         directorySent = true;
