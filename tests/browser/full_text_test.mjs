@@ -119,6 +119,12 @@ async function open(tab, url) {
 
 async function searchCases(tab, url, layout) {
   await open(tab, url);
+  // What the page says of its index is a live region from the start, though empty.
+  const opened = await tab.evaluate(() => {
+    const status = document.getElementById('full-text-status');
+    return status !== null && status.getAttribute('role') === 'status' && getComputedStyle(status).display !== 'none' && status.textContent === '';
+  });
+  check(opened, `${layout}: the page's word of its index is no live region as it opens`);
   for (const { query, names: byLayout, marks, status = '', why } of CASES) {
     const what = `${layout}: ${JSON.stringify(query)} (${why})`;
     const names = Array.isArray(byLayout) ? byLayout : byLayout[layout];

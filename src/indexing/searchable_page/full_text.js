@@ -517,17 +517,17 @@
   search.placeholder = 'Search names, folders, previews and text';
 
   // What the reader is told of the index: nothing while it serves, else why it does not.
+  // Empty, never hidden: a live region is announced only where it was there before it
+  // spoke.
   const status = document.createElement('p');
   status.id = 'full-text-status';
   status.setAttribute('role', 'status');
-  status.hidden = true;
   document.querySelector('header').append(status);
   let state = 'ready'; // or 'missing', 'changed'
   function say(newState) {
     if (state !== 'ready') return;
     state = newState;
     status.textContent = '';
-    status.hidden = false;
     if (state === 'missing') {
       search.placeholder = placeholder;
       status.append('The full text is missing (the folder mstext.files beside this page): only names, folders and previews are searched.');
@@ -555,7 +555,6 @@
         ' Type more of the word to find the others.';
     }
     if (status.textContent !== text) status.textContent = text;
-    status.hidden = text === '';
   }
 
   let thread = null;
