@@ -294,6 +294,47 @@ async function main() {
         check(pwned === null, `${what}: a script ran: ${JSON.stringify(pwned)}`);
       }
 
+      // A browser without what the search needs (run before the page's scripts): the page
+      // says so, offers no reload that could not help, and searches names.
+      const LACKING = {
+        'no DecompressionStream in the worker': `(() => {
+          const RealBlob = Blob;
+          window.Blob = class extends RealBlob {
+            constructor(parts, options) {
+              if (options?.type === 'text/javascript') parts = ['delete self.DecompressionStream;\\n', ...parts];
+              super(parts, options);
+            }
+          };
+        })();`,
+        'no crypto.subtle in the worker': `(() => {
+          const RealBlob = Blob;
+          window.Blob = class extends RealBlob {
+            constructor(parts, options) {
+              if (options?.type === 'text/javascript') parts = ['Object.defineProperty(Crypto.prototype, "subtle", { get: () => undefined });\\n', ...parts];
+              super(parts, options);
+            }
+          };
+        })();`,
+        'no worker from a Blob': `window.Worker = function () { throw new DOMException('refused', 'SecurityError'); };`,
+      };
+      const lacking = fresh('lacking');
+      for (const [what, script] of Object.entries(LACKING)) {
+        const { identifier } = await tab.send('Page.addScriptToEvaluateOnNewDocument', { source: script });
+        try {
+          const found = await searchChanged(tab, lacking.url, what, 'This browser cannot search the full text', () => {});
+          check(found.reload === null, `${what}: the page offers to reload`);
+          const names = await tab.evaluate(searchFullText, 'deep');
+          check(names.rows.length === 1 && names.rows[0].name === 'deep.txt', `${what}: the name search finds ${JSON.stringify(names.rows)}`);
+          // Opened with a search in its address, which runs as the page starts.
+          await open(tab, `${lacking.url}#q=deep`);
+          const atOpen = await tab.evaluate(searchFullText, 'deep');
+          check(atOpen.rows.length === 1 && atOpen.rows[0].name === 'deep.txt' && atOpen.status.startsWith('This browser cannot search the full text'),
+            `${what}, a search in the address: ${JSON.stringify(atOpen)}`);
+        } finally {
+          await tab.send('Page.removeScriptToEvaluateOnNewDocument', { identifier });
+        }
+      }
+
       // Without 'self' in its policy the page cannot load its shards: 'self' is what admits
       // them, from file://.
       const strict = fresh('strict');

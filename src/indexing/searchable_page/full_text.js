@@ -498,7 +498,10 @@
     onmessage = ({ data }) => {
       if (data.type === 'directory') {
         directory = readDirectory(data.text);
-        if (directory === null) fault('missing');
+        // Without these no shard can be checked or excerpt read: said once, not as each
+        // shard fails.
+        if (typeof self.crypto?.subtle?.digest !== 'function' || typeof DecompressionStream !== 'function') fault('unsupported');
+        else if (directory === null) fault('missing');
       } else if (data.type === 'shard') {
         arrived(data.name, data.base64).catch(report);
       } else if (data.type === 'query' && !broken) {
@@ -523,7 +526,7 @@
   status.id = 'full-text-status';
   status.setAttribute('role', 'status');
   document.querySelector('header').append(status);
-  let state = 'ready'; // or 'missing', 'changed'
+  let state = 'ready'; // or 'missing', 'changed', 'unsupported'
   function say(newState) {
     if (state !== 'ready') return;
     state = newState;
@@ -531,6 +534,9 @@
     if (state === 'missing') {
       search.placeholder = placeholder;
       status.append('The full text is missing (the folder mstext.files beside this page): only names, folders and previews are searched.');
+    } else if (state === 'unsupported') {
+      search.placeholder = placeholder;
+      status.append('This browser cannot search the full text from this page: only names, folders and previews are searched.');
     } else {
       status.append('This page has changed on disk since it was opened: its full text no longer matches it. ');
       const reload = document.createElement('button');
@@ -607,11 +613,19 @@
       `(${searchWorker})();`,
     ].join('\n');
     const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-    thread = new Worker(url);
-    URL.revokeObjectURL(url);
+    try {
+      thread = new Worker(url);
+    } catch (error) {
+      // A browser that refuses a worker from a Blob: the names are still searched.
+      console.error(`full-text search: ${error.message}`);
+      say('unsupported');
+      return;
+    } finally {
+      URL.revokeObjectURL(url);
+    }
     thread.onmessage = ({ data }) => {
       if (data.type === 'need') data.names.forEach(load);
-      else if (data.type === 'missing' || data.type === 'changed') say(data.type);
+      else if (data.type === 'missing' || data.type === 'changed' || data.type === 'unsupported') say(data.type);
       else if (data.type === 'found' && data.id === queryId) {
         pending = false;
         document.documentElement.dataset.fullText = 'done';
@@ -633,7 +647,7 @@
   // The worker starts once the page is idle after its load, so that the first search does
   // not wait for it; it reads nothing of the index before a search.
   window.addEventListener('load', () => requestIdleCallback(() => {
-    if (thread === null) start();
+    if (thread === null && state === 'ready') start();
   }));
   let directorySent = false;
 
@@ -652,6 +666,7 @@
         return true;
       }
       if (thread === null) start();
+      if (thread === null) return true;
       if (!directorySent) {
         directorySent = true;
         thread.postMessage({ type: 'directory', text: block.textContent });
