@@ -80,6 +80,7 @@ const CASES = [
   { query: '東京都', names: ['sjis.txt'], marks: ['東京', '京都'], why: 'Japanese pairs of one run as a phrase' },
   { query: '東京', names: ['kyoto.txt', 'sjis.txt'], why: 'a pair in two documents, the shorter first (BM25)' },
   { query: '金', names: ['sjis.txt'], why: 'a lone Han character as a prefix of its pairs' },
+  { query: '金 会議', names: ['sjis.txt'], why: 'a lone Han character not typed last: still the start of its pairs' },
   { query: 'budget', names: ['page.htm'], marks: ['budget'], why: "an .htm's text" },
   { query: 'agenda', names: ['page.htm'], why: "an .htm's title" },
   { query: 'tagword', names: [], why: "not an .htm's scripts" },

@@ -13,7 +13,7 @@
 
   // --- The worker ------------------------------------------------------------------------
 
-  // Runs in the worker, after the fold and the words (textWordSpans).
+  // Runs in the worker, after the fold and the words (textWordSpans, isLoneCharacter).
   function searchWorker() {
     const K1 = 1.2;
     const B = 0.75;
@@ -307,7 +307,8 @@
 
     // The query: quoted words a phrase; other words each a term, but those of one run of
     // Han, kana or Hangul (pairs that overlap) a phrase; the last word a prefix while it is
-    // being typed.
+    // being typed, and so a lone Han, kana or Hangul character anywhere outside quotes (in
+    // the text it stands mostly as the start of its pairs).
     function parse(text) {
       const pieces = text.split('"');
       const groups = [];
@@ -328,8 +329,9 @@
           }
           group.words.push(span.word);
           end = span.end;
+          group.prefix = group.words.length === 1 && isLoneCharacter(span.word);
         }
-        group.prefix = atEnd;
+        group.prefix ||= atEnd;
       });
       return groups;
     }
@@ -609,7 +611,7 @@
       "'use strict';",
       `const FOLD_TABLES = ${JSON.stringify(FOLD_TABLES)};`,
       `const foldText = (${makeFold})(FOLD_TABLES);`,
-      `const { textWordSpans } = (${makeTextWords})(FOLD_TABLES, foldText);`,
+      `const { textWordSpans, isLoneCharacter } = (${makeTextWords})(FOLD_TABLES, foldText);`,
       `(${searchWorker})();`,
     ].join('\n');
     const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
