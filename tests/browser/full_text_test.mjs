@@ -65,8 +65,8 @@ const MANY = 40;
 for (let i = 0; i < MANY; ++i) TREE[`many/m${String(i).padStart(2, '0')}.txt`] = `${FILLER}a multitude number ${i}\n`;
 
 // Searches and what they must find: the rows' names in order (name matches first), or by
-// layout where it decides; where given, the marked words of the first text match and the
-// beginning of what the page says (else nothing).
+// layout where it decides; where given, the marked words of the first text match, a piece
+// of its excerpt and the beginning of what the page says (else nothing).
 const CASES = [
   { query: 'zephyrine', names: ['deep.txt'], marks: ['zephyrine'], why: 'a word in a deep .txt' },
   { query: 'zephyr', names: ['deep.txt'], why: 'the last word as a prefix, as one types' },
@@ -77,7 +77,8 @@ const CASES = [
   { query: 'κειμενα', names: ['utf16le.txt'], marks: ['κείμενα'], why: 'UTF-16 little-endian, Greek folded' },
   { query: 'мир', names: ['utf16be.txt'], why: 'UTF-16 big-endian' },
   { query: '会議', names: ['sjis.txt'], marks: ['会議'], why: 'Shift_JIS, a Han pair' },
-  { query: '東京都', names: ['sjis.txt'], marks: ['東京', '京都'], why: 'Japanese pairs of one run as a phrase' },
+  { query: '東京都', names: ['sjis.txt'], marks: ['東京都'], shows: 'four 東京都の会議', why: 'Japanese pairs of one run as a phrase, marked once' },
+  { query: '京都の', names: ['sjis.txt'], marks: ['京都の'], shows: '東京都の会議', why: 'pairs within a run, marked once' },
   { query: '東京', names: ['kyoto.txt', 'sjis.txt'], why: 'a pair in two documents, the shorter first (BM25)' },
   { query: '金', names: ['sjis.txt'], why: 'a lone Han character as a prefix of its pairs' },
   { query: '金 会議', names: ['sjis.txt'], why: 'a lone Han character not typed last: still the start of its pairs' },
@@ -127,7 +128,7 @@ async function searchCases(tab, url, layout) {
     return status !== null && status.getAttribute('role') === 'status' && getComputedStyle(status).display !== 'none' && status.textContent === '';
   });
   check(opened, `${layout}: the page's word of its index is no live region as it opens`);
-  for (const { query, names: byLayout, marks, status = '', why } of CASES) {
+  for (const { query, names: byLayout, marks, shows, status = '', why } of CASES) {
     const what = `${layout}: ${JSON.stringify(query)} (${why})`;
     const names = Array.isArray(byLayout) ? byLayout : byLayout[layout];
     const found = await tab.evaluate(searchFullText, query);
@@ -139,6 +140,7 @@ async function searchCases(tab, url, layout) {
     if (marks !== undefined && check(byText !== undefined, `${what}: no text match`)) {
       check(JSON.stringify(byText.marks) === JSON.stringify(marks), `${what}: the excerpt ${JSON.stringify(byText.preview)} marks ${JSON.stringify(byText.marks)}, not ${JSON.stringify(marks)}`);
       check(byText.elements.length === 0, `${what}: the excerpt holds elements ${byText.elements}`);
+      check(shows === undefined || byText.preview.includes(shows), `${what}: the excerpt reads ${JSON.stringify(byText.preview)}`);
     }
   }
 

@@ -486,10 +486,14 @@
       if (text.charCodeAt(to - 1) >= 0xd800 && text.charCodeAt(to - 1) < 0xdc00) --to;
       const lead = from > 0 ? '\u2026 ' : '';
       const shown = lead + text.slice(from, to).replace(/[\s\0]/g, ' ') + (to < text.length ? ' \u2026' : '');
+      // Pairs overlap: a run's marked words are one range, its characters shown once.
       const ranges = [];
       spans.forEach((span, place) => {
         if (!marked.has(place) || span.start < from || span.end > to) return;
-        ranges.push([span.start - from + lead.length, span.end - from + lead.length]);
+        const range = [span.start - from + lead.length, span.end - from + lead.length];
+        const last = ranges[ranges.length - 1];
+        if (last !== undefined && range[0] < last[1]) last[1] = Math.max(last[1], range[1]);
+        else ranges.push(range);
       });
       postMessage({ type: 'excerpt', id, doc, text: shown, ranges });
     }
