@@ -281,6 +281,9 @@ async function main() {
         { what: 'a words shard that calls with no text', want: 'This page has changed on disk', change: ({ files }) => {
           for (const file of files('W')) fs.writeFileSync(file, 'brenfoldFullText(1);\n');
         } },
+        { what: 'the lengths shards gone, the folder still there', want: 'This page has changed on disk', change: ({ files }) => {
+          for (const file of files('L')) fs.rmSync(file, { force: true });
+        } },
         { what: 'a directory line naming a script outside the folder', want: 'The full text', change: ({ page }) => {
           fs.writeFileSync(path.join(path.dirname(page), 'evil.js'), 'window.pwned = "directory";\n');
           const text = fs.readFileSync(page, 'utf8').replace(/\nW\t[0-9a-f]{64}/g, '\nW\t../evil.js#' + '0'.repeat(53));

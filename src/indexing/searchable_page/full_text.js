@@ -592,14 +592,21 @@
       // A file that ran without handing on its data (cut short, empty, not a shard) is not
       // the index this page was made with; its data would never come.
       if (!delivered.delete(name)) say('changed');
+      else settle();
     });
     script.addEventListener('error', () => {
       loading.delete(name);
       script.remove();
-      // Without any shard the folder is missing; one gone later means the index moved on.
-      say(loadedAny ? 'changed' : 'missing');
+      gone = true;
+      settle();
     });
     document.head.append(script);
+  }
+  // Without any shard the folder is missing; one gone while another loads, or later, means
+  // the index moved on. Told once the shards asked for together are in.
+  let gone = false;
+  function settle() {
+    if (gone && (loadedAny || loading.size === 0)) say(loadedAny ? 'changed' : 'missing');
   }
   const delivered = new Set(); // shards whose script has called, until its load event
   window.brenfoldFullText = (base64) => {
