@@ -58,12 +58,16 @@ const TREE = {
   'hostile.txt': `${FILLER}<img src=x onerror="window.pwned=1">needleword <script>window.pwned=2</script>` +
     '&lt;b&gt; <b>bold</b>\n',
 };
+// More words that begin alike than a prefix is looked for as: the last, rarest, is left out.
+TREE['prefix-many.txt'] = `${FILLER}${Array.from({ length: 600 }, (_, i) => `qza${String(i).padStart(3, '0')}`).join(' ')}\n`;
+TREE['prefix-rare.txt'] = `${FILLER}qzz\n`;
 // More text matches than a screen shows.
 const MANY = 40;
 for (let i = 0; i < MANY; ++i) TREE[`many/m${String(i).padStart(2, '0')}.txt`] = `${FILLER}a multitude number ${i}\n`;
 
-// Searches and what they must find: the rows' names in order (name matches first), and
-// where given, the marked words of the first text match.
+// Searches and what they must find: the rows' names in order (name matches first), or by
+// layout where it decides; where given, the marked words of the first text match, a piece
+// of its excerpt and the beginning of what the page says (else nothing).
 const CASES = [
   { query: 'zephyrine', names: ['deep.txt'], marks: ['zephyrine'], why: 'a word in a deep .txt' },
   { query: 'zephyr', names: ['deep.txt'], why: 'the last word as a prefix, as one types' },
@@ -74,9 +78,11 @@ const CASES = [
   { query: 'κειμενα', names: ['utf16le.txt'], marks: ['κείμενα'], why: 'UTF-16 little-endian, Greek folded' },
   { query: 'мир', names: ['utf16be.txt'], why: 'UTF-16 big-endian' },
   { query: '会議', names: ['sjis.txt'], marks: ['会議'], why: 'Shift_JIS, a Han pair' },
-  { query: '東京都', names: ['sjis.txt'], marks: ['東京', '京都'], why: 'Japanese pairs of one run as a phrase' },
+  { query: '東京都', names: ['sjis.txt'], marks: ['東京都'], shows: 'four 東京都の会議', why: 'Japanese pairs of one run as a phrase, marked once' },
+  { query: '京都の', names: ['sjis.txt'], marks: ['京都の'], shows: '東京都の会議', why: 'pairs within a run, marked once' },
   { query: '東京', names: ['kyoto.txt', 'sjis.txt'], why: 'a pair in two documents, the shorter first (BM25)' },
   { query: '金', names: ['sjis.txt'], why: 'a lone Han character as a prefix of its pairs' },
+  { query: '金 会議', names: ['sjis.txt'], why: 'a lone Han character not typed last: still the start of its pairs' },
   { query: 'budget', names: ['page.htm'], marks: ['budget'], why: "an .htm's text" },
   { query: 'agenda', names: ['page.htm'], why: "an .htm's title" },
   { query: 'tagword', names: [], why: "not an .htm's scripts" },
@@ -92,6 +98,10 @@ const CASES = [
   { query: 'needleword', names: ['hostile.txt'], marks: ['needleword'], why: 'hostile text' },
   { query: 'zephyrine /a/b', names: ['deep.txt'], why: 'a folder word narrows the text matches' },
   { query: 'zephyrine /enc', names: [], why: 'a folder word leaves out the text matches elsewhere' },
+  { query: 'qz', names: { 'one shard each': ['prefix-many.txt'], 'small shards': [] }, status: 'Too many words begin with \u201cqz\u201d',
+    why: 'a prefix of too many words, in one shard or over many: the reader is told the results are not all' },
+  { query: 'qzz', names: ['prefix-rare.txt'], why: 'a longer prefix finds the rest, and nothing more is said' },
+  { query: '/a/b', names: ['deep.txt'], why: 'a folder alone after a search of the text: its files, with their previews' },
 ];
 
 // Shards of each kind in one, and in many small ones (words cut between shards), both
@@ -115,17 +125,25 @@ async function open(tab, url) {
 
 async function searchCases(tab, url, layout) {
   await open(tab, url);
-  for (const { query, names, marks, why } of CASES) {
+  // What the page says of its index is a live region from the start, though empty.
+  const opened = await tab.evaluate(() => {
+    const status = document.getElementById('full-text-status');
+    return status !== null && status.getAttribute('role') === 'status' && getComputedStyle(status).display !== 'none' && status.textContent === '';
+  });
+  check(opened, `${layout}: the page's word of its index is no live region as it opens`);
+  for (const { query, names: byLayout, marks, shows, status = '', why } of CASES) {
     const what = `${layout}: ${JSON.stringify(query)} (${why})`;
+    const names = Array.isArray(byLayout) ? byLayout : byLayout[layout];
     const found = await tab.evaluate(searchFullText, query);
     if (!check(found.settled, `${what}: the search did not finish (${found.count})`)) continue;
-    check(found.status === '', `${what}: the page says ${JSON.stringify(found.status)}`);
+    check(status === '' ? found.status === '' : found.status.startsWith(status), `${what}: the page says ${JSON.stringify(found.status)}`);
     const shown = found.rows.map((row) => row.name);
     check(JSON.stringify(shown) === JSON.stringify(names), `${what}: found ${JSON.stringify(shown)}, not ${JSON.stringify(names)}`);
     const byText = found.rows.find((row) => row.byText);
     if (marks !== undefined && check(byText !== undefined, `${what}: no text match`)) {
       check(JSON.stringify(byText.marks) === JSON.stringify(marks), `${what}: the excerpt ${JSON.stringify(byText.preview)} marks ${JSON.stringify(byText.marks)}, not ${JSON.stringify(marks)}`);
       check(byText.elements.length === 0, `${what}: the excerpt holds elements ${byText.elements}`);
+      check(shows === undefined || byText.preview.includes(shows), `${what}: the excerpt reads ${JSON.stringify(byText.preview)}`);
     }
   }
 
@@ -285,6 +303,80 @@ async function main() {
       const gone = fresh('gone');
       await searchChanged(tab, gone.url, 'an excerpts shard gone after the index was read', 'This page has changed on disk',
         () => gone.files('E').forEach((file) => fs.rmSync(file)), 'filler');
+
+      // Shard files that load but are not shards, and directory lines that would name a file
+      // outside the index folder: the page says so (never waits for data that cannot come)
+      // and runs nothing else.
+      const FAULTS = [
+        { what: 'a words shard cut short', want: 'This page has changed on disk', change: ({ files }) => {
+          for (const file of files('W')) fs.writeFileSync(file, fs.readFileSync(file, 'utf8').slice(0, 20));
+        } },
+        { what: 'an empty lengths shard', want: 'This page has changed on disk', change: ({ files }) => {
+          for (const file of files('L')) fs.writeFileSync(file, '');
+        } },
+        { what: 'a words shard that calls with no text', want: 'This page has changed on disk', change: ({ files }) => {
+          for (const file of files('W')) fs.writeFileSync(file, 'brenfoldFullText(1);\n');
+        } },
+        { what: 'the lengths shards gone, the folder still there', want: 'This page has changed on disk', change: ({ files }) => {
+          for (const file of files('L')) fs.rmSync(file, { force: true });
+        } },
+        { what: 'a directory line naming a script outside the folder', want: 'The full text', change: ({ page }) => {
+          fs.writeFileSync(path.join(path.dirname(page), 'evil.js'), 'window.pwned = "directory";\n');
+          const text = fs.readFileSync(page, 'utf8').replace(/\nW\t[0-9a-f]{64}/g, '\nW\t../evil.js#' + '0'.repeat(53));
+          fs.writeFileSync(page, text);
+        } },
+        { what: 'a directory line whose digest is not hex', want: 'The full text', change: ({ page }) => {
+          fs.writeFileSync(page, fs.readFileSync(page, 'utf8').replace(/\nL\t[0-9a-f]{64}/, (line) => line.toUpperCase()));
+        } },
+      ];
+      for (const [i, { what, want, change }] of FAULTS.entries()) {
+        const faulty = fresh(`fault-${i}`);
+        change(faulty);
+        await searchChanged(tab, faulty.url, what, want, () => {});
+        const pwned = await tab.evaluate(() => window.pwned ?? null);
+        check(pwned === null, `${what}: a script ran: ${JSON.stringify(pwned)}`);
+      }
+
+      // A browser without what the search needs (run before the page's scripts): the page
+      // says so, offers no reload that could not help, and searches names.
+      const LACKING = {
+        'no DecompressionStream in the worker': `(() => {
+          const RealBlob = Blob;
+          window.Blob = class extends RealBlob {
+            constructor(parts, options) {
+              if (options?.type === 'text/javascript') parts = ['delete self.DecompressionStream;\\n', ...parts];
+              super(parts, options);
+            }
+          };
+        })();`,
+        'no crypto.subtle in the worker': `(() => {
+          const RealBlob = Blob;
+          window.Blob = class extends RealBlob {
+            constructor(parts, options) {
+              if (options?.type === 'text/javascript') parts = ['Object.defineProperty(Crypto.prototype, "subtle", { get: () => undefined });\\n', ...parts];
+              super(parts, options);
+            }
+          };
+        })();`,
+        'no worker from a Blob': `window.Worker = function () { throw new DOMException('refused', 'SecurityError'); };`,
+      };
+      const lacking = fresh('lacking');
+      for (const [what, script] of Object.entries(LACKING)) {
+        const { identifier } = await tab.send('Page.addScriptToEvaluateOnNewDocument', { source: script });
+        try {
+          const found = await searchChanged(tab, lacking.url, what, 'This browser cannot search the full text', () => {});
+          check(found.reload === null, `${what}: the page offers to reload`);
+          const names = await tab.evaluate(searchFullText, 'deep');
+          check(names.rows.length === 1 && names.rows[0].name === 'deep.txt', `${what}: the name search finds ${JSON.stringify(names.rows)}`);
+          // Opened with a search in its address, which runs as the page starts.
+          await open(tab, `${lacking.url}#q=deep`);
+          const atOpen = await tab.evaluate(searchFullText, 'deep');
+          check(atOpen.rows.length === 1 && atOpen.rows[0].name === 'deep.txt' && atOpen.status.startsWith('This browser cannot search the full text'),
+            `${what}, a search in the address: ${JSON.stringify(atOpen)}`);
+        } finally {
+          await tab.send('Page.removeScriptToEvaluateOnNewDocument', { identifier });
+        }
+      }
 
       // Without 'self' in its policy the page cannot load its shards: 'self' is what admits
       // them, from file://.

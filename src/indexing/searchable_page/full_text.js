@@ -13,7 +13,7 @@
 
   // --- The worker ------------------------------------------------------------------------
 
-  // Runs in the worker, after the fold and the words (textWordSpans).
+  // Runs in the worker, after the fold and the words (textWordSpans, isLoneCharacter).
   function searchWorker() {
     const K1 = 1.2;
     const B = 0.75;
@@ -37,19 +37,30 @@
     let lengths = null;
     let average = 1;
 
+    // A shard's name goes into a script's address: only a digest is taken, so that no line
+    // can name a file outside the index's folder.
+    const DIGEST = /^[0-9a-f]{64}$/;
+    const WORD = /^(?:[0-9a-f]{2})+$/;
+    const NUMBER = /^(?:0|[1-9][0-9]{0,9})$/;
     function readDirectory(text) {
       const lines = text.split('\n').filter((line) => line !== '');
       const head = (lines[0] ?? '').split('\t');
-      if (head[0] !== 'brenfold-full-text' || head[1] !== '1') return null;
+      if (head[0] !== 'brenfold-full-text' || head[1] !== '1' || !NUMBER.test(head[3])) return null;
       const found = { documents: Number(head[3]), shards: new Map(), words: [], lengths: [], excerpts: [] };
       for (const line of lines.slice(1)) {
         const [kind, sha, first, count] = line.split('\t');
-        const shard = { name: sha.slice(0, 32), sha, first, count: Number(count) };
-        if (kind === 'W') found.words.push(shard);
-        else if (kind === 'L' || kind === 'E') {
+        if (kind !== 'W' && kind !== 'L' && kind !== 'E') continue;
+        if (!DIGEST.test(sha)) return null;
+        const shard = { name: sha.slice(0, 32), sha, first, count: 0 };
+        if (kind === 'W') {
+          if (!WORD.test(first)) return null;
+          found.words.push(shard);
+        } else {
+          if (!NUMBER.test(first) || !NUMBER.test(count)) return null;
           shard.first = Number(first);
+          shard.count = Number(count);
           (kind === 'L' ? found.lengths : found.excerpts).push(shard);
-        } else continue;
+        }
         found.shards.set(shard.name, shard);
       }
       return found;
@@ -215,19 +226,22 @@
     }
 
     // A word's postings (its pieces in every shard, or every word a prefix begins), each
-    // document once: its number, its count of places and where they stand.
-    async function postingsOf(word, prefix) {
+    // document once: its number, its count of places and where they stand. A prefix that
+    // begins too many words to look through is told in `narrowed`: its results are not all.
+    async function postingsOf(word, prefix, narrowed) {
       let entries = shardsOf(word, prefix);
       if (entries === null) {
         // Too short a prefix to look through: the word as it stands.
         prefix = false;
         entries = shardsOf(word, false);
+        narrowed.push({ word, most: 0 });
       }
       const shards = await Promise.all(entries.map(shard));
       const key = encoder.encode(word);
       let records = shards.flatMap((kept) => recordsFor(kept, key, prefix));
       if (prefix && records.length > PREFIX_WORDS) {
         records = records.sort((a, b) => b.documents - a.documents).slice(0, PREFIX_WORDS);
+        narrowed.push({ word, most: PREFIX_WORDS });
       }
       const lists = records.map(decodeRecord);
       return lists.length === 1 ? lists[0] : unite(lists);
@@ -293,7 +307,8 @@
 
     // The query: quoted words a phrase; other words each a term, but those of one run of
     // Han, kana or Hangul (pairs that overlap) a phrase; the last word a prefix while it is
-    // being typed.
+    // being typed, and so a lone Han, kana or Hangul character anywhere outside quotes (in
+    // the text it stands mostly as the start of its pairs).
     function parse(text) {
       const pieces = text.split('"');
       const groups = [];
@@ -314,8 +329,9 @@
           }
           group.words.push(span.word);
           end = span.end;
+          group.prefix = group.words.length === 1 && isLoneCharacter(span.word);
         }
-        group.prefix = atEnd;
+        group.prefix ||= atEnd;
       });
       return groups;
     }
@@ -342,11 +358,12 @@
     async function query(id, text) {
       const groups = parse(text);
       if (groups.length === 0) {
-        postMessage({ type: 'found', id, matches: new Uint32Array(0) });
+        postMessage({ type: 'found', id, matches: new Uint32Array(0), narrowed: null });
         return;
       }
+      const narrowed = [];
       const [, terms] = await Promise.all([loadLengths(), Promise.all(groups.map(async (group) => {
-        const parts = await Promise.all(group.words.map((word, i) => postingsOf(word, group.prefix && i === group.words.length - 1)));
+        const parts = await Promise.all(group.words.map((word, i) => postingsOf(word, group.prefix && i === group.words.length - 1, narrowed)));
         return { parts };
       }))]);
       if (id !== latest) return;
@@ -399,7 +416,7 @@
       order.sort((a, b) => scores[b] - scores[a] || candidates[a] - candidates[b]);
       const matches = Uint32Array.from(order, (i) => candidates[i]);
       current = { id, terms };
-      postMessage({ type: 'found', id, matches }, [matches.buffer]);
+      postMessage({ type: 'found', id, matches, narrowed: narrowed[0] ?? null }, [matches.buffer]);
     }
 
     const utf8 = new TextDecoder();
@@ -469,10 +486,14 @@
       if (text.charCodeAt(to - 1) >= 0xd800 && text.charCodeAt(to - 1) < 0xdc00) --to;
       const lead = from > 0 ? '\u2026 ' : '';
       const shown = lead + text.slice(from, to).replace(/[\s\0]/g, ' ') + (to < text.length ? ' \u2026' : '');
+      // Pairs overlap: a run's marked words are one range, its characters shown once.
       const ranges = [];
       spans.forEach((span, place) => {
         if (!marked.has(place) || span.start < from || span.end > to) return;
-        ranges.push([span.start - from + lead.length, span.end - from + lead.length]);
+        const range = [span.start - from + lead.length, span.end - from + lead.length];
+        const last = ranges[ranges.length - 1];
+        if (last !== undefined && range[0] < last[1]) last[1] = Math.max(last[1], range[1]);
+        else ranges.push(range);
       });
       postMessage({ type: 'excerpt', id, doc, text: shown, ranges });
     }
@@ -483,7 +504,10 @@
     onmessage = ({ data }) => {
       if (data.type === 'directory') {
         directory = readDirectory(data.text);
-        if (directory === null) fault('missing');
+        // Without these no shard can be checked or excerpt read: said once, not as each
+        // shard fails.
+        if (typeof self.crypto?.subtle?.digest !== 'function' || typeof DecompressionStream !== 'function') fault('unsupported');
+        else if (directory === null) fault('missing');
       } else if (data.type === 'shard') {
         arrived(data.name, data.base64).catch(report);
       } else if (data.type === 'query' && !broken) {
@@ -502,20 +526,23 @@
   search.placeholder = 'Search names, folders, previews and text';
 
   // What the reader is told of the index: nothing while it serves, else why it does not.
+  // Empty, never hidden: a live region is announced only where it was there before it
+  // spoke.
   const status = document.createElement('p');
   status.id = 'full-text-status';
   status.setAttribute('role', 'status');
-  status.hidden = true;
   document.querySelector('header').append(status);
-  let state = 'ready'; // or 'missing', 'changed'
+  let state = 'ready'; // or 'missing', 'changed', 'unsupported'
   function say(newState) {
     if (state !== 'ready') return;
     state = newState;
     status.textContent = '';
-    status.hidden = false;
     if (state === 'missing') {
       search.placeholder = placeholder;
       status.append('The full text is missing (the folder mstext.files beside this page): only names, folders and previews are searched.');
+    } else if (state === 'unsupported') {
+      search.placeholder = placeholder;
+      status.append('This browser cannot search the full text from this page: only names, folders and previews are searched.');
     } else {
       status.append('This page has changed on disk since it was opened: its full text no longer matches it. ');
       const reload = document.createElement('button');
@@ -527,6 +554,19 @@
     document.documentElement.dataset.fullText = state;
     pending = false;
     page.found(null);
+  }
+  // While the index serves, what the reader is told of the latest search's text matches:
+  // where a prefix begins too many words, that they are not all.
+  function tell(narrowed) {
+    if (state !== 'ready') return;
+    let text = '';
+    if (narrowed !== null) {
+      const { word, most } = narrowed;
+      text = `Too many words begin with \u201c${word}\u201d to search the text for them all: ` +
+        (most > 0 ? `it was searched for the ${most.toLocaleString()} most frequent.` : `it was searched for \u201c${word}\u201d as a whole word.`) +
+        ' Type more of the word to find the others.';
+    }
+    if (status.textContent !== text) status.textContent = text;
   }
 
   let thread = null;
@@ -549,19 +589,31 @@
     script.addEventListener('load', () => {
       loading.delete(name);
       script.remove();
+      // A file that ran without handing on its data (cut short, empty, not a shard) is not
+      // the index this page was made with; its data would never come.
+      if (!delivered.delete(name)) say('changed');
+      else settle();
     });
     script.addEventListener('error', () => {
       loading.delete(name);
       script.remove();
-      // Without any shard the folder is missing; one gone later means the index moved on.
-      say(loadedAny ? 'changed' : 'missing');
+      gone = true;
+      settle();
     });
     document.head.append(script);
   }
+  // Without any shard the folder is missing; one gone while another loads, or later, means
+  // the index moved on. Told once the shards asked for together are in.
+  let gone = false;
+  function settle() {
+    if (gone && (loadedAny || loading.size === 0)) say(loadedAny ? 'changed' : 'missing');
+  }
+  const delivered = new Set(); // shards whose script has called, until its load event
   window.brenfoldFullText = (base64) => {
     const name = document.currentScript?.dataset.shard;
     if (name === undefined || typeof base64 !== 'string' || thread === null) return;
     loadedAny = true;
+    delivered.add(name);
     thread.postMessage({ type: 'shard', name, base64 });
   };
 
@@ -570,18 +622,27 @@
       "'use strict';",
       `const FOLD_TABLES = ${JSON.stringify(FOLD_TABLES)};`,
       `const foldText = (${makeFold})(FOLD_TABLES);`,
-      `const { textWordSpans } = (${makeTextWords})(FOLD_TABLES, foldText);`,
+      `const { textWordSpans, isLoneCharacter } = (${makeTextWords})(FOLD_TABLES, foldText);`,
       `(${searchWorker})();`,
     ].join('\n');
     const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-    thread = new Worker(url);
-    URL.revokeObjectURL(url);
+    try {
+      thread = new Worker(url);
+    } catch (error) {
+      // A browser that refuses a worker from a Blob: the names are still searched.
+      console.error(`full-text search: ${error.message}`);
+      say('unsupported');
+      return;
+    } finally {
+      URL.revokeObjectURL(url);
+    }
     thread.onmessage = ({ data }) => {
       if (data.type === 'need') data.names.forEach(load);
-      else if (data.type === 'missing' || data.type === 'changed') say(data.type);
+      else if (data.type === 'missing' || data.type === 'changed' || data.type === 'unsupported') say(data.type);
       else if (data.type === 'found' && data.id === queryId) {
         pending = false;
         document.documentElement.dataset.fullText = 'done';
+        tell(data.narrowed);
         page.found(data.matches);
       } else if (data.type === 'excerpt' && data.id === queryId) {
         excerpts.set(data.doc, { text: data.text, ranges: data.ranges });
@@ -599,7 +660,7 @@
   // The worker starts once the page is idle after its load, so that the first search does
   // not wait for it; it reads nothing of the index before a search.
   window.addEventListener('load', () => requestIdleCallback(() => {
-    if (thread === null) start();
+    if (thread === null && state === 'ready') start();
   }));
   let directorySent = false;
 
@@ -613,8 +674,12 @@
       excerpts = new Map();
       asked = new Set();
       pending = false;
-      if (text.trim() === '' || state !== 'ready') return true;
+      if (text.trim() === '' || state !== 'ready') {
+        tell(null);
+        return true;
+      }
       if (thread === null) start();
+      if (thread === null) return true;
       if (!directorySent) {
         directorySent = true;
         thread.postMessage({ type: 'directory', text: block.textContent });

@@ -657,7 +657,8 @@
       view.row.hidden = false;
       view.row.style.transform = `translateY(${offset + i * rowHeight}px)`;
       const index = entryAt(row);
-      const byText = shown !== null && textSearch !== null && row >= nameMatchCount;
+      // nameMatchCount is of the last search with words: a folder alone has no text matches.
+      const byText = shown !== null && textMatches !== null && row >= nameMatchCount;
       if (view.index !== index || view.byText !== byText) fill(view, index, byText);
       const isSelected = row === selected;
       view.row.classList.toggle('selected', isSelected);

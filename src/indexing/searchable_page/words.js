@@ -110,6 +110,15 @@ function makeTextWords(tables, foldText) {
     return spans;
   }
 
-  return { textWords, textWordSpans };
+  // Whether the word is one character of Han, kana or Hangul (with its marks): such a
+  // character begins its pairs as well as standing alone.
+  function isLoneCharacter(word) {
+    const first = word.codePointAt(0);
+    if (first === undefined || !(kinds[first] & 2)) return false;
+    for (const character of word.slice(first > 0xffff ? 2 : 1)) if (!(kinds[character.codePointAt(0)] & 4)) return false;
+    return true;
+  }
+
+  return { textWords, textWordSpans, isLoneCharacter };
 }
 const { textWords, textWordSpans } = makeTextWords(FOLD_TABLES, foldText);
