@@ -15,6 +15,7 @@
 #include "indexing/folder_scan_node.h"
 #include "indexing/resource_limits.h"
 #include "indexing/text_rules.h"
+#include "indexing/thread_growth.h"
 #include "indexing/worker_threads.h"
 #include "platform/processors.h"
 
@@ -33,6 +34,9 @@ constexpr auto kProgressInterval = kLongestReportGap;
 constexpr std::size_t kEntriesToldAtOnce = 256;
 // The walk over a folder of many entries reports after each this many, as its waits do.
 constexpr std::size_t kEntriesBetweenReports = 1 << 16;
+// A listing counts for the thread growth as one request and one more for each this many
+// entries it read: a big folder is no more requests in flight than a small one.
+constexpr std::size_t kEntriesARequest = 32;
 
 // The folder a thread listed last, held open until its next listing, which opens its
 // folder by name in this one where it is a subfolder of it: the folder a thread takes next
@@ -128,12 +132,14 @@ class FolderScan {
     // Made for the first folder the worker lists: of a thousand workers on a tree of few
     // folders, most list none.
     std::optional<Collation> collation;
-    DiskWaits disk_waits;
     LastListed last(context_.file_system);
+    // Past the threads the growth has working, a worker waits (see ThreadGrowth).
+    const unsigned me = next_worker_.fetch_add(1);
     for (;;) {
       Node* node;
       {
         std::unique_lock lock(mutex_);
+        parked_.wait(lock, [&] { return stopping_ || me < growth_.active(); });
         work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         if (stopping_) return;
         node = queue_.back();
@@ -143,7 +149,7 @@ class FolderScan {
       if (context_.variant.sort_folder_entries && !collation) {
         collation.emplace(context_.collation.Clone());
       }
-      List(*node, collation ? &*collation : nullptr, disk_waits, last, false);
+      List(*node, collation ? &*collation : nullptr, last, false);
       Done(*node, true);
     }
   }
@@ -174,8 +180,7 @@ class FolderScan {
   }
 
   // Lists the folder `node` found, on a worker or (`on_walk`) the walking thread.
-  void List(Node& node, const Collation* collation, DiskWaits& disk_waits, LastListed& last,
-            bool on_walk) {
+  void List(Node& node, const Collation* collation, LastListed& last, bool on_walk) {
     bool first_time = false;
     // The folder held open once listed, for the thread's next listing.
     std::intptr_t kept = platform::ListedFolder::kNoHandle;
@@ -262,7 +267,6 @@ class FolderScan {
       if (!id) kept = platform::ListedFolder::kNoHandle;  // a failed listing holds nothing
       return id;
     };
-    const auto start = DiskWaits::Clock::now();
     std::optional<platform::FolderId> id;
     {
       RetryAlone::Step step(retry_);
@@ -282,7 +286,7 @@ class FolderScan {
     last.Set(&node, kept);
     // The listing alone tells of the disk; the sort below is the processor's.
     // The walk alone never grows: one thread was named, or none could start.
-    if (disk_waits.Slow(start, listed) && has_workers_) threads_.GrowTo(MostThreads(context_));
+    if (has_workers_ && growth_.Completed(1 + listed / kEntriesARequest)) Regrow();
     // A stopped scan has no use for what a listing cut short holds.
     if (!id || stop_.load()) {
       take_back_told();
@@ -308,6 +312,16 @@ class FolderScan {
     ++folders_listed_;
   }
 
+  // The threads the growth wants working: started where too few are, woken where parked.
+  void Regrow() {
+    threads_.GrowTo(growth_.active());
+    {
+      // A worker that tested the number before it changed is waiting by now.
+      const std::lock_guard lock(mutex_);
+    }
+    parked_.notify_all();
+  }
+
   void Stop() {
     stop_.store(true);  // a listing under way gives way too
     {
@@ -316,6 +330,7 @@ class FolderScan {
     }
     work_ready_.notify_all();
     node_done_.notify_all();
+    parked_.notify_all();
   }
 
   // --- The walk: the scan's own order over what the threads found.
@@ -328,7 +343,7 @@ class FolderScan {
     if (!has_workers_ && !node.taken) {
       node.taken = true;
       lock.unlock();
-      List(node, &context_.collation, walk_disk_waits_, walk_last_, true);
+      List(node, &context_.collation, walk_last_, true);
       Done(node, false);
       lock.lock();
     }
@@ -464,13 +479,13 @@ class FolderScan {
   // Whether workers list folders; settled before the walk starts (and before the first
   // worker, which may queue folders before the start returns).
   bool has_workers_ = false;
-  DiskWaits walk_disk_waits_;  // for the walk's own listings
   LastListed walk_last_{context_.file_system};
 
   std::mutex mutex_;  // the queue, stopping_ and each node's `done`
   std::condition_variable work_ready_;
   std::condition_variable node_done_;
-  std::vector<Node*> queue_;  // the next folder to list at the back
+  std::condition_variable parked_;  // for the workers the growth has no work for
+  std::vector<Node*> queue_;        // the next folder to list at the back
   bool stopping_ = false;
   std::atomic<bool> stop_{false};
   RetryAlone retry_;
@@ -491,6 +506,8 @@ class FolderScan {
   std::string prefix_;        // its entry path
   std::string reach_prefix_;  // the path that reaches it from the text folder (see FoundList)
 
+  ThreadGrowth growth_{context_.threads, MostThreads(context_)};
+  std::atomic<unsigned> next_worker_{0};
   WorkerThreads threads_;
 };
 

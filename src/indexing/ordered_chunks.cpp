@@ -14,6 +14,7 @@
 
 #include "indexing/resource_limits.h"
 #include "indexing/text_budget.h"
+#include "indexing/thread_growth.h"
 #include "indexing/worker_threads.h"
 #include "platform/code_page.h"
 
@@ -92,7 +93,7 @@ class OrderedChunks {
     const PageText& page_text;
     platform::EntryProbe& probe;
     std::string source_path = {};
-    DiskWaits* disk_waits = nullptr;  // a worker's, by which it asks for more threads
+    bool grows = false;  // a worker's requests tell the thread growth of the disk
     // The page's own thread: the page it writes into, telling `progress` of each entry.
     const PageFile* page = nullptr;
     IndexProgress* progress = nullptr;
@@ -122,12 +123,15 @@ class OrderedChunks {
   std::size_t window_;                   // chunks made ahead of the one being written, at most
   std::condition_variable room_;         // for the workers: a slot is free
   std::condition_variable chunk_ready_;  // for the page's thread
+  std::condition_variable parked_;       // for the workers the growth has no work for
   std::size_t next_chunk_ = 0;           // the first that no thread has taken
   std::size_t chunks_written_ = 0;
   bool stopping_ = false;
   std::atomic<bool> stop_{false};
   TextBudget budget_{kBytesAhead, kEntryReserve, kMostChunkBytes};
   RetryAlone retry_;
+  ThreadGrowth growth_{context_.threads, MostThreads(context_)};
+  std::atomic<unsigned> next_worker_{0};
   WorkerThreads threads_;
 };
 
@@ -218,10 +222,8 @@ bool OrderedChunks::MakeChunk(std::size_t index, Maker& maker, PageOutput& out, 
     }
     const std::uint64_t start = out.offset();
     platform::IoError failure;
-    DiskWaits::Clock::time_point started;
-    if (maker.disk_waits != nullptr) started = DiskWaits::Clock::now();
     const bool read = WriteEntry(maker, entry, out, failure);
-    if (maker.disk_waits != nullptr && maker.disk_waits->Slow(started)) Grow();
+    if (maker.grows && growth_.Completed(1)) Grow();
     if (out.Stopped()) {
       out.TakeBackTo(start);
       slot.left_over.emplace_back(start, entry);
@@ -283,12 +285,14 @@ void OrderedChunks::Work() {
   const CodePage code_page = context_.code_page.Clone();
   const PageText page_text(context_.variant, code_page, context_.path_rules);
   const std::unique_ptr<platform::EntryProbe> probe = context_.file_system.StartProbe();
-  DiskWaits disk_waits;
-  Maker maker{.page_text = page_text, .probe = *probe, .disk_waits = &disk_waits};
+  Maker maker{.page_text = page_text, .probe = *probe, .grows = true};
+  // Past the threads the growth has working, a worker waits (see ThreadGrowth).
+  const unsigned me = next_worker_.fetch_add(1);
   for (;;) {
     std::size_t index;
     {
       std::unique_lock lock(mutex_);
+      parked_.wait(lock, [&] { return stopping_ || me < growth_.active(); });
       room_.wait(lock, [this] {
         return stopping_ || next_chunk_ == chunks_ || next_chunk_ < chunks_written_ + window_;
       });
@@ -307,15 +311,18 @@ void OrderedChunks::Work() {
   }
 }
 
-// More threads while the disk keeps them waiting, each with chunks of its own to make.
+// The threads the growth wants working, each with chunks of its own to make: started where
+// too few are, woken where parked; fewer make fewer ahead.
 void OrderedChunks::Grow() {
-  threads_.GrowTo(MostThreads(context_));
+  const unsigned active = growth_.active();
+  threads_.GrowTo(active);
   const unsigned workers = threads_.count();
   {
     const std::lock_guard lock(mutex_);
     workers_ = workers;
-    window_ = std::min(slots_.size(), ChunksAhead(workers));
+    window_ = std::min(slots_.size(), ChunksAhead(std::min(active, workers)));
   }
+  parked_.notify_all();
   room_.notify_all();
 }
 
@@ -328,6 +335,7 @@ void OrderedChunks::Stop() {
   }
   room_.notify_all();
   chunk_ready_.notify_all();
+  parked_.notify_all();
 }
 
 }  // namespace

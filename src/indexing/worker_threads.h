@@ -2,9 +2,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
-#include <cstddef>
-#include <cstdint>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -98,36 +95,6 @@ class WorkerThreads {
   std::mutex mutex_;
   bool joining_ = false;
   std::exception_ptr failure_;
-};
-
-// Tells, from how long a thread's requests to the file system take, whether the disk
-// keeps them waiting: a request answered from the cache takes microseconds, one that
-// goes to a cold disk a good part of a millisecond or more. While one request in four
-// waits that long, more threads keep more requests in flight; where the cache answers
-// they would only contend in the kernel. Each thread has its own.
-class DiskWaits {
- public:
-  using Clock = std::chrono::steady_clock;
-
-  // After each request that began at `start` and handed over `entries` (a listing's):
-  // true when the disk has kept the last ones waiting, and more threads would serve.
-  bool Slow(Clock::time_point start, std::size_t entries = 0) {
-    if (Clock::now() - start >= kSlowRequest + entries * kPerEntry) ++slow_;
-    if (++requests_ < kWindow) return false;
-    const bool slow = slow_ * 4 >= kWindow;
-    requests_ = 0;
-    slow_ = 0;
-    return slow;
-  }
-
- private:
-  static constexpr auto kSlowRequest = std::chrono::microseconds(500);
-  // What a listing from the cache takes an entry, at the most: a big folder is no sign of
-  // a slow disk.
-  static constexpr auto kPerEntry = std::chrono::microseconds(1);
-  static constexpr unsigned kWindow = 32;
-  unsigned requests_ = 0;
-  unsigned slow_ = 0;
 };
 
 }  // namespace brenfold

@@ -1,0 +1,97 @@
+#include "indexing/thread_growth.h"
+
+#include <algorithm>
+
+namespace brenfold {
+
+namespace {
+
+// Trials that fail wait longer each time, up to this many windows.
+constexpr unsigned kLongestHold = 64;
+
+}  // namespace
+
+ThreadGrowth::ThreadGrowth(unsigned base, unsigned most, Clock::time_point now)
+    : base_(base), most_(std::max(base, most)), active_(base) {
+  Begin(now, true);
+  if (most_ == base_) window_end_.store(Clock::time_point::max().time_since_epoch().count());
+}
+
+void ThreadGrowth::Begin(Clock::time_point now, bool settle) {
+  settling_ = settle;
+  window_start_ = now;
+  units_at_start_ = units_.load(std::memory_order_relaxed);
+  window_end_.store((now + kWindow).time_since_epoch().count(), std::memory_order_relaxed);
+}
+
+bool ThreadGrowth::Completed(std::size_t units, Clock::time_point now) {
+  units_.fetch_add(units, std::memory_order_relaxed);
+  const auto ticks = now.time_since_epoch().count();
+  if (ticks < window_end_.load(std::memory_order_relaxed)) return false;
+  const std::unique_lock lock(judge_, std::try_to_lock);
+  // Another thread judges this window, or just did.
+  if (!lock.owns_lock() || ticks < window_end_.load(std::memory_order_relaxed)) return false;
+  if (settling_) {
+    Begin(now, false);
+    return false;
+  }
+  const double seconds = std::chrono::duration<double>(now - window_start_).count();
+  const auto done = units_.load(std::memory_order_relaxed) - units_at_start_;
+  const unsigned was = active();
+  Judge(static_cast<double>(done) / seconds);
+  const bool changed = active() != was;
+  Begin(now, changed);
+  return changed;
+}
+
+void ThreadGrowth::Judge(double rate) {
+  unsigned active = active_.load(std::memory_order_relaxed);
+  const auto conclude = [&](bool failed) {
+    trial_ = Trial::kNone;
+    if (failed) {
+      active = before_;
+      backoff_ = std::min(kLongestHold, backoff_ * 2);
+    }
+    hold_ = backoff_;
+  };
+  switch (trial_) {
+    case Trial::kMore:
+      if (rate < before_rate_ * kGain) {
+        conclude(true);
+        try_fewer_next_ = true;
+      } else if (active < most_) {
+        // Kept: and twice as many again.
+        backoff_ = 1;
+        before_ = active;
+        before_rate_ = rate;
+        active = std::min(most_, active * 2);
+      } else {
+        backoff_ = 1;
+        conclude(false);
+        try_fewer_next_ = true;
+      }
+      break;
+    case Trial::kFewer:
+      conclude(rate < before_rate_ * kLoss);
+      try_fewer_next_ = false;
+      break;
+    case Trial::kNone:
+      if (hold_ > 0) {
+        --hold_;
+        break;
+      }
+      before_ = active;
+      before_rate_ = rate;
+      if (active > base_ && (try_fewer_next_ || active == most_)) {
+        trial_ = Trial::kFewer;
+        active = std::max(base_, active / 2);
+      } else if (active < most_) {
+        trial_ = Trial::kMore;
+        active = std::min(most_, active * 2);
+      }
+      break;
+  }
+  active_.store(active, std::memory_order_relaxed);
+}
+
+}  // namespace brenfold

@@ -1,0 +1,66 @@
+// How many of a step's threads work, from the rate at which their requests complete: a
+// cold disk answers more requests at once about as fast as one, so each added thread
+// raises the rate until the disk is the bottleneck; from the cache more threads only
+// contend in the kernel. The step starts with its base number, tries twice as many, keeps
+// them while the rate rose, and goes back where it did not; once grown, it tries fewer
+// now and then and keeps fewer where the rate held (the cache has taken over).
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+namespace brenfold {
+
+class ThreadGrowth {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // How long the rate is measured before each decision, and before that how long a change
+  // is given to settle (threads starting, waking, their first requests under way).
+  static constexpr auto kWindow = std::chrono::milliseconds(8);
+  // What one more level must gain to be kept, and what one fewer may lose.
+  static constexpr double kGain = 1.08;
+  static constexpr double kLoss = 0.95;
+
+  // `base` threads work from the start, `most` at the most (no more than `base`: no
+  // growing).
+  ThreadGrowth(unsigned base, unsigned most, Clock::time_point now = Clock::now());
+
+  // From any thread, after a request that did `units` of work: true when the number that
+  // should work (active()) has just changed.
+  bool Completed(std::size_t units, Clock::time_point now = Clock::now());
+
+  unsigned active() const { return active_.load(std::memory_order_relaxed); }
+
+ private:
+  enum class Trial : std::uint8_t { kNone, kMore, kFewer };
+
+  // With judge_ held, at the end of a window.
+  void Judge(double rate);
+  void Begin(Clock::time_point now, bool settle);
+
+  const unsigned base_;
+  const unsigned most_;
+  std::atomic<std::uint64_t> units_{0};
+  // When the window ends, in the clock's ticks; the thread that passes it judges.
+  std::atomic<Clock::rep> window_end_;
+
+  std::mutex judge_;  // what follows
+  std::atomic<unsigned> active_;
+  bool settling_ = true;
+  Clock::time_point window_start_;
+  std::uint64_t units_at_start_ = 0;
+  Trial trial_ = Trial::kNone;
+  unsigned before_ = 0;       // the level a trial left
+  double before_rate_ = 0.0;  // and its rate
+  // Windows before the next trial, growing while trials fail, so that a step the cache
+  // serves seldom pays for one.
+  unsigned hold_ = 0;
+  unsigned backoff_ = 1;
+  bool try_fewer_next_ = false;
+};
+
+}  // namespace brenfold
