@@ -92,12 +92,14 @@ class FolderScan {
     Node* const first = root.get();
     walk_nodes_.push_back(std::move(root));
     // One thread named: the walk alone, listing as it goes. Where fewer workers start than
-    // asked, the run goes on with those it has, down to none.
+    // asked, the run goes on with those it has, down to none. One starts for the first
+    // folder, and more only as folders wait with no worker idle: a huge folder alone, or a
+    // tree of few folders, has no use for a thousand.
     if (context_.threads > 1) {
       queue_.push_back(first);
       has_workers_ = true;  // before any worker looks
       if (threads_.Start(
-              context_.threads, [this] { Work(); }, [this] { Stop(); }) == 0) {
+              1, [this] { Work(); }, [this] { Stop(); }) == 0) {
         has_workers_ = false;  // none to race with
       }
     }
@@ -140,7 +142,9 @@ class FolderScan {
       {
         std::unique_lock lock(mutex_);
         parked_.wait(lock, [&] { return stopping_ || me < growth_.active(); });
+        ++idle_;
         work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        --idle_;
         if (stopping_) return;
         node = queue_.back();
         queue_.pop_back();
@@ -158,11 +162,14 @@ class FolderScan {
   // walk wants them. The thread that listed it takes the first itself (it still holds the
   // folder open, see LastListed), so only the others wake a worker.
   void Done(Node& node, bool on_worker) {
+    std::size_t wanted;
     {
       const std::lock_guard lock(mutex_);
       node.done = true;
       Queue(node.children);
+      wanted = WorkersWanted(on_worker && !node.children.empty() ? 1 : 0);
     }
+    StartWorkers(wanted);
     node_done_.notify_one();
     const std::size_t others = node.children.size() - (on_worker ? 1 : 0);
     if (node.children.empty() || others == 0) return;
@@ -171,6 +178,17 @@ class FolderScan {
     } else {
       work_ready_.notify_all();
     }
+  }
+
+  // With mutex_ held: how many more workers the queued folders want, `taking` of them about
+  // to be taken by a worker that is not idle.
+  std::size_t WorkersWanted(std::size_t taking) const {
+    const std::size_t waiting = queue_.size() - std::min(queue_.size(), taking);
+    return waiting > idle_ ? waiting - idle_ : 0;
+  }
+  // As many as the growth has working at the most.
+  void StartWorkers(std::size_t wanted) {
+    if (wanted != 0) threads_.GrowBy(wanted, growth_.active());
   }
 
   // With mutex_ held.
@@ -312,9 +330,15 @@ class FolderScan {
     ++folders_listed_;
   }
 
-  // The threads the growth wants working: started where too few are, woken where parked.
+  // The threads the growth wants working: woken where parked, and started for folders that
+  // wait with no worker idle.
   void Regrow() {
-    threads_.GrowTo(growth_.active());
+    std::size_t wanted;
+    {
+      const std::lock_guard lock(mutex_);
+      wanted = WorkersWanted(0);
+    }
+    StartWorkers(wanted);
     {
       // A worker that tested the number before it changed is waiting by now.
       const std::lock_guard lock(mutex_);
@@ -441,10 +465,13 @@ class FolderScan {
         }
         children->push_back(std::move(child));
       }
+      std::size_t wanted;
       {
         const std::lock_guard lock(mutex_);
         Queue(*children);
+        wanted = WorkersWanted(0);
       }
+      StartWorkers(wanted);
       work_ready_.notify_all();
     }
     stack_.push_back(
@@ -486,6 +513,7 @@ class FolderScan {
   std::condition_variable node_done_;
   std::condition_variable parked_;  // for the workers the growth has no work for
   std::vector<Node*> queue_;        // the next folder to list at the back
+  std::size_t idle_ = 0;            // workers waiting for a folder, not parked
   bool stopping_ = false;
   std::atomic<bool> stop_{false};
   RetryAlone retry_;

@@ -108,6 +108,9 @@ class OrderedChunks {
   void TakeChunk(Slot& slot, Maker& maker, PageFile& page);
   void Work();
   void Grow();
+  bool Takeable() const;
+  bool WantsAnother() const;
+  void StartAnother();
   void Stop();
 
   const IndexingContext& context_;
@@ -119,7 +122,8 @@ class OrderedChunks {
   std::vector<Slot> slots_;
 
   std::mutex mutex_;
-  unsigned workers_ = 0;
+  unsigned workers_ = 0;                 // started
+  std::size_t idle_ = 0;                 // workers waiting for a chunk to take, not parked
   std::size_t window_;                   // chunks made ahead of the one being written, at most
   std::condition_variable room_;         // for the workers: a slot is free
   std::condition_variable chunk_ready_;  // for the page's thread
@@ -137,7 +141,9 @@ class OrderedChunks {
 
 void OrderedChunks::Write(const PageText& page_text, platform::EntryProbe& probe, PageFile& page,
                           IndexProgress* progress) {
-  const unsigned wanted = count_ > 1 && context_.threads > 1 ? context_.threads : 0;
+  // One worker to begin with; each starts one more as it takes a chunk while others are
+  // there to take and no worker waits for them (see Work).
+  const unsigned wanted = count_ > 1 && context_.threads > 1 ? 1 : 0;
   const unsigned started = threads_.Start(
       wanted, [this] { Work(); }, [this] { Stop(); });
   {
@@ -290,15 +296,18 @@ void OrderedChunks::Work() {
   const unsigned me = next_worker_.fetch_add(1);
   for (;;) {
     std::size_t index;
+    bool another;
     {
       std::unique_lock lock(mutex_);
       parked_.wait(lock, [&] { return stopping_ || me < growth_.active(); });
-      room_.wait(lock, [this] {
-        return stopping_ || next_chunk_ == chunks_ || next_chunk_ < chunks_written_ + window_;
-      });
+      ++idle_;
+      room_.wait(lock, [this] { return stopping_ || next_chunk_ == chunks_ || Takeable(); });
+      --idle_;
       if (stopping_ || next_chunk_ == chunks_) return;
       index = next_chunk_++;
+      another = WantsAnother();
     }
+    if (another) StartAnother();
     // Its slot's chunk before it has been written.
     Slot& slot = slots_[index % slots_.size()];
     HeldText chunk(slot.text, kMostChunkBytes);
@@ -311,19 +320,39 @@ void OrderedChunks::Work() {
   }
 }
 
-// The threads the growth wants working, each with chunks of its own to make: started where
-// too few are, woken where parked; fewer make fewer ahead.
+// With mutex_ held: whether a chunk may be taken now.
+bool OrderedChunks::Takeable() const {
+  return next_chunk_ < chunks_ && next_chunk_ < chunks_written_ + window_;
+}
+
+// With mutex_ held: whether one more worker would have a chunk to make at once. Not while a
+// worker waits for a chunk, nor while a maker waits for room for its text: a thousand
+// threads named for a page the page's own thread cannot write as fast as they make it
+// mostly never start.
+bool OrderedChunks::WantsAnother() const {
+  return Takeable() && idle_ == 0 && budget_.waiting() == 0;
+}
+
+void OrderedChunks::StartAnother() {
+  threads_.GrowBy(1, growth_.active());
+  const unsigned workers = threads_.count();
+  const std::lock_guard lock(mutex_);
+  workers_ = workers;
+}
+
+// The threads the growth wants working, each with chunks of its own to make: woken where
+// parked, one more started where a chunk waits for none; fewer make fewer ahead.
 void OrderedChunks::Grow() {
   const unsigned active = growth_.active();
-  threads_.GrowTo(active);
-  const unsigned workers = threads_.count();
+  bool another;
   {
     const std::lock_guard lock(mutex_);
-    workers_ = workers;
-    window_ = std::min(slots_.size(), ChunksAhead(std::min(active, workers)));
+    window_ = std::min(slots_.size(), ChunksAhead(active));
+    another = WantsAnother();
   }
   parked_.notify_all();
   room_.notify_all();
+  if (another) StartAnother();
 }
 
 void OrderedChunks::Stop() {

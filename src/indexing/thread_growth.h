@@ -20,10 +20,12 @@ class ThreadGrowth {
 
   // How long the rate is measured before each decision, and before that how long a change
   // is given to settle (threads starting, waking, their first requests under way).
-  static constexpr auto kWindow = std::chrono::milliseconds(8);
-  // What one more level must gain to be kept, and what one fewer may lose.
-  static constexpr double kGain = 1.08;
-  static constexpr double kLoss = 0.95;
+  // Rates of windows shorter than this swing by half from one to the next on a cold disk.
+  static constexpr auto kWindow = std::chrono::milliseconds(12);
+  // What one more level must gain to be kept; fewer are kept only where they lost next to
+  // nothing.
+  static constexpr double kGain = 1.1;
+  static constexpr double kLoss = 0.98;
 
   // `base` threads work from the start, `most` at the most (no more than `base`: no
   // growing).

@@ -1,7 +1,9 @@
 // The threads of one parallel step of a run, joined before the step ends however it ends.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -44,6 +46,20 @@ class WorkerThreads {
       return;  // the run goes on with the threads it has
     }
     while (threads_.size() < most && StartOne()) {
+    }
+  }
+
+  // From any thread: up to `more` threads besides those started, `most` in all at the most.
+  void GrowBy(std::size_t more, unsigned most) {
+    const std::lock_guard lock(mutex_);
+    if (joining_ || threads_.size() >= most) return;
+    const std::size_t target = std::min<std::size_t>(most, threads_.size() + more);
+    try {
+      threads_.reserve(target);
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    while (threads_.size() < target && StartOne()) {
     }
   }
 

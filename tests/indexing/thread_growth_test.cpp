@@ -19,17 +19,17 @@ using std::chrono::milliseconds;
 // Requests a millisecond the device completes with `threads` at work, from `ms` into the run.
 using Device = std::function<double(unsigned threads, double ms)>;
 
-struct Run {
+struct Simulated {
   unsigned last = 0;  // threads at work at the end
   unsigned most = 0;  // the most at any time
   double ms_above_base = 0;
 };
 
 // `ms` of simulated time, a completion told every 100 µs with what the device did since.
-Run Simulate(unsigned base, unsigned most, const Device& device, double ms = 2000) {
+Simulated Simulate(unsigned base, unsigned most, const Device& device, double ms = 2000) {
   Clock::time_point now{};
   ThreadGrowth growth(base, most, now);
-  Run run;
+  Simulated run;
   constexpr double kStepMs = 0.1;
   double owed = 0;  // what the device did that was not told yet, a fraction of a request
   for (double at = 0; at < ms; at += kStepMs) {
@@ -74,7 +74,7 @@ TEST(ThreadGrowth, FollowsWhatMoreThreadsGain) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Run run = Simulate(c.base, c.most, c.device);
+    const Simulated run = Simulate(c.base, c.most, c.device);
     EXPECT_EQ(run.last, c.last);
     EXPECT_LE(run.most, c.most_tried);
   }
@@ -83,7 +83,7 @@ TEST(ThreadGrowth, FollowsWhatMoreThreadsGain) {
 // Where more threads never help, the trials that find so come seldom: the step runs at its
 // base nearly all the time.
 TEST(ThreadGrowth, FailedTrialsComeSeldom) {
-  const Run run = Simulate(16, 256, [](unsigned, double) { return 5000.0; });
+  const Simulated run = Simulate(16, 256, [](unsigned, double) { return 5000.0; });
   EXPECT_LT(run.ms_above_base, 2000 * 0.1);
 }
 
@@ -92,15 +92,16 @@ TEST(ThreadGrowth, FailedTrialsComeSeldom) {
 TEST(ThreadGrowth, ChangesOnlyAtTheEndOfAWindow) {
   Clock::time_point now{};
   ThreadGrowth growth(4, 64, now);
-  // The first window lets the start settle, the second measures the base, the third is the
-  // trial's: until then nothing changes.
+  const auto step = microseconds(ThreadGrowth::kWindow) / 100;
+  // The first window lets the start settle and the second measures the base: the trial of
+  // more begins at its end, not before.
   for (int i = 0; i < 100; ++i) {
-    now += ThreadGrowth::kWindow / 100;
+    now += step;
     EXPECT_FALSE(growth.Completed(10, now));
   }
   bool changed = false;
   for (int i = 0; i < 200 && !changed; ++i) {
-    now += ThreadGrowth::kWindow / 100;
+    now += step;
     changed = growth.Completed(10, now);
   }
   EXPECT_TRUE(changed);
