@@ -304,7 +304,11 @@ class FolderScan {
     last.Set(&node, kept);
     // The listing alone tells of the disk; the sort below is the processor's.
     // The walk alone never grows: one thread was named, or none could start.
-    if (has_workers_ && growth_.Completed(1 + listed / kEntriesARequest)) Regrow();
+    const auto saturated = [this] {
+      const std::lock_guard lock(mutex_);
+      return idle_ == 0 && !queue_.empty();
+    };
+    if (has_workers_ && growth_.Completed(1 + listed / kEntriesARequest, saturated)) Regrow();
     // A stopped scan has no use for what a listing cut short holds.
     if (!id || stop_.load()) {
       take_back_told();

@@ -229,7 +229,11 @@ bool OrderedChunks::MakeChunk(std::size_t index, Maker& maker, PageOutput& out, 
     const std::uint64_t start = out.offset();
     platform::IoError failure;
     const bool read = WriteEntry(maker, entry, out, failure);
-    if (maker.grows && growth_.Completed(1)) Grow();
+    const auto saturated = [this] {
+      const std::lock_guard lock(mutex_);
+      return WantsAnother();
+    };
+    if (maker.grows && growth_.Completed(1, saturated)) Grow();
     if (out.Stopped()) {
       out.TakeBackTo(start);
       slot.left_over.emplace_back(start, entry);

@@ -24,13 +24,7 @@ void ThreadGrowth::Begin(Clock::time_point now, bool settle) {
   window_end_.store((now + kWindow).time_since_epoch().count(), std::memory_order_relaxed);
 }
 
-bool ThreadGrowth::Completed(std::size_t units, Clock::time_point now) {
-  units_.fetch_add(units, std::memory_order_relaxed);
-  const auto ticks = now.time_since_epoch().count();
-  if (ticks < window_end_.load(std::memory_order_relaxed)) return false;
-  const std::unique_lock lock(judge_, std::try_to_lock);
-  // Another thread judges this window, or just did.
-  if (!lock.owns_lock() || ticks < window_end_.load(std::memory_order_relaxed)) return false;
+bool ThreadGrowth::EndWindow(Clock::time_point now, bool saturated) {
   if (settling_) {
     Begin(now, false);
     return false;
@@ -38,13 +32,13 @@ bool ThreadGrowth::Completed(std::size_t units, Clock::time_point now) {
   const double seconds = std::chrono::duration<double>(now - window_start_).count();
   const auto done = units_.load(std::memory_order_relaxed) - units_at_start_;
   const unsigned was = active();
-  Judge(static_cast<double>(done) / seconds);
+  Judge(static_cast<double>(done) / seconds, saturated);
   const bool changed = active() != was;
   Begin(now, changed);
   return changed;
 }
 
-void ThreadGrowth::Judge(double rate) {
+void ThreadGrowth::Judge(double rate, bool saturated) {
   unsigned active = active_.load(std::memory_order_relaxed);
   const auto conclude = [&](bool failed) {
     trial_ = Trial::kNone;
@@ -82,10 +76,11 @@ void ThreadGrowth::Judge(double rate) {
       }
       before_ = active;
       before_rate_ = rate;
-      if (active > base_ && (try_fewer_next_ || active == most_)) {
+      // Threads free for more work than there is: fewer may do as well.
+      if (active > base_ && (try_fewer_next_ || active == most_ || !saturated)) {
         trial_ = Trial::kFewer;
         active = std::max(base_, active / 2);
-      } else if (active < most_) {
+      } else if (active < most_ && saturated) {
         trial_ = Trial::kMore;
         active = std::min(most_, active * 2);
       }

@@ -32,8 +32,24 @@ class ThreadGrowth {
   ThreadGrowth(unsigned base, unsigned most, Clock::time_point now = Clock::now());
 
   // From any thread, after a request that did `units` of work: true when the number that
-  // should work (active()) has just changed.
-  bool Completed(std::size_t units, Clock::time_point now = Clock::now());
+  // should work (active()) has just changed. `saturated()`, asked once a window, tells
+  // whether work waits with no working thread free for it: more threads are tried only
+  // then, since a rate held back by too little work, as a scan that fans out from its
+  // first folder, would rise however many there were.
+  template <typename Saturated>
+  bool Completed(std::size_t units, const Saturated& saturated, Clock::time_point now) {
+    units_.fetch_add(units, std::memory_order_relaxed);
+    const auto ticks = now.time_since_epoch().count();
+    if (ticks < window_end_.load(std::memory_order_relaxed)) return false;
+    const std::unique_lock lock(judge_, std::try_to_lock);
+    // Another thread judges this window, or just did.
+    if (!lock.owns_lock() || ticks < window_end_.load(std::memory_order_relaxed)) return false;
+    return EndWindow(now, saturated());
+  }
+  template <typename Saturated>
+  bool Completed(std::size_t units, const Saturated& saturated) {
+    return Completed(units, saturated, Clock::now());
+  }
 
   unsigned active() const { return active_.load(std::memory_order_relaxed); }
 
@@ -41,7 +57,8 @@ class ThreadGrowth {
   enum class Trial : std::uint8_t { kNone, kMore, kFewer };
 
   // With judge_ held, at the end of a window.
-  void Judge(double rate);
+  bool EndWindow(Clock::time_point now, bool saturated);
+  void Judge(double rate, bool saturated);
   void Begin(Clock::time_point now, bool settle);
 
   const unsigned base_;

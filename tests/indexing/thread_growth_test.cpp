@@ -26,7 +26,9 @@ struct Simulated {
 };
 
 // `ms` of simulated time, a completion told every 100 µs with what the device did since.
-Simulated Simulate(unsigned base, unsigned most, const Device& device, double ms = 2000) {
+// `saturated`: whether work waits for more threads.
+Simulated Simulate(unsigned base, unsigned most, const Device& device, bool saturated = true,
+                   double ms = 2000) {
   Clock::time_point now{};
   ThreadGrowth growth(base, most, now);
   Simulated run;
@@ -40,7 +42,8 @@ Simulated Simulate(unsigned base, unsigned most, const Device& device, double ms
     const auto units = static_cast<std::size_t>(owed);
     owed -= static_cast<double>(units);
     now += microseconds(100);
-    growth.Completed(units, now);
+    growth.Completed(
+        units, [&] { return saturated; }, now);
   }
   run.last = growth.active();
   return run;
@@ -53,6 +56,7 @@ TEST(ThreadGrowth, FollowsWhatMoreThreadsGain) {
     Device device;
     unsigned last;        // at the end
     unsigned most_tried;  // at any time, at the most
+    bool saturated = true;
   } cases[] = {
       {"a disk that gains up to 64 requests at once", 16, 256,
        [](unsigned threads, double) { return 50.0 * std::min(threads, 64u); }, 64, 128},
@@ -71,10 +75,14 @@ TEST(ThreadGrowth, FollowsWhatMoreThreadsGain) {
        16, 128},
       {"no more allowed than the base", 16, 16,
        [](unsigned threads, double) { return 50.0 * threads; }, 16, 16},
+      // A scan that fans out from its first folder: the rate rises as folders come to wait,
+      // however many threads there are.
+      {"a rate that rises with too little work to take more threads", 16, 256,
+       [](unsigned, double ms) { return 10.0 * ms; }, 16, 16, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Simulated run = Simulate(c.base, c.most, c.device);
+    const Simulated run = Simulate(c.base, c.most, c.device, c.saturated);
     EXPECT_EQ(run.last, c.last);
     EXPECT_LE(run.most, c.most_tried);
   }
@@ -97,12 +105,14 @@ TEST(ThreadGrowth, ChangesOnlyAtTheEndOfAWindow) {
   // more begins at its end, not before.
   for (int i = 0; i < 100; ++i) {
     now += step;
-    EXPECT_FALSE(growth.Completed(10, now));
+    EXPECT_FALSE(growth.Completed(
+        10, [] { return true; }, now));
   }
   bool changed = false;
   for (int i = 0; i < 200 && !changed; ++i) {
     now += step;
-    changed = growth.Completed(10, now);
+    changed = growth.Completed(
+        10, [] { return true; }, now);
   }
   EXPECT_TRUE(changed);
   EXPECT_EQ(growth.active(), 8u);
