@@ -8,6 +8,11 @@ namespace {
 
 // Trials that fail wait longer each time, up to this many windows.
 constexpr unsigned kLongestHold = 64;
+// A trial of more takes this many times as many: a cold disk wants several times the
+// threads that suit the processors, and each trial costs windows at too few.
+constexpr unsigned kMoreFactor = 4;
+// The windows in a row that fewer threads must do as well in to be kept.
+constexpr unsigned kFewerWindows = 2;
 
 }  // namespace
 
@@ -21,7 +26,8 @@ void ThreadGrowth::Begin(Clock::time_point now, bool settle) {
   settling_ = settle;
   window_start_ = now;
   units_at_start_ = units_.load(std::memory_order_relaxed);
-  window_end_.store((now + kWindow).time_since_epoch().count(), std::memory_order_relaxed);
+  const auto length = settle ? kWindow / 2 : kWindow;
+  window_end_.store((now + length).time_since_epoch().count(), std::memory_order_relaxed);
 }
 
 bool ThreadGrowth::EndWindow(Clock::time_point now, bool saturated) {
@@ -58,7 +64,7 @@ void ThreadGrowth::Judge(double rate, bool saturated) {
         backoff_ = 1;
         before_ = active;
         before_rate_ = rate;
-        active = std::min(most_, active * 2);
+        active = std::min(most_, active * kMoreFactor);
       } else {
         backoff_ = 1;
         conclude(false);
@@ -66,7 +72,15 @@ void ThreadGrowth::Judge(double rate, bool saturated) {
       }
       break;
     case Trial::kFewer:
-      conclude(rate < before_rate_ * kLoss);
+      // Kept only where two windows in a row say so: a cold disk's rate swings by half from
+      // one window to the next, and one lucky window would halve the threads it needs.
+      if (rate < before_rate_ * kLoss) {
+        conclude(true);
+      } else if (++fewer_held_ == kFewerWindows) {
+        conclude(false);
+      } else {
+        break;
+      }
       try_fewer_next_ = false;
       break;
     case Trial::kNone:
@@ -79,10 +93,11 @@ void ThreadGrowth::Judge(double rate, bool saturated) {
       // Threads free for more work than there is: fewer may do as well.
       if (active > base_ && (try_fewer_next_ || active == most_ || !saturated)) {
         trial_ = Trial::kFewer;
+        fewer_held_ = 0;
         active = std::max(base_, active / 2);
       } else if (active < most_ && saturated) {
         trial_ = Trial::kMore;
-        active = std::min(most_, active * 2);
+        active = std::min(most_, active * kMoreFactor);
       }
       break;
   }

@@ -1,9 +1,9 @@
 // How many of a step's threads work, from the rate at which their requests complete: a
 // cold disk answers more requests at once about as fast as one, so each added thread
 // raises the rate until the disk is the bottleneck; from the cache more threads only
-// contend in the kernel. The step starts with its base number, tries twice as many, keeps
-// them while the rate rose, and goes back where it did not; once grown, it tries fewer
-// now and then and keeps fewer where the rate held (the cache has taken over).
+// contend in the kernel. The step starts with its base number, tries four times as many,
+// keeps them while the rate rose, and goes back where it did not; once grown, it tries half
+// as many now and then and keeps fewer where the rate held (the cache has taken over).
 #pragma once
 
 #include <atomic>
@@ -18,8 +18,8 @@ class ThreadGrowth {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // How long the rate is measured before each decision, and before that how long a change
-  // is given to settle (threads starting, waking, their first requests under way).
+  // How long the rate is measured before each decision; before that a change is given
+  // half as long to settle (threads starting, waking, their first requests under way).
   // Rates of windows shorter than this swing by half from one to the next on a cold disk.
   static constexpr auto kWindow = std::chrono::milliseconds(12);
   // What one more level must gain to be kept; fewer are kept only where they lost next to
@@ -80,6 +80,7 @@ class ThreadGrowth {
   unsigned hold_ = 0;
   unsigned backoff_ = 1;
   bool try_fewer_next_ = false;
+  unsigned fewer_held_ = 0;  // windows the trial of fewer did as well in
 };
 
 }  // namespace brenfold

@@ -59,20 +59,20 @@ TEST(ThreadGrowth, FollowsWhatMoreThreadsGain) {
     bool saturated = true;
   } cases[] = {
       {"a disk that gains up to 64 requests at once", 16, 256,
-       [](unsigned threads, double) { return 50.0 * std::min(threads, 64u); }, 64, 128},
+       [](unsigned threads, double) { return 50.0 * std::min(threads, 64u); }, 64, 256},
       {"a disk that gains all the way stops at the bound", 8, 48,
        [](unsigned threads, double) { return 50.0 * threads; }, 48, 48},
       {"the cache: more threads gain nothing", 16, 256, [](unsigned, double) { return 5000.0; }, 16,
-       32},
+       64},
       {"more threads contend and lose", 16, 256,
-       [](unsigned threads, double) { return 80000.0 / threads; }, 16, 32},
+       [](unsigned threads, double) { return 80000.0 / threads; }, 16, 64},
       {"a little gained is not worth more threads", 16, 256,
-       [](unsigned threads, double) { return threads > 16 ? 1030.0 : 1000.0; }, 16, 32},
+       [](unsigned threads, double) { return threads > 16 ? 1030.0 : 1000.0; }, 16, 64},
       {"the cache takes over after a cold start", 16, 256,
        [](unsigned threads, double ms) {
          return ms < 300 ? 50.0 * std::min(threads, 64u) : 5000.0;
        },
-       16, 128},
+       16, 256},
       {"no more allowed than the base", 16, 16,
        [](unsigned threads, double) { return 50.0 * threads; }, 16, 16},
       // A scan that fans out from its first folder: the rate rises as folders come to wait,
@@ -101,7 +101,7 @@ TEST(ThreadGrowth, ChangesOnlyAtTheEndOfAWindow) {
   Clock::time_point now{};
   ThreadGrowth growth(4, 64, now);
   const auto step = microseconds(ThreadGrowth::kWindow) / 100;
-  // The first window lets the start settle and the second measures the base: the trial of
+  // The start settles for half a window, and a whole one measures the base: the trial of
   // more begins at its end, not before.
   for (int i = 0; i < 100; ++i) {
     now += step;
@@ -115,7 +115,7 @@ TEST(ThreadGrowth, ChangesOnlyAtTheEndOfAWindow) {
         10, [] { return true; }, now);
   }
   EXPECT_TRUE(changed);
-  EXPECT_EQ(growth.active(), 8u);
+  EXPECT_EQ(growth.active(), 16u);
 }
 
 }  // namespace
