@@ -538,7 +538,8 @@ class FolderScan {
   std::string prefix_;        // its entry path
   std::string reach_prefix_;  // the path that reaches it from the text folder (see FoundList)
 
-  ThreadGrowth growth_{context_.threads, MostThreads(context_)};
+  ThreadGrowth growth_{context_.threads, MostThreads(context_), platform::UsableProcessors(),
+                       platform::ProcessorTimeUsed};
   std::atomic<unsigned> next_worker_{0};
   WorkerThreads threads_;
 };

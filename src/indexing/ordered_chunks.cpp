@@ -17,6 +17,7 @@
 #include "indexing/thread_growth.h"
 #include "indexing/worker_threads.h"
 #include "platform/code_page.h"
+#include "platform/processors.h"
 
 namespace brenfold {
 
@@ -134,7 +135,8 @@ class OrderedChunks {
   std::atomic<bool> stop_{false};
   TextBudget budget_{kBytesAhead, kEntryReserve, kMostChunkBytes};
   RetryAlone retry_;
-  ThreadGrowth growth_{context_.threads, MostThreads(context_)};
+  ThreadGrowth growth_{context_.threads, MostThreads(context_), platform::UsableProcessors(),
+                       platform::ProcessorTimeUsed};
   std::atomic<unsigned> next_worker_{0};
   WorkerThreads threads_;
 };

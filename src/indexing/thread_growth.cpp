@@ -1,6 +1,7 @@
 #include "indexing/thread_growth.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace brenfold {
 
@@ -8,16 +9,21 @@ namespace {
 
 // Trials that fail wait longer each time, up to this many windows.
 constexpr unsigned kLongestHold = 64;
-// A trial of more takes this many times as many: a cold disk wants several times the
-// threads that suit the processors, and each trial costs windows at too few.
-constexpr unsigned kMoreFactor = 4;
+// A trial of more takes this many times as many: four made the trials that fail from the
+// cache cost a good part of a warm run.
+constexpr unsigned kMoreFactor = 2;
 // The windows in a row that fewer threads must do as well in to be kept.
 constexpr unsigned kFewerWindows = 2;
 
 }  // namespace
 
-ThreadGrowth::ThreadGrowth(unsigned base, unsigned most, Clock::time_point now)
-    : base_(base), most_(std::max(base, most)), active_(base) {
+ThreadGrowth::ThreadGrowth(unsigned base, unsigned most, unsigned processors,
+                           ProcessorTime processor_time, Clock::time_point now)
+    : base_(base),
+      most_(std::max(base, most)),
+      processors_(std::max(1u, processors)),
+      processor_time_(std::move(processor_time)),
+      active_(base) {
   Begin(now, true);
   if (most_ == base_) window_end_.store(Clock::time_point::max().time_since_epoch().count());
 }
@@ -25,6 +31,7 @@ ThreadGrowth::ThreadGrowth(unsigned base, unsigned most, Clock::time_point now)
 void ThreadGrowth::Begin(Clock::time_point now, bool settle) {
   settling_ = settle;
   window_start_ = now;
+  processor_time_at_start_ = processor_time_();
   units_at_start_ = units_.load(std::memory_order_relaxed);
   const auto length = settle ? kWindow / 2 : kWindow;
   window_end_.store((now + length).time_since_epoch().count(), std::memory_order_relaxed);
@@ -37,8 +44,11 @@ bool ThreadGrowth::EndWindow(Clock::time_point now, bool saturated) {
   }
   const double seconds = std::chrono::duration<double>(now - window_start_).count();
   const auto done = units_.load(std::memory_order_relaxed) - units_at_start_;
+  const double busy =
+      std::chrono::duration<double>(processor_time_() - processor_time_at_start_).count() /
+      (seconds * processors_);
   const unsigned was = active();
-  Judge(static_cast<double>(done) / seconds, saturated);
+  Judge(static_cast<double>(done) / seconds, saturated && busy < kBusy);
   const bool changed = active() != was;
   Begin(now, changed);
   return changed;

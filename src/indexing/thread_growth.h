@@ -1,15 +1,16 @@
 // How many of a step's threads work, from the rate at which their requests complete: a
 // cold disk answers more requests at once about as fast as one, so each added thread
 // raises the rate until the disk is the bottleneck; from the cache more threads only
-// contend in the kernel. The step starts with its base number, tries four times as many,
-// keeps them while the rate rose, and goes back where it did not; once grown, it tries half
-// as many now and then and keeps fewer where the rate held (the cache has taken over).
+// contend in the kernel. The step starts with its base number, tries twice as many, keeps
+// them while the rate rose, and goes back where it did not; once grown, it tries half as
+// many now and then and keeps fewer where the rate held (the cache has taken over).
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 namespace brenfold {
@@ -27,9 +28,18 @@ class ThreadGrowth {
   static constexpr double kGain = 1.1;
   static constexpr double kLoss = 0.98;
 
+  // The processor time the process has used (platform::ProcessorTimeUsed).
+  using ProcessorTime = std::function<std::chrono::nanoseconds()>;
+  // Where the process kept its processors busier than this, more threads are not tried:
+  // they could mostly take turns on them. From the cache a run on 15 processors keeps them
+  // 60 to 90 % busy (its threads also wait on the kernel's locks), from a cold disk 20 to
+  // 40 %.
+  static constexpr double kBusy = 0.5;
+
   // `base` threads work from the start, `most` at the most (no more than `base`: no
-  // growing).
-  ThreadGrowth(unsigned base, unsigned most, Clock::time_point now = Clock::now());
+  // growing), on `processors` processors.
+  ThreadGrowth(unsigned base, unsigned most, unsigned processors, ProcessorTime processor_time,
+               Clock::time_point now = Clock::now());
 
   // From any thread, after a request that did `units` of work: true when the number that
   // should work (active()) has just changed. `saturated()`, asked once a window, tells
@@ -67,10 +77,13 @@ class ThreadGrowth {
   // When the window ends, in the clock's ticks; the thread that passes it judges.
   std::atomic<Clock::rep> window_end_;
 
+  const unsigned processors_;
+  const ProcessorTime processor_time_;
   std::mutex judge_;  // what follows
   std::atomic<unsigned> active_;
   bool settling_ = true;
   Clock::time_point window_start_;
+  std::chrono::nanoseconds processor_time_at_start_{};
   std::uint64_t units_at_start_ = 0;
   Trial trial_ = Trial::kNone;
   unsigned before_ = 0;       // the level a trial left

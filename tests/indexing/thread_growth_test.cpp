@@ -26,11 +26,17 @@ struct Simulated {
 };
 
 // `ms` of simulated time, a completion told every 100 µs with what the device did since.
-// `saturated`: whether work waits for more threads.
+constexpr unsigned kProcessors = 4;
+
+// `saturated`: whether work waits for more threads; `processors_busy`: whether the run keeps
+// every processor busy (else it leaves them idle).
 Simulated Simulate(unsigned base, unsigned most, const Device& device, bool saturated = true,
-                   double ms = 2000) {
+                   bool processors_busy = false, double ms = 2000) {
   Clock::time_point now{};
-  ThreadGrowth growth(base, most, now);
+  const auto processor_time = [&] {
+    return processors_busy ? kProcessors * (now - Clock::time_point{}) : Clock::duration{};
+  };
+  ThreadGrowth growth(base, most, kProcessors, processor_time, now);
   Simulated run;
   constexpr double kStepMs = 0.1;
   double owed = 0;  // what the device did that was not told yet, a fraction of a request
@@ -57,32 +63,37 @@ TEST(ThreadGrowth, FollowsWhatMoreThreadsGain) {
     unsigned last;        // at the end
     unsigned most_tried;  // at any time, at the most
     bool saturated = true;
+    bool processors_busy = false;
   } cases[] = {
       {"a disk that gains up to 64 requests at once", 16, 256,
-       [](unsigned threads, double) { return 50.0 * std::min(threads, 64u); }, 64, 256},
+       [](unsigned threads, double) { return 50.0 * std::min(threads, 64u); }, 64, 128},
       {"a disk that gains all the way stops at the bound", 8, 48,
        [](unsigned threads, double) { return 50.0 * threads; }, 48, 48},
       {"the cache: more threads gain nothing", 16, 256, [](unsigned, double) { return 5000.0; }, 16,
-       64},
+       32},
       {"more threads contend and lose", 16, 256,
-       [](unsigned threads, double) { return 80000.0 / threads; }, 16, 64},
+       [](unsigned threads, double) { return 80000.0 / threads; }, 16, 32},
       {"a little gained is not worth more threads", 16, 256,
-       [](unsigned threads, double) { return threads > 16 ? 1030.0 : 1000.0; }, 16, 64},
+       [](unsigned threads, double) { return threads > 16 ? 1030.0 : 1000.0; }, 16, 32},
       {"the cache takes over after a cold start", 16, 256,
        [](unsigned threads, double ms) {
          return ms < 300 ? 50.0 * std::min(threads, 64u) : 5000.0;
        },
-       16, 256},
+       16, 128},
       {"no more allowed than the base", 16, 16,
        [](unsigned threads, double) { return 50.0 * threads; }, 16, 16},
       // A scan that fans out from its first folder: the rate rises as folders come to wait,
       // however many threads there are.
       {"a rate that rises with too little work to take more threads", 16, 256,
        [](unsigned, double ms) { return 10.0 * ms; }, 16, 16, false},
+      // Warm on few processors: the rate rises as the scan fans out, but the processors are
+      // all at work already.
+      {"processors all busy", 16, 256, [](unsigned, double ms) { return 10.0 * ms; }, 16, 16, true,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Simulated run = Simulate(c.base, c.most, c.device, c.saturated);
+    const Simulated run = Simulate(c.base, c.most, c.device, c.saturated, c.processors_busy);
     EXPECT_EQ(run.last, c.last);
     EXPECT_LE(run.most, c.most_tried);
   }
@@ -99,7 +110,8 @@ TEST(ThreadGrowth, FailedTrialsComeSeldom) {
 // change nothing before it ends.
 TEST(ThreadGrowth, ChangesOnlyAtTheEndOfAWindow) {
   Clock::time_point now{};
-  ThreadGrowth growth(4, 64, now);
+  ThreadGrowth growth(
+      4, 64, kProcessors, [] { return Clock::duration{}; }, now);
   const auto step = microseconds(ThreadGrowth::kWindow) / 100;
   // The start settles for half a window, and a whole one measures the base: the trial of
   // more begins at its end, not before.
@@ -115,7 +127,7 @@ TEST(ThreadGrowth, ChangesOnlyAtTheEndOfAWindow) {
         10, [] { return true; }, now);
   }
   EXPECT_TRUE(changed);
-  EXPECT_EQ(growth.active(), 16u);
+  EXPECT_EQ(growth.active(), 8u);
 }
 
 }  // namespace
