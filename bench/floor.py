@@ -158,6 +158,9 @@ def part_cold():
               floor_run(tree, threads), cold=True, target=1.2)
     ratio("cold: brenfold-cli / tree -H", brenfold(tree), tree_html(tree), cold=True, target=0.2)
     ratio("cold: brenfold-cli / find + head", brenfold(tree), find_head(tree), cold=True)
+    if BASELINE:
+        ratio("cold: this build / BASELINE, default threads", brenfold(tree),
+              brenfold(tree, None, BASELINE), cold=True)
 
 
 def make_line_tree(path):

@@ -15,6 +15,7 @@
 #include "indexing/folder_scan_node.h"
 #include "indexing/resource_limits.h"
 #include "indexing/text_rules.h"
+#include "indexing/thread_growth.h"
 #include "indexing/worker_threads.h"
 #include "platform/processors.h"
 
@@ -33,6 +34,9 @@ constexpr auto kProgressInterval = kLongestReportGap;
 constexpr std::size_t kEntriesToldAtOnce = 256;
 // The walk over a folder of many entries reports after each this many, as its waits do.
 constexpr std::size_t kEntriesBetweenReports = 1 << 16;
+// A listing counts for the thread growth as one request and one more for each this many
+// entries it read: a big folder is no more requests in flight than a small one.
+constexpr std::size_t kEntriesARequest = 32;
 
 // The folder a thread listed last, held open until its next listing, which opens its
 // folder by name in this one where it is a subfolder of it: the folder a thread takes next
@@ -88,12 +92,14 @@ class FolderScan {
     Node* const first = root.get();
     walk_nodes_.push_back(std::move(root));
     // One thread named: the walk alone, listing as it goes. Where fewer workers start than
-    // asked, the run goes on with those it has, down to none.
+    // asked, the run goes on with those it has, down to none. One starts for the first
+    // folder, and more only as folders wait with no worker idle: a huge folder alone, or a
+    // tree of few folders, has no use for a thousand.
     if (context_.threads > 1) {
       queue_.push_back(first);
       has_workers_ = true;  // before any worker looks
       if (threads_.Start(
-              context_.threads, [this] { Work(); }, [this] { Stop(); }) == 0) {
+              1, [this] { Work(); }, [this] { Stop(); }) == 0) {
         has_workers_ = false;  // none to race with
       }
     }
@@ -128,13 +134,17 @@ class FolderScan {
     // Made for the first folder the worker lists: of a thousand workers on a tree of few
     // folders, most list none.
     std::optional<Collation> collation;
-    DiskWaits disk_waits;
     LastListed last(context_.file_system);
+    // Past the threads the growth has working, a worker waits (see ThreadGrowth).
+    const unsigned me = next_worker_.fetch_add(1);
     for (;;) {
       Node* node;
       {
         std::unique_lock lock(mutex_);
+        parked_.wait(lock, [&] { return stopping_ || me < growth_.active(); });
+        ++idle_;
         work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        --idle_;
         if (stopping_) return;
         node = queue_.back();
         queue_.pop_back();
@@ -143,7 +153,7 @@ class FolderScan {
       if (context_.variant.sort_folder_entries && !collation) {
         collation.emplace(context_.collation.Clone());
       }
-      List(*node, collation ? &*collation : nullptr, disk_waits, last, false);
+      List(*node, collation ? &*collation : nullptr, last, false);
       Done(*node, true);
     }
   }
@@ -152,11 +162,14 @@ class FolderScan {
   // walk wants them. The thread that listed it takes the first itself (it still holds the
   // folder open, see LastListed), so only the others wake a worker.
   void Done(Node& node, bool on_worker) {
+    std::size_t wanted;
     {
       const std::lock_guard lock(mutex_);
       node.done = true;
       Queue(node.children);
+      wanted = WorkersWanted(on_worker && !node.children.empty() ? 1 : 0);
     }
+    StartWorkers(wanted);
     node_done_.notify_one();
     const std::size_t others = node.children.size() - (on_worker ? 1 : 0);
     if (node.children.empty() || others == 0) return;
@@ -167,6 +180,17 @@ class FolderScan {
     }
   }
 
+  // With mutex_ held: how many more workers the queued folders want, `taking` of them about
+  // to be taken by a worker that is not idle.
+  std::size_t WorkersWanted(std::size_t taking) const {
+    const std::size_t waiting = queue_.size() - std::min(queue_.size(), taking);
+    return waiting > idle_ ? waiting - idle_ : 0;
+  }
+  // As many as the growth has working at the most.
+  void StartWorkers(std::size_t wanted) {
+    if (wanted != 0) threads_.GrowBy(wanted, growth_.active());
+  }
+
   // With mutex_ held.
   void Queue(const Nodes& nodes) {
     if (!has_workers_) return;  // the walk lists each folder as it comes to it
@@ -174,8 +198,7 @@ class FolderScan {
   }
 
   // Lists the folder `node` found, on a worker or (`on_walk`) the walking thread.
-  void List(Node& node, const Collation* collation, DiskWaits& disk_waits, LastListed& last,
-            bool on_walk) {
+  void List(Node& node, const Collation* collation, LastListed& last, bool on_walk) {
     bool first_time = false;
     // The folder held open once listed, for the thread's next listing.
     std::intptr_t kept = platform::ListedFolder::kNoHandle;
@@ -262,7 +285,6 @@ class FolderScan {
       if (!id) kept = platform::ListedFolder::kNoHandle;  // a failed listing holds nothing
       return id;
     };
-    const auto start = DiskWaits::Clock::now();
     std::optional<platform::FolderId> id;
     {
       RetryAlone::Step step(retry_);
@@ -282,7 +304,11 @@ class FolderScan {
     last.Set(&node, kept);
     // The listing alone tells of the disk; the sort below is the processor's.
     // The walk alone never grows: one thread was named, or none could start.
-    if (disk_waits.Slow(start, listed) && has_workers_) threads_.GrowTo(MostThreads(context_));
+    const auto saturated = [this] {
+      const std::lock_guard lock(mutex_);
+      return idle_ == 0 && !queue_.empty();
+    };
+    if (has_workers_ && growth_.Completed(1 + listed / kEntriesARequest, saturated)) Regrow();
     // A stopped scan has no use for what a listing cut short holds.
     if (!id || stop_.load()) {
       take_back_told();
@@ -308,6 +334,22 @@ class FolderScan {
     ++folders_listed_;
   }
 
+  // The threads the growth wants working: woken where parked, and started for folders that
+  // wait with no worker idle.
+  void Regrow() {
+    std::size_t wanted;
+    {
+      const std::lock_guard lock(mutex_);
+      wanted = WorkersWanted(0);
+    }
+    StartWorkers(wanted);
+    {
+      // A worker that tested the number before it changed is waiting by now.
+      const std::lock_guard lock(mutex_);
+    }
+    parked_.notify_all();
+  }
+
   void Stop() {
     stop_.store(true);  // a listing under way gives way too
     {
@@ -316,6 +358,7 @@ class FolderScan {
     }
     work_ready_.notify_all();
     node_done_.notify_all();
+    parked_.notify_all();
   }
 
   // --- The walk: the scan's own order over what the threads found.
@@ -328,7 +371,7 @@ class FolderScan {
     if (!has_workers_ && !node.taken) {
       node.taken = true;
       lock.unlock();
-      List(node, &context_.collation, walk_disk_waits_, walk_last_, true);
+      List(node, &context_.collation, walk_last_, true);
       Done(node, false);
       lock.lock();
     }
@@ -426,10 +469,13 @@ class FolderScan {
         }
         children->push_back(std::move(child));
       }
+      std::size_t wanted;
       {
         const std::lock_guard lock(mutex_);
         Queue(*children);
+        wanted = WorkersWanted(0);
       }
+      StartWorkers(wanted);
       work_ready_.notify_all();
     }
     stack_.push_back(
@@ -464,13 +510,14 @@ class FolderScan {
   // Whether workers list folders; settled before the walk starts (and before the first
   // worker, which may queue folders before the start returns).
   bool has_workers_ = false;
-  DiskWaits walk_disk_waits_;  // for the walk's own listings
   LastListed walk_last_{context_.file_system};
 
   std::mutex mutex_;  // the queue, stopping_ and each node's `done`
   std::condition_variable work_ready_;
   std::condition_variable node_done_;
-  std::vector<Node*> queue_;  // the next folder to list at the back
+  std::condition_variable parked_;  // for the workers the growth has no work for
+  std::vector<Node*> queue_;        // the next folder to list at the back
+  std::size_t idle_ = 0;            // workers waiting for a folder, not parked
   bool stopping_ = false;
   std::atomic<bool> stop_{false};
   RetryAlone retry_;
@@ -491,6 +538,9 @@ class FolderScan {
   std::string prefix_;        // its entry path
   std::string reach_prefix_;  // the path that reaches it from the text folder (see FoundList)
 
+  ThreadGrowth growth_{context_.threads, MostThreads(context_), platform::UsableProcessors(),
+                       platform::ProcessorTimeUsed};
+  std::atomic<unsigned> next_worker_{0};
   WorkerThreads threads_;
 };
 

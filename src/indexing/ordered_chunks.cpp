@@ -14,8 +14,10 @@
 
 #include "indexing/resource_limits.h"
 #include "indexing/text_budget.h"
+#include "indexing/thread_growth.h"
 #include "indexing/worker_threads.h"
 #include "platform/code_page.h"
+#include "platform/processors.h"
 
 namespace brenfold {
 
@@ -92,7 +94,7 @@ class OrderedChunks {
     const PageText& page_text;
     platform::EntryProbe& probe;
     std::string source_path = {};
-    DiskWaits* disk_waits = nullptr;  // a worker's, by which it asks for more threads
+    bool grows = false;  // a worker's requests tell the thread growth of the disk
     // The page's own thread: the page it writes into, telling `progress` of each entry.
     const PageFile* page = nullptr;
     IndexProgress* progress = nullptr;
@@ -107,6 +109,9 @@ class OrderedChunks {
   void TakeChunk(Slot& slot, Maker& maker, PageFile& page);
   void Work();
   void Grow();
+  bool Takeable() const;
+  bool WantsAnother() const;
+  void StartAnother();
   void Stop();
 
   const IndexingContext& context_;
@@ -118,22 +123,29 @@ class OrderedChunks {
   std::vector<Slot> slots_;
 
   std::mutex mutex_;
-  unsigned workers_ = 0;
+  unsigned workers_ = 0;                 // started
+  std::size_t idle_ = 0;                 // workers waiting for a chunk to take, not parked
   std::size_t window_;                   // chunks made ahead of the one being written, at most
   std::condition_variable room_;         // for the workers: a slot is free
   std::condition_variable chunk_ready_;  // for the page's thread
+  std::condition_variable parked_;       // for the workers the growth has no work for
   std::size_t next_chunk_ = 0;           // the first that no thread has taken
   std::size_t chunks_written_ = 0;
   bool stopping_ = false;
   std::atomic<bool> stop_{false};
   TextBudget budget_{kBytesAhead, kEntryReserve, kMostChunkBytes};
   RetryAlone retry_;
+  ThreadGrowth growth_{context_.threads, MostThreads(context_), platform::UsableProcessors(),
+                       platform::ProcessorTimeUsed};
+  std::atomic<unsigned> next_worker_{0};
   WorkerThreads threads_;
 };
 
 void OrderedChunks::Write(const PageText& page_text, platform::EntryProbe& probe, PageFile& page,
                           IndexProgress* progress) {
-  const unsigned wanted = count_ > 1 && context_.threads > 1 ? context_.threads : 0;
+  // One worker to begin with; each starts one more as it takes a chunk while others are
+  // there to take and no worker waits for them (see Work).
+  const unsigned wanted = count_ > 1 && context_.threads > 1 ? 1 : 0;
   const unsigned started = threads_.Start(
       wanted, [this] { Work(); }, [this] { Stop(); });
   {
@@ -218,10 +230,12 @@ bool OrderedChunks::MakeChunk(std::size_t index, Maker& maker, PageOutput& out, 
     }
     const std::uint64_t start = out.offset();
     platform::IoError failure;
-    DiskWaits::Clock::time_point started;
-    if (maker.disk_waits != nullptr) started = DiskWaits::Clock::now();
     const bool read = WriteEntry(maker, entry, out, failure);
-    if (maker.disk_waits != nullptr && maker.disk_waits->Slow(started)) Grow();
+    const auto saturated = [this] {
+      const std::lock_guard lock(mutex_);
+      return WantsAnother();
+    };
+    if (maker.grows && growth_.Completed(1, saturated)) Grow();
     if (out.Stopped()) {
       out.TakeBackTo(start);
       slot.left_over.emplace_back(start, entry);
@@ -283,18 +297,23 @@ void OrderedChunks::Work() {
   const CodePage code_page = context_.code_page.Clone();
   const PageText page_text(context_.variant, code_page, context_.path_rules);
   const std::unique_ptr<platform::EntryProbe> probe = context_.file_system.StartProbe();
-  DiskWaits disk_waits;
-  Maker maker{.page_text = page_text, .probe = *probe, .disk_waits = &disk_waits};
+  Maker maker{.page_text = page_text, .probe = *probe, .grows = true};
+  // Past the threads the growth has working, a worker waits (see ThreadGrowth).
+  const unsigned me = next_worker_.fetch_add(1);
   for (;;) {
     std::size_t index;
+    bool another;
     {
       std::unique_lock lock(mutex_);
-      room_.wait(lock, [this] {
-        return stopping_ || next_chunk_ == chunks_ || next_chunk_ < chunks_written_ + window_;
-      });
+      parked_.wait(lock, [&] { return stopping_ || me < growth_.active(); });
+      ++idle_;
+      room_.wait(lock, [this] { return stopping_ || next_chunk_ == chunks_ || Takeable(); });
+      --idle_;
       if (stopping_ || next_chunk_ == chunks_) return;
       index = next_chunk_++;
+      another = WantsAnother();
     }
+    if (another) StartAnother();
     // Its slot's chunk before it has been written.
     Slot& slot = slots_[index % slots_.size()];
     HeldText chunk(slot.text, kMostChunkBytes);
@@ -307,16 +326,39 @@ void OrderedChunks::Work() {
   }
 }
 
-// More threads while the disk keeps them waiting, each with chunks of its own to make.
-void OrderedChunks::Grow() {
-  threads_.GrowTo(MostThreads(context_));
+// With mutex_ held: whether a chunk may be taken now.
+bool OrderedChunks::Takeable() const {
+  return next_chunk_ < chunks_ && next_chunk_ < chunks_written_ + window_;
+}
+
+// With mutex_ held: whether one more worker would have a chunk to make at once. Not while a
+// worker waits for a chunk, nor while a maker waits for room for its text: a thousand
+// threads named for a page the page's own thread cannot write as fast as they make it
+// mostly never start.
+bool OrderedChunks::WantsAnother() const {
+  return Takeable() && idle_ == 0 && budget_.waiting() == 0;
+}
+
+void OrderedChunks::StartAnother() {
+  threads_.GrowBy(1, growth_.active());
   const unsigned workers = threads_.count();
+  const std::lock_guard lock(mutex_);
+  workers_ = workers;
+}
+
+// The threads the growth wants working, each with chunks of its own to make: woken where
+// parked, one more started where a chunk waits for none; fewer make fewer ahead.
+void OrderedChunks::Grow() {
+  const unsigned active = growth_.active();
+  bool another;
   {
     const std::lock_guard lock(mutex_);
-    workers_ = workers;
-    window_ = std::min(slots_.size(), ChunksAhead(workers));
+    window_ = std::min(slots_.size(), ChunksAhead(active));
+    another = WantsAnother();
   }
+  parked_.notify_all();
   room_.notify_all();
+  if (another) StartAnother();
 }
 
 void OrderedChunks::Stop() {
@@ -328,6 +370,7 @@ void OrderedChunks::Stop() {
   }
   room_.notify_all();
   chunk_ready_.notify_all();
+  parked_.notify_all();
 }
 
 }  // namespace

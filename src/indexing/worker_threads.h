@@ -1,10 +1,9 @@
 // The threads of one parallel step of a run, joined before the step ends however it ends.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -47,6 +46,20 @@ class WorkerThreads {
       return;  // the run goes on with the threads it has
     }
     while (threads_.size() < most && StartOne()) {
+    }
+  }
+
+  // From any thread: up to `more` threads besides those started, `most` in all at the most.
+  void GrowBy(std::size_t more, unsigned most) {
+    const std::lock_guard lock(mutex_);
+    if (joining_ || threads_.size() >= most) return;
+    const std::size_t target = std::min<std::size_t>(most, threads_.size() + more);
+    try {
+      threads_.reserve(target);
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    while (threads_.size() < target && StartOne()) {
     }
   }
 
@@ -98,36 +111,6 @@ class WorkerThreads {
   std::mutex mutex_;
   bool joining_ = false;
   std::exception_ptr failure_;
-};
-
-// Tells, from how long a thread's requests to the file system take, whether the disk
-// keeps them waiting: a request answered from the cache takes microseconds, one that
-// goes to a cold disk a good part of a millisecond or more. While one request in four
-// waits that long, more threads keep more requests in flight; where the cache answers
-// they would only contend in the kernel. Each thread has its own.
-class DiskWaits {
- public:
-  using Clock = std::chrono::steady_clock;
-
-  // After each request that began at `start` and handed over `entries` (a listing's):
-  // true when the disk has kept the last ones waiting, and more threads would serve.
-  bool Slow(Clock::time_point start, std::size_t entries = 0) {
-    if (Clock::now() - start >= kSlowRequest + entries * kPerEntry) ++slow_;
-    if (++requests_ < kWindow) return false;
-    const bool slow = slow_ * 4 >= kWindow;
-    requests_ = 0;
-    slow_ = 0;
-    return slow;
-  }
-
- private:
-  static constexpr auto kSlowRequest = std::chrono::microseconds(500);
-  // What a listing from the cache takes an entry, at the most: a big folder is no sign of
-  // a slow disk.
-  static constexpr auto kPerEntry = std::chrono::microseconds(1);
-  static constexpr unsigned kWindow = 32;
-  unsigned requests_ = 0;
-  unsigned slow_ = 0;
 };
 
 }  // namespace brenfold

@@ -1,4 +1,5 @@
 #include <sched.h>
+#include <time.h>
 
 #include <thread>
 
@@ -14,6 +15,12 @@ unsigned UsableProcessors() {
   }
   const unsigned all = std::thread::hardware_concurrency();
   return all > 0 ? all : 1;
+}
+
+std::chrono::nanoseconds ProcessorTimeUsed() {
+  struct timespec used {};
+  if (::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used) != 0) return {};
+  return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
 }
 
 }  // namespace brenfold::platform

@@ -17,4 +17,13 @@ unsigned UsableProcessors() {
   return all > 0 ? all : 1;
 }
 
+std::chrono::nanoseconds ProcessorTimeUsed() {
+  FILETIME created, ended, kernel, user;
+  if (!::GetProcessTimes(::GetCurrentProcess(), &created, &ended, &kernel, &user)) return {};
+  const auto ticks = [](const FILETIME& time) {  // of 100 ns
+    return (static_cast<long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  };
+  return std::chrono::nanoseconds((ticks(kernel) + ticks(user)) * 100);
+}
+
 }  // namespace brenfold::platform
