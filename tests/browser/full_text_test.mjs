@@ -98,7 +98,7 @@ const CASES = [
   { query: 'needleword', names: ['hostile.txt'], marks: ['needleword'], why: 'hostile text' },
   { query: 'zephyrine /a/b', names: ['deep.txt'], why: 'a folder word narrows the text matches' },
   { query: 'zephyrine /enc', names: [], why: 'a folder word leaves out the text matches elsewhere' },
-  { query: 'qz', names: { 'one shard each': ['prefix-many.txt'], 'small shards': [] }, status: 'Too many words begin with \u201cqz\u201d',
+  { query: 'qz', names: { 'one shard each': ['prefix-many.txt'], 'small shards': [], 'brenfold-cli --full-text': ['prefix-many.txt'] }, status: 'Too many words begin with \u201cqz\u201d',
     why: 'a prefix of too many words, in one shard or over many: the reader is told the results are not all' },
   { query: 'qzz', names: ['prefix-rare.txt'], why: 'a longer prefix finds the rest, and nothing more is said' },
   { query: '/a/b', names: ['deep.txt'], why: 'a folder alone after a search of the text: its files, with their previews' },
