@@ -32,7 +32,6 @@ class InotifyStream final : public ChangeStream {
   void WatchFrom(const std::string& start, bool again, std::vector<TreeChange>* changes) {
     std::vector<WalkFailure> failures;
     FolderIdSet seen;
-    if (!again) seen = folders_.Ids();
     std::unordered_set<int> visited;
     WalkFolders(
         top_, start, skipped_, seen,
@@ -45,8 +44,19 @@ class InotifyStream final : public ChangeStream {
           }
           struct stat info;
           ::fstat(fd, &info);
-          folders_.Add(wd, folder, {static_cast<std::uint64_t>(info.st_dev), info.st_ino});
+          const FolderId id{static_cast<std::uint64_t>(info.st_dev), info.st_ino};
           visited.insert(wd);
+          // A folder watched already, reached again by another way (a link): it keeps its
+          // path while that still leads to it; one that does not has been moved here.
+          if (const auto* known = folders_.Find(wd); known != nullptr && known->path != folder) {
+            struct stat there;
+            const std::string known_path = known->path.empty() ? top_ : top_ + '/' + known->path;
+            if (::stat(known_path.c_str(), &there) == 0 &&
+                FolderId{static_cast<std::uint64_t>(there.st_dev), there.st_ino} == id) {
+              return false;
+            }
+          }
+          folders_.Add(wd, folder, id);
           return true;
         },
         &failures);
@@ -98,6 +108,19 @@ class InotifyStream final : public ChangeStream {
     return folder.empty() ? "." : folder;
   }
 
+  // A file made without a name (O_TMPFILE, as the page is written) is told of as "#" and
+  // its inode number; no listing holds it until it is linked, which is told by its name.
+  bool IsUnnamedFile(const std::string& folder, const std::string& name, std::uint32_t mask) const {
+    if (name.size() < 2 || name[0] != '#' ||
+        name.find_first_not_of("0123456789", 1) != std::string::npos ||
+        (mask & (IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)) != 0) {
+      return false;
+    }
+    struct stat info;
+    const std::string full = top_ + '/' + JoinedPath(folder, name);
+    return ::lstat(full.c_str(), &info) != 0 && errno == ENOENT;
+  }
+
   void Unwatch(const std::string& path) {
     for (const int wd : folders_.KeysAtOrBelow(path)) {
       ::inotify_rm_watch(fd_.get(), wd);
@@ -129,19 +152,21 @@ class InotifyStream final : public ChangeStream {
       return;
     }
     const std::string name = event.len > 0 ? event.name : "";
+    if (IsUnnamedFile(path, name, event.mask)) return;
     changes->push_back({TreeChange::Kind::kEntry, path, name, {}});
     if (name.empty()) return;
     const std::string entry = JoinedPath(path, name);
-    if ((event.mask & (IN_MOVED_FROM | IN_DELETE)) != 0) {
-      // A folder, or a link to one, that leaves: what was watched through it goes.
+    if ((event.mask & IN_ISDIR) == 0 && (event.mask & (IN_CREATE | IN_MOVED_TO)) == 0) return;
+    if ((event.mask & IN_MOVED_FROM) != 0) {
+      // A folder that leaves: what was watched through it goes (one removed goes by its
+      // own IN_IGNORED).
       Unwatch(entry);
     } else if ((event.mask & (IN_CREATE | IN_MOVED_TO)) != 0) {
       struct stat info;
       const std::string full = top_ + '/' + entry;
-      if (((event.mask & IN_ISDIR) != 0 || ::stat(full.c_str(), &info) == 0) &&
-          ((event.mask & IN_ISDIR) != 0 || S_ISDIR(info.st_mode))) {
+      if ((event.mask & IN_ISDIR) != 0 ||
+          (::stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
         // Entries made in it before its watch was placed are found by the update's scan.
-        Unwatch(entry);
         WatchFrom(entry, false, changes);
       }
     }

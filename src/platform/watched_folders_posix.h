@@ -45,13 +45,18 @@ class WatchedFolders {
     FolderId id;
   };
 
-  // False where the key names one already (the same folder reached again): it keeps its
-  // path.
+  // False where the key names one already (the same folder reached again); it takes the
+  // new path, as a folder that was moved.
   bool Add(const Key& key, const std::string& path, FolderId id) {
-    if (!folders_.emplace(key, Folder{path, id}).second) return false;
+    const auto [at, added] = folders_.emplace(key, Folder{path, id});
+    if (!added) {
+      if (at->second.path == path) return false;
+      const auto by_path = keys_.find(at->second.path);
+      if (by_path != keys_.end() && by_path->second == key) keys_.erase(by_path);
+      at->second.path = path;
+    }
     keys_[path] = key;
-    ids_.insert(id);
-    return true;
+    return added;
   }
   const Folder* Find(const Key& key) const {
     const auto found = folders_.find(key);
@@ -62,7 +67,6 @@ class WatchedFolders {
     if (found == folders_.end()) return;
     const auto by_path = keys_.find(found->second.path);
     if (by_path != keys_.end() && by_path->second == key) keys_.erase(by_path);
-    ids_.erase(found->second.id);
     folders_.erase(found);
   }
   // The keys of `path` and of every folder below it.
@@ -83,14 +87,11 @@ class WatchedFolders {
     for (const auto& [key, folder] : folders_) keys.push_back(key);
     return keys;
   }
-  // The folders held, as a walk's `seen`.
-  const FolderIdSet& Ids() const { return ids_; }
   std::size_t size() const { return folders_.size(); }
 
  private:
   std::unordered_map<Key, Folder, KeyHash> folders_;
   std::map<std::string, Key> keys_;  // by path, so that a folder's tree is a range
-  FolderIdSet ids_;
 };
 
 }  // namespace brenfold::platform
