@@ -6,6 +6,7 @@
 
 #include "cli/run_make_index.h"
 #include "cli/update_record.h"
+#include "indexing/core_setup.h"
 #include "indexing/text_rules.h"
 #include "platform/change_stream.h"
 #include "platform/clock_stream.h"
@@ -81,6 +82,7 @@ int RunWatch(const CommandLine& command, platform::FileSystem& file_system, std:
   const OwnFiles own = OwnFilesOf(command, file_system, top->path);
   platform::WatchRequest request;
   request.top = top->path;
+  request.names = NameEncodingOf(VariantOf(command));
   request.way = platform::WatchWayFromEnvironment();
   if (own.names.size() > 0) {
     request.skipped.push_back(own.folder.empty() ? kPageDataFolder

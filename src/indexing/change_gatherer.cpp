@@ -1,18 +1,23 @@
 #include "indexing/change_gatherer.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace brenfold {
 
 namespace {
 
+bool NameOrPartOf(const std::string& name, const std::string& own) {
+  // A list's numbered parts too.
+  return name == own ||
+         (name.size() > own.size() + 1 && name.starts_with(own) && name[own.size()] == '.');
+}
+
+// `name` is `own`, one of its parts, or one of those while it is written.
 bool HiddenOrPartOf(const std::string& name, const std::string& own) {
-  if (name == own) return true;
-  if (name.size() > own.size() + 1 && name.starts_with(own) && name[own.size()] == '.') {
-    return true;  // a list's numbered part, or its hidden name
-  }
-  return name.size() > own.size() + 2 && name[0] == '.' && name.compare(1, own.size(), own) == 0 &&
-         name[own.size() + 1] == '.';
+  if (NameOrPartOf(name, own)) return true;
+  const std::optional<std::string> target = platform::ReplacementTarget(name);
+  return target && (target->empty() || NameOrPartOf(*target, own));
 }
 
 bool AtOrBelow(const std::string& folder, const std::string& top, char separator) {

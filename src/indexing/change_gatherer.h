@@ -26,8 +26,8 @@ struct OwnFiles {
 };
 
 // Whether `name` in `folder` is a file of the watch's own, or one it writes on its way
-// there: the hidden name a page is written under ("." + name + "." ...) and a list's
-// numbered parts (name + "." ...).
+// there: the name a page is written under before it takes its own
+// (platform::ReplacementTarget) and a list's numbered parts (name + "." ...).
 bool IsOwnFile(const OwnFiles& own, const std::string& folder, const std::string& name);
 
 struct WatchTiming {

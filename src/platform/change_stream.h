@@ -5,8 +5,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/file_system.h"
 
 namespace brenfold::platform {
 
@@ -42,7 +46,8 @@ class ChangeStream {
 enum class WatchWay { kBest, kInotify, kClock };
 
 struct WatchRequest {
-  std::string top;  // the tree's top folder, as given
+  std::string top;                           // the tree's top folder, as given
+  NameEncoding names = NameEncoding::kUtf8;  // of `top` and of the names told
   WatchWay way = WatchWay::kBest;
   // Folders not to watch below the top, relative to it (the page's own folder of data).
   std::vector<std::string> skipped;
@@ -51,6 +56,11 @@ struct WatchRequest {
 // The stream for the tree. Never nothing: where no way of the system's can watch it, a
 // stream that is never Complete() and tells nothing; `note` says then why.
 std::unique_ptr<ChangeStream> WatchTree(const WatchRequest& request, std::string* note);
+
+// Where `name` is one that a replacement file (FileSystem::StartReplacement) takes while it
+// is written: the name of the file it will replace in the same folder, or an empty one
+// where the name does not tell; nothing where it is no such name.
+std::optional<std::string> ReplacementTarget(std::string_view name);
 
 // The way the environment names (BRENFOLD_WATCH=inotify or clock), for tests; kBest where
 // it names none or another.

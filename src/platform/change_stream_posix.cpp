@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -66,6 +67,15 @@ std::size_t WatchesInUse() {
 }
 
 }  // namespace
+
+// "." + the target's name + "." + six letters or digits (replacement_file_posix.cpp).
+std::optional<std::string> ReplacementTarget(std::string_view name) {
+  if (name.size() < 9 || name[0] != '.' || name[name.size() - 7] != '.') return std::nullopt;
+  for (const char c : name.substr(name.size() - 6)) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return std::nullopt;
+  }
+  return std::string(name.substr(1, name.size() - 8));
+}
 
 std::unique_ptr<ChangeStream> WatchTree(const WatchRequest& request, std::string* note) {
   if (request.way == WatchWay::kClock) return StartClockStream();

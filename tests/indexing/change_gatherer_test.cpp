@@ -50,6 +50,16 @@ class ScriptedStream final : public platform::ChangeStream {
   Clock::time_point now{};
 };
 
+// The name the platform writes `target` under until it is whole.
+std::string WhileWritten(const std::string& target) {
+#ifdef _WIN32
+  (void)target;
+  return "~mst0a1b2c";
+#else
+  return "." + target + ".a1B2c3";
+#endif
+}
+
 TreeChange Entry(std::string folder, std::string name) {
   return {Kind::kEntry, std::move(folder), std::move(name), {}};
 }
@@ -107,10 +117,11 @@ TEST(ChangeGathererTest, ChangesThatKeepComingAreWrittenAfterTheLongestGathering
 TEST(ChangeGathererTest, ItsOwnWritesNeverWakeIt) {
   Gathering g;
   // The page and its record written under their hidden names and renamed, then a change.
-  g.stream.steps = {{{Entry("out", ".mstext.htm.Xy12ab"), Entry("out", "mstext.htm")}, 10},
-                    {{Entry("out", ".mstext.record.Q9"), Entry("out", "mstext.record")}, 10},
-                    {{Entry("out/mstext.files", "shard.0001")}, 10},
-                    {{Entry("out", "mine.txt")}, 10}};
+  g.stream.steps = {
+      {{Entry("out", WhileWritten("mstext.htm")), Entry("out", "mstext.htm")}, 10},
+      {{Entry("out", WhileWritten("mstext.record")), Entry("out", "mstext.record")}, 10},
+      {{Entry("out/mstext.files", "shard.0001")}, 10},
+      {{Entry("out", "mine.txt")}, 10}};
   const GatheredChanges changes = g.Next();
   EXPECT_EQ(changes.changes, 1u);
   EXPECT_EQ(changes.folders, std::set<std::string>{"out"});
@@ -122,26 +133,31 @@ TEST(ChangeGathererTest, OwnFilesAreTheWatchsOnly) {
   OwnFiles own = PageIn("out");
   own.elsewhere = {{"lists", "entries.ndjson"}};
   struct Case {
-    const char* folder;
-    const char* name;
+    std::string folder;
+    std::string name;
     bool own;
   };
   const Case cases[] = {
       {"out", "mstext.htm", true},
-      {"out", ".mstext.htm.a1B2c3", true},  // the page under its hidden name
+      {"out", WhileWritten("mstext.htm"), true},  // the page before it has its name
       {"out", "mstext.record", true},
-      {"out", ".mstext.record.zz", true},
+      {"out", WhileWritten("mstext.record"), true},
+      {"sub", WhileWritten("mstext.htm"), false},
+      {"sub", WhileWritten("a.txt"), false},
       {"out", "mstext.files", true},
       {"out/mstext.files", "index.0003", true},
       {"out/mstext.files/deep", "x", true},
       {"lists", "entries.ndjson", true},
       {"lists", "entries.ndjson.0002", true},  // a bulk list's part
-      {"lists", ".entries.ndjson.k3", true},
+      {"lists", WhileWritten("entries.ndjson"), true},
+      {"lists", WhileWritten("entries.ndjson.0002"), true},
       {"", "mstext.htm", false},  // another folder's page is a file like any
       {"out/sub", "mstext.htm", false},
       {"out", "mstext.html", false},
       {"out", "mstext.htm~", false},
       {"out", ".mstext.htm", false},
+      {"out", ".mstext.htm.toolong", false},
+      {"out", "~mst", false},
       {"out", "mstext.files2", false},
       {"out/mstext.filesx", "a", false},
       {"lists", "other.ndjson", false},
