@@ -33,6 +33,7 @@ WatchWay WatchWayFromEnvironment() {
   if (named == nullptr) return WatchWay::kBest;
   const std::string_view way = named;
   if (way == "inotify") return WatchWay::kInotify;
+  if (way == "fanotify") return WatchWay::kFanotify;
   if (way == "clock") return WatchWay::kClock;
   return WatchWay::kBest;
 }

@@ -1,6 +1,6 @@
 // What changes in a folder's tree, as the system tells it (brenfold-cli --watch): inotify
-// where its watches fit the user's limit, else nothing but a clock, on Linux;
-// ReadDirectoryChangesW on Windows. One
+// where its watches fit the user's limit, else fanotify where the process may use it, else
+// nothing but a clock, on Linux; ReadDirectoryChangesW on Windows. One
 // file per platform makes it (change_stream_posix.cpp, change_stream_win32.cpp).
 #pragma once
 
@@ -43,7 +43,7 @@ class ChangeStream {
 };
 
 // How the tree is watched: the system's best way that fits, or one named (tests).
-enum class WatchWay { kBest, kInotify, kClock };
+enum class WatchWay { kBest, kInotify, kFanotify, kClock };
 
 struct WatchRequest {
   std::string top;                           // the tree's top folder, as given
@@ -62,8 +62,8 @@ std::unique_ptr<ChangeStream> WatchTree(const WatchRequest& request, std::string
 // where the name does not tell; nothing where it is no such name.
 std::optional<std::string> ReplacementTarget(std::string_view name);
 
-// The way the environment names (BRENFOLD_WATCH=inotify or clock), for tests; kBest where
-// it names none or another.
+// The way the environment names (BRENFOLD_WATCH=inotify, fanotify or clock), for tests;
+// kBest where it names none or another.
 WatchWay WatchWayFromEnvironment();
 
 }  // namespace brenfold::platform

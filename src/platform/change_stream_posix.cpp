@@ -12,6 +12,7 @@
 
 #include "platform/change_stream.h"
 #include "platform/clock_stream.h"
+#include "platform/fanotify_stream_posix.h"
 #include "platform/inotify_stream_posix.h"
 #include "platform/watched_folders_posix.h"
 
@@ -79,6 +80,12 @@ std::optional<std::string> ReplacementTarget(std::string_view name) {
 
 std::unique_ptr<ChangeStream> WatchTree(const WatchRequest& request, std::string* note) {
   if (request.way == WatchWay::kClock) return StartClockStream();
+  std::string reason;
+  if (request.way == WatchWay::kFanotify) {
+    std::unique_ptr<ChangeStream> stream = StartFanotifyStream(request, &reason);
+    if (!reason.empty()) *note = reason;
+    return stream ? std::move(stream) : StartClockStream();
+  }
   if (request.way == WatchWay::kBest) {
     const std::optional<std::size_t> limit = NumberIn("/proc/sys/fs/inotify/max_user_watches");
     if (limit) {
@@ -90,11 +97,17 @@ std::unique_ptr<ChangeStream> WatchTree(const WatchRequest& request, std::string
         *note = std::to_string(folders) + " folders need more inotify watches than the " +
                 std::to_string(left) + " left of the user's " + std::to_string(*limit) +
                 " (fs.inotify.max_user_watches)";
+        std::unique_ptr<ChangeStream> stream = StartFanotifyStream(request, &reason);
+        if (stream) {
+          *note += "; fanotify watches their file system instead";
+          if (!reason.empty()) *note += "; " + reason;
+          return stream;
+        }
+        *note += "; " + reason;
         return StartClockStream();
       }
     }
   }
-  std::string reason;
   std::unique_ptr<ChangeStream> stream = StartInotifyStream(request, &reason);
   if (!reason.empty()) *note = reason;
   return stream ? std::move(stream) : StartClockStream();

@@ -4,16 +4,21 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "cli/cli_run_posix.h"
@@ -44,10 +49,14 @@ bool Eventually(const std::function<bool()>& condition) {
 // brenfold-cli --watch running in the background, its output in files of `dir`.
 class Watcher {
  public:
-  Watcher(const TempDir& dir, std::vector<std::string> arguments, const char* way = "inotify")
+  // `user_of_its_own`: run as a user of its own where the test runs as root, so that a
+  // folder can be kept from it.
+  Watcher(const TempDir& dir, std::vector<std::string> arguments, const char* way = "inotify",
+          bool user_of_its_own = false)
       : err_path_(dir / "watch.err") {
     pid_ = ::fork();
     if (pid_ == 0) {
+      if (user_of_its_own) testing::HoldToProcesses(4096, dir);
       if (way != nullptr) ::setenv("BRENFOLD_WATCH", way, 1);
       ::setenv("LC_ALL", "C.UTF-8", 1);
       const int out = ::open((dir / "watch.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -73,6 +82,13 @@ class Watcher {
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
     return status;
+  }
+  // How it ended, where it has.
+  std::optional<int> Ended() {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   void Pause() { ::kill(pid_, SIGSTOP); }
   void Resume() { ::kill(pid_, SIGCONT); }
@@ -181,14 +197,31 @@ const std::vector<ChangeCase>& ChangeCases() {
   return cases;
 }
 
-class WatchChangeTest : public ::testing::TestWithParam<ChangeCase> {};
+// Why the process cannot watch through `way`, where it cannot: fanotify needs
+// CAP_SYS_ADMIN.
+std::optional<std::string> Unavailable(std::string_view way) {
+  if (way != "fanotify") return std::nullopt;
+  const int fd = ::fanotify_init(FAN_CLASS_NOTIF | FAN_REPORT_DFID_NAME, O_RDONLY);
+  if (fd < 0) return std::string("fanotify cannot start here: ") + std::strerror(errno);
+  ::close(fd);
+  return std::nullopt;
+}
+
+// The ways forced for the tests: inotify, as where its watches fit; fanotify, as where they
+// do not.
+const char* const kWays[] = {"inotify", "fanotify"};
+
+class WatchChangeTest : public ::testing::TestWithParam<std::tuple<const char*, ChangeCase>> {};
 
 TEST_P(WatchChangeTest, ThePageEqualsAFullRunAfterEachChange) {
+  const auto& [way, change] = GetParam();
+  if (const auto why = Unavailable(way)) GTEST_SKIP() << *why;
   TempDir dir;
   WriteTree(dir);
-  Watcher watcher(dir, {"t", "out"});
+  Watcher watcher(dir, {"t", "out"}, way);
   ASSERT_TRUE(EqualsAFullRun(dir)) << "the first page";
-  for (const Step& step : GetParam().steps) {
+  EXPECT_NE(watcher.Err().find(std::string("(") + way), std::string::npos) << watcher.Err();
+  for (const Step& step : change.steps) {
     step.make(dir);
     ASSERT_TRUE(EqualsAFullRun(dir)) << step.what << "\n" << watcher.Err();
   }
@@ -196,11 +229,23 @@ TEST_P(WatchChangeTest, ThePageEqualsAFullRunAfterEachChange) {
   EXPECT_EQ(NamesIn(dir / "out"), (std::vector<std::string>{"mstext.htm", "mstext.record"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, WatchChangeTest, ::testing::ValuesIn(ChangeCases()),
-                         [](const ::testing::TestParamInfo<ChangeCase>& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name) c = c == ' ' ? '_' : c;
-                           return name;
+std::string NameOf(const char* way, const char* name) {
+  std::string text = std::string(way) + "_" + name;
+  for (char& c : text) c = c == ' ' ? '_' : c;
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, WatchChangeTest,
+    ::testing::Combine(::testing::ValuesIn(kWays), ::testing::ValuesIn(ChangeCases())),
+    [](const ::testing::TestParamInfo<std::tuple<const char*, ChangeCase>>& info) {
+      return NameOf(std::get<0>(info.param), std::get<1>(info.param).name);
+    });
+
+class WatchWayTest : public ::testing::TestWithParam<const char*> {};
+INSTANTIATE_TEST_SUITE_P(Ways, WatchWayTest, ::testing::ValuesIn(kWays),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
                          });
 
 TEST(WatchTest, TheSystemsBestWaySaysWhichAndKeepsTheSearchablePage) {
@@ -225,45 +270,66 @@ TEST(WatchTest, WithoutAWatchTheClockUpdatesThePage) {
       << watcher.Err();
 }
 
-TEST(WatchTest, ABurstLargerThanTheEventQueueIsSaidAndLookedAtAgain) {
+TEST_P(WatchWayTest, ABurstLargerThanTheEventQueueIsSaidAndLookedAtAgain) {
+  const char* way = GetParam();
+  if (const auto why = Unavailable(way)) GTEST_SKIP() << *why;
   TempDir dir;
   WriteTree(dir);
   for (int i = 0; i < 7; ++i) dir.MakeFolder("t/burst/" + std::to_string(i));
-  Watcher watcher(dir, {"t", "out"});
+  Watcher watcher(dir, {"t", "out"}, way);
   ASSERT_TRUE(EqualsAFullRun(dir));
   // Stopped, it reads no event: the kernel's queue (16384 by default) overflows.
   watcher.Pause();
-  const std::size_t queue = std::stoul(ReadFile("/proc/sys/fs/inotify/max_queued_events"));
+  const std::string limit = std::string("/proc/sys/fs/") + way + "/max_queued_events";
+  const std::size_t queue = fs::exists(limit) ? std::stoul(ReadFile(limit)) : 16384;
   for (std::size_t i = 0; i < queue + 4000; ++i) {
     dir.Write("t/burst/" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".txt", "b\n");
   }
   dir.Write("t/burst/late/f.txt", "made while events were lost\n");
   watcher.Resume();
   ASSERT_TRUE(EqualsAFullRun(dir)) << watcher.Err();
-  EXPECT_NE(watcher.Err().find("inotify's queue of changes overflowed"), std::string::npos)
+  EXPECT_NE(watcher.Err().find(std::string(way) + "'s queue of changes overflowed"),
+            std::string::npos)
       << watcher.Err();
   // A folder made while events were lost is watched since.
   dir.Write("t/burst/late/after.txt", "after\n");
   ASSERT_TRUE(EqualsAFullRun(dir)) << watcher.Err();
 }
 
-TEST(WatchTest, AFolderThatCannotBeWatchedIsSaid) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root can read every folder";
+// A folder its user may not read: said, and the tree looked at from time to time besides.
+TEST_P(WatchWayTest, AFolderThatCannotBeWatchedIsSaid) {
+  const char* way = GetParam();
+  if (const auto why = Unavailable(way)) GTEST_SKIP() << *why;
+  if (::geteuid() == 0 && std::string_view(way) == "fanotify") {
+    GTEST_SKIP() << "fanotify takes root, who may read every folder";
+  }
   TempDir dir;
   WriteTree(dir);
-  ::chmod((dir / "t/sub").c_str(), 0);
-  Watcher watcher(dir, {"t", "out"});
-  ASSERT_TRUE(
-      Eventually([&] { return watcher.Err().find("could not be watched") != std::string::npos; }));
-  ::chmod((dir / "t/sub").c_str(), 0755);
+  ::chmod((dir / "t/sub/deeper").c_str(), 0);
+  Watcher watcher(dir, {"t", "out"}, way, /*user_of_its_own=*/::geteuid() == 0);
+  ASSERT_TRUE(Eventually([&] {
+    return watcher.Err().find("could not be watched") != std::string::npos ||
+           watcher.Ended().has_value();
+  }));
+  if (const auto ended = watcher.Ended()) {
+    if (const auto why = testing::LimitNotHeld(*ended)) GTEST_SKIP() << *why;
+  }
+  EXPECT_NE(watcher.Err().find("1 folder could not be watched (sub/deeper: Permission denied)"),
+            std::string::npos)
+      << watcher.Err();
+  EXPECT_NE(watcher.Err().find("the page is updated every 10 s"), std::string::npos)
+      << watcher.Err();
+  ::chmod((dir / "t/sub/deeper").c_str(), 0755);
 }
 
 // The page, its record and the list in the watched tree: their writes never wake it.
-TEST(WatchTest, ItsOwnFilesInTheTreeNeverWakeIt) {
+TEST_P(WatchWayTest, ItsOwnFilesInTheTreeNeverWakeIt) {
+  const char* way = GetParam();
+  if (const auto why = Unavailable(way)) GTEST_SKIP() << *why;
   TempDir dir;
   WriteTree(dir);
   dir.MakeFolder("t/out");
-  Watcher watcher(dir, {"--list", "ndjson", "t/entries.ndjson", "t", "t/out"});
+  Watcher watcher(dir, {"--list", "ndjson", "t/entries.ndjson", "t", "t/out"}, way);
   ASSERT_TRUE(Eventually(
       [&] { return PageOr(dir / "t/out/mstext.htm").find("b.txt") != std::string::npos; }));
   dir.Write("t/new.txt", "new\n");
