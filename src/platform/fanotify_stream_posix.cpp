@@ -39,7 +39,8 @@ class FanotifyStream final : public ChangeStream {
   FanotifyStream(int fd, const WatchRequest& request)
       : fd_(fd),
         watches_(
-            request, [this](int folder_fd, std::string* reason) { return Place(folder_fd, reason); },
+            request,
+            [this](int folder_fd, std::string* reason) { return Place(folder_fd, reason); },
             [](const std::string&) {}) {}
 
   Watches& watches() { return watches_; }
@@ -69,7 +70,8 @@ class FanotifyStream final : public ChangeStream {
 
   std::string Description() const override {
     return "fanotify, " + std::to_string(watches_.size()) + " folders on " +
-           std::to_string(marked_.size()) + (marked_.size() == 1 ? " file system" : " file systems");
+           std::to_string(marked_.size()) +
+           (marked_.size() == 1 ? " file system" : " file systems");
   }
 
  private:
@@ -105,12 +107,14 @@ class FanotifyStream final : public ChangeStream {
           changes);
       return;
     }
-    for (std::uint32_t at = event.metadata_len; at + sizeof(fanotify_event_info_header) <= event.event_len;) {
+    for (std::uint32_t at = event.metadata_len;
+         at + sizeof(fanotify_event_info_header) <= event.event_len;) {
       fanotify_event_info_header header;
       std::memcpy(&header, bytes + at, sizeof header);
       if (header.len == 0) return;
       if (header.info_type == FAN_EVENT_INFO_TYPE_DFID_NAME ||
-          header.info_type == FAN_EVENT_INFO_TYPE_DFID || header.info_type == FAN_EVENT_INFO_TYPE_FID) {
+          header.info_type == FAN_EVENT_INFO_TYPE_DFID ||
+          header.info_type == FAN_EVENT_INFO_TYPE_FID) {
         // The header, the file system's id, then the handle (its size, its type, its bytes),
         // then for DFID_NAME the name.
         const unsigned char* fsid = bytes + at + sizeof header;
@@ -147,7 +151,7 @@ class FanotifyStream final : public ChangeStream {
     using Event = Watches::Event;
     const Event kind = (mask & (FAN_CREATE | FAN_MOVED_TO)) != 0     ? Event::kArrived
                        : (mask & (FAN_DELETE | FAN_MOVED_FROM)) != 0 ? Event::kLeft
-                                                                      : Event::kChanged;
+                                                                     : Event::kChanged;
     watches_.EntryChanged(path, name, kind, (mask & FAN_ONDIR) != 0, changes);
   }
 
@@ -159,9 +163,10 @@ class FanotifyStream final : public ChangeStream {
 
 }  // namespace
 
-std::unique_ptr<ChangeStream> StartFanotifyStream(const WatchRequest& request, std::string* reason) {
-  const int fd = ::fanotify_init(FAN_CLASS_NOTIF | FAN_REPORT_DFID_NAME | FAN_NONBLOCK | FAN_CLOEXEC,
-                                 O_RDONLY | O_LARGEFILE);
+std::unique_ptr<ChangeStream> StartFanotifyStream(const WatchRequest& request,
+                                                  std::string* reason) {
+  const int fd = ::fanotify_init(
+      FAN_CLASS_NOTIF | FAN_REPORT_DFID_NAME | FAN_NONBLOCK | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE);
   if (fd < 0) {
     *reason = std::string("fanotify cannot start: ") + std::strerror(errno);
     return nullptr;

@@ -87,9 +87,9 @@ class InotifyStream final : public ChangeStream {
     }
     if (event.len == 0) return;
     using Event = Watches::Event;
-    const Event kind = (event.mask & (IN_CREATE | IN_MOVED_TO)) != 0   ? Event::kArrived
+    const Event kind = (event.mask & (IN_CREATE | IN_MOVED_TO)) != 0     ? Event::kArrived
                        : (event.mask & (IN_DELETE | IN_MOVED_FROM)) != 0 ? Event::kLeft
-                                                                          : Event::kChanged;
+                                                                         : Event::kChanged;
     watches_.EntryChanged(path, event.name, kind, (event.mask & IN_ISDIR) != 0, changes);
   }
 

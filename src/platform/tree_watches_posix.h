@@ -69,11 +69,10 @@ class TreeWatches {
     }
     if (failures.empty()) return;
     unwatched_ += failures.size();
-    const std::string note = std::to_string(failures.size()) +
-                             (failures.size() == 1 ? " folder" : " folders") +
-                             " could not be watched (" +
-                             (failures[0].folder.empty() ? "." : failures[0].folder) + ": " +
-                             failures[0].reason + ")";
+    const std::string note =
+        std::to_string(failures.size()) + (failures.size() == 1 ? " folder" : " folders") +
+        " could not be watched (" + (failures[0].folder.empty() ? "." : failures[0].folder) + ": " +
+        failures[0].reason + ")";
     if (changes != nullptr) changes->push_back({TreeChange::Kind::kRescan, start, {}, note});
     if (first_failure_.empty()) first_failure_ = note;
   }
@@ -87,8 +86,8 @@ class TreeWatches {
   enum class Event { kChanged, kArrived, kLeft };
   // `name` in the watched folder at `folder` changed, arrived (made, moved in) or left
   // (removed, moved out); `is_folder` where the event says it is one.
-  void EntryChanged(const std::string& folder, const std::string& name, Event event,
-                    bool is_folder, std::vector<TreeChange>* changes) {
+  void EntryChanged(const std::string& folder, const std::string& name, Event event, bool is_folder,
+                    std::vector<TreeChange>* changes) {
     if (event != Event::kLeft && IsUnnamedFile(folder, name)) return;
     changes->push_back({TreeChange::Kind::kEntry, folder, name, {}});
     const std::string entry = JoinedPath(folder, name);
