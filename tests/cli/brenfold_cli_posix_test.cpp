@@ -325,14 +325,14 @@ TEST_F(BrenfoldCli, HelpAndVersion) {
   EXPECT_EQ(version.out, "brenfold-cli 1.3.0.0\n");
   const CliRun help = RunCli(dir, dir.path(), {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: brenfold-cli [--legacy] [--searchable] [--update] [-0] "
-                           "[--threads N] "
+  EXPECT_EQ(help.out.rfind("usage: brenfold-cli [--legacy] [--searchable] [--update] "
+                           "[--watch] [-0] [--threads N] "
                            "[--base HREF] [--exclude PATTERN]... [--exclude-from FILE]... "
                            "[--list FORMAT FILE] TEXT_FOLDER OUTPUT_FOLDER",
                            0),
             0u);
-  for (const char* option :
-       {"-0, --null", "--base HREF", "--exclude PATTERN", "--exclude-from FILE", "--update"}) {
+  for (const char* option : {"-0, --null", "--base HREF", "--exclude PATTERN",
+                             "--exclude-from FILE", "--update", "--watch"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
 }
