@@ -1,7 +1,6 @@
 #include "platform/fanotify_stream_posix.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -46,16 +45,9 @@ class FanotifyStream final : public ChangeStream {
   Watches& watches() { return watches_; }
 
   bool Wait(int timeout_ms, std::vector<TreeChange>* changes) override {
-    struct pollfd ready = {fd_.get(), POLLIN, 0};
-    const int count = ::poll(&ready, 1, timeout_ms);
-    if (count < 0) return errno == EINTR;
-    if (count == 0) return true;
-    for (;;) {
-      ssize_t got = ::read(fd_.get(), buffer_, sizeof buffer_);
-      if (got < 0) return errno == EAGAIN || errno == EINTR;
-      if (got == 0) return true;
+    return WaitAndRead(fd_.get(), timeout_ms, buffer_, sizeof buffer_, [&](std::size_t got) {
       // Events follow one another at any 4-byte boundary: each is copied out.
-      for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(fanotify_event_metadata)) <= got;) {
+      for (std::size_t at = 0; at + sizeof(fanotify_event_metadata) <= got;) {
         fanotify_event_metadata event;
         std::memcpy(&event, buffer_ + at, sizeof event);
         if (event.vers != FANOTIFY_METADATA_VERSION) return false;
@@ -63,7 +55,8 @@ class FanotifyStream final : public ChangeStream {
         Take(event, reinterpret_cast<const unsigned char*>(buffer_ + at), changes);
         at += event.event_len;
       }
-    }
+      return true;
+    });
   }
 
   bool Complete() const override { return watches_.Complete(); }

@@ -1,6 +1,5 @@
 #include "platform/inotify_stream_posix.h"
 
-#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,20 +41,14 @@ class InotifyStream final : public ChangeStream {
   Watches& watches() { return watches_; }
 
   bool Wait(int timeout_ms, std::vector<TreeChange>* changes) override {
-    struct pollfd ready = {fd_.get(), POLLIN, 0};
-    const int count = ::poll(&ready, 1, timeout_ms);
-    if (count < 0) return errno == EINTR;
-    if (count == 0) return true;
-    for (;;) {
-      const ssize_t got = ::read(fd_.get(), buffer_, sizeof buffer_);
-      if (got < 0) return errno == EAGAIN || errno == EINTR;
-      if (got == 0) return true;
-      for (ssize_t at = 0; at < got;) {
+    return WaitAndRead(fd_.get(), timeout_ms, buffer_, sizeof buffer_, [&](std::size_t got) {
+      for (std::size_t at = 0; at < got;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer_ + at);
         Take(*event, changes);
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        at += sizeof(inotify_event) + event->len;
       }
-    }
+      return true;
+    });
   }
 
   bool Complete() const override { return watches_.Complete(); }

@@ -19,6 +19,12 @@
 
 namespace brenfold::platform {
 
+// Waits until `fd` (non-blocking) can be read or `timeout_ms` has passed (negative: no
+// bound), then reads it into `buffer` until it has nothing more, handing each read's byte
+// count to `take`, which says whether the stream goes on. False where it has broken.
+bool WaitAndRead(int fd, int timeout_ms, char* buffer, std::size_t size,
+                 const std::function<bool(std::size_t got)>& take);
+
 template <typename Key, typename KeyHash = std::hash<Key>>
 class TreeWatches {
  public:

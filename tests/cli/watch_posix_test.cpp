@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "cli/cli_run_posix.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 
 namespace brenfold {
@@ -29,22 +30,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::CliRun;
+using testing::Eventually;
 using testing::NamesIn;
 using testing::ReadFile;
 using testing::RunCli;
 using testing::TempDir;
-
-constexpr auto kPatience = std::chrono::seconds(60);
-
-// Whether `condition` holds within the test's patience, tried every tenth of a second.
-bool Eventually(const std::function<bool()>& condition) {
-  const auto until = std::chrono::steady_clock::now() + kPatience;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
 
 // brenfold-cli --watch running in the background, its output in files of `dir`.
 class Watcher {

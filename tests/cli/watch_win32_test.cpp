@@ -10,28 +10,19 @@
 #include <thread>
 #include <vector>
 
+#include "support/eventually.h"
 #include "support/win32_files.h"
 
 namespace brenfold {
 namespace {
 
 using platform::Utf8ToWide;
+using testing::Eventually;
 using testing::MakeFolderWide;
 using testing::NamesIn;
 using testing::ReadWide;
 using testing::TempDir;
 using testing::WriteWide;
-
-constexpr auto kPatience = std::chrono::seconds(60);
-
-bool Eventually(const std::function<bool()>& condition) {
-  const auto until = std::chrono::steady_clock::now() + kPatience;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
 
 std::wstring CliPath() {
   wchar_t self[MAX_PATH];
