@@ -5,8 +5,9 @@
 
 Starts `CLI --watch TREE OUT/watch`, then: one changed file to the page rewritten (median
 over 20 changes, each waited for); a burst of 20,000 new files, after which the page must
-equal a full run's; the processor time and wake-ups of the idle watcher over 60 s; its
-resident memory after the first of CHANGES changes and after the last (each waited for).
+equal a full run's; the processor time and wake-ups of the idle watcher over 60 s (its
+threads' schedstat and context switches); its resident memory between updates after the
+first of CHANGES changes and after the last (each written as an update of its own).
 Prints the figures beside a full run's time.
 """
 import os
@@ -152,17 +153,20 @@ try:
     switches = tasks_figure(watcher.pid, "switches") - switches_before
     print(f"bench: idle for 60 s: {cpu / 1e6:.3f} ms of processor time, {switches} wake-ups")
 
+    # Read once the update that wrote the page has ended (its record written, its threads
+    # gone), as memory between updates: during one it holds the run's own.
     rss = []
     for i in range(changes):
         before = page_stamp()
         marker = f"memory change {i} {time.time()}"
         write(os.path.join(changes_dir, f"memory-{i % 50}.txt"), marker + "\n")
         wait_for_page(before, marker.encode())
-        if i == 0:
-            rss.append(rss_kib(watcher.pid))
-    rss.append(rss_kib(watcher.pid))
-    print(f"bench: resident memory after the first change {rss[0] / 1024:.1f} MiB, after "
-          f"{changes} {rss[1] / 1024:.1f} MiB ({(rss[1] - rss[0]) / rss[0] * 100:+.1f} %)")
+        if i + 1 in (1, 10, 100, changes // 2, changes):
+            settled(1.0)
+            rss.append((i + 1, rss_kib(watcher.pid)))
+    print("bench: resident memory between updates, after " +
+          ", ".join(f"{n}: {kib / 1024:.1f} MiB" for n, kib in rss) +
+          f" ({(rss[-1][1] - rss[0][1]) / rss[0][1] * 100:+.1f} % from the first to the last)")
 finally:
     watcher.send_signal(signal.SIGTERM)
     _, err = watcher.communicate()

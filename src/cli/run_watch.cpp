@@ -10,6 +10,7 @@
 #include "indexing/text_rules.h"
 #include "platform/change_stream.h"
 #include "platform/clock_stream.h"
+#include "platform/memory.h"
 #include "platform/null_device.h"
 #include "platform/path_rules.h"
 
@@ -113,6 +114,9 @@ int RunWatch(const CommandLine& command, platform::FileSystem& file_system, std:
     }
     RunMakeIndex(update, file_system, nowhere, err);
     std::fflush(nowhere);
+    // What the run's threads freed in their own arenas goes back, so that memory between
+    // updates stays what the tree needs, however many came before.
+    platform::GiveBackFreedMemory();
   }
 }
 
