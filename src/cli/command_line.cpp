@@ -75,6 +75,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       command.full_text = true;
     } else if (argument == "--update") {
       command.update = true;
+    } else if (argument == "--watch") {
+      command.watch = true;
     } else if (argument == "-0" || argument == "--null") {
       command.null_ended = true;
     } else if (argument == "--threads" || argument.starts_with("--threads=")) {
@@ -134,6 +136,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       command.error = "unknown option: " + argument;
       return command;
     }
+  }
+  if (command.watch && command.list_format && command.list_path == "-") {
+    command.error = "--watch writes its list to a file, not standard output";
+    return command;
   }
   if (folders.size() != 2) {
     static constexpr const char* kMissing[] = {"missing TEXT_FOLDER and OUTPUT_FOLDER",

@@ -13,8 +13,8 @@
 namespace brenfold::cli {
 
 inline constexpr const char* kUsage =
-    "usage: brenfold-cli [--legacy] [--searchable] [--full-text] [--update] [-0] [--threads N] "
-    "[--base HREF] "
+    "usage: brenfold-cli [--legacy] [--searchable] [--full-text] [--update] [--watch] [-0] "
+    "[--threads N] [--base HREF] "
     "[--exclude PATTERN]... [--exclude-from FILE]... [--list FORMAT FILE] "
     "TEXT_FOLDER OUTPUT_FOLDER";
 
@@ -34,6 +34,8 @@ struct CommandLine {
   bool null_ended = false;  // -0, --null
   // --update: what the last run kept is used, and files found as they were are not read
   bool update = false;
+  // --watch: an update, then others as the tree changes, until the program is stopped
+  bool watch = false;
   unsigned threads = 0;  // --threads N; 0: as many as suit the machine
   // --base HREF: the address the links start with instead of the way to the text folder
   std::optional<std::string> link_base;

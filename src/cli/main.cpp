@@ -4,6 +4,7 @@
 #include "cli/command_line.h"
 #include "cli/help_text.h"
 #include "cli/run_make_index.h"
+#include "cli/run_watch.h"
 #include "indexing/core_setup.h"
 #include "platform/console.h"
 #include "platform/stop_signals.h"
@@ -43,6 +44,16 @@ constexpr const char* kHelp =
     "             of another version or made with other options, in another locale or\n"
     "             for another output folder means a full run, said on standard error.\n"
     "             The list of --list is made whole as ever\n"
+    "  --watch    make the page as --update does, then stay and keep it current until\n"
+    "             stopped (Ctrl-C, SIGTERM: the last page stays whole): changes in the\n"
+    "             tree, gathered until quiet for 0.15 s (0.6 s at most), are written as one\n"
+    "             new update. On Linux through inotify, a watch a folder, where they fit\n"
+    "             what is left of fs.inotify.max_user_watches, else through fanotify where\n"
+    "             permitted (root); on Windows through ReadDirectoryChangesW. Lost changes\n"
+    "             (a queue that overflowed) and folders that could not be watched are said\n"
+    "             on standard error and looked at again; where the tree cannot be watched\n"
+    "             the page is updated every 10 s. The found files are printed for the\n"
+    "             first page only; the page's own files never wake it\n"
     "  -0, --null end each found file with a NUL byte instead of a new line, and print\n"
     "             names as they are (for xargs -0)\n"
     "  --threads N\n"
@@ -122,5 +133,6 @@ int main(int argc, char** argv) {
   }
   if (command.link_base) *command.link_base = platform::NameOfArgument(*command.link_base, names);
   const auto file_system = platform::MakeNativeFileSystem(names);
+  if (command.watch) return brenfold::cli::RunWatch(command, *file_system, stdout, stderr);
   return brenfold::cli::RunMakeIndex(command, *file_system, stdout, stderr);
 }

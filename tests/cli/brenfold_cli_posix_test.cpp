@@ -326,14 +326,13 @@ TEST_F(BrenfoldCli, HelpAndVersion) {
   const CliRun help = RunCli(dir, dir.path(), {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: brenfold-cli [--legacy] [--searchable] [--full-text] "
-                           "[--update] [-0] "
-                           "[--threads N] "
+                           "[--update] [--watch] [-0] [--threads N] "
                            "[--base HREF] [--exclude PATTERN]... [--exclude-from FILE]... "
                            "[--list FORMAT FILE] TEXT_FOLDER OUTPUT_FOLDER",
                            0),
             0u);
   for (const char* option : {"-0, --null", "--base HREF", "--exclude PATTERN",
-                             "--exclude-from FILE", "--update", "--full-text"}) {
+                           "--exclude-from FILE", "--update", "--full-text", "--watch"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
 }

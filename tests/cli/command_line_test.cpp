@@ -51,6 +51,21 @@ TEST(CommandLine, Update) {
   EXPECT_EQ(folder.text_folder, "--update");
 }
 
+TEST(CommandLine, Watch) {
+  EXPECT_FALSE(ParseCommandLine({"in", "out"}).watch);
+  const CommandLine watch = ParseCommandLine({"--watch", "--searchable", "in", "out"});
+  EXPECT_EQ(watch.action, Action::kMakeIndex);
+  EXPECT_TRUE(watch.watch);
+  EXPECT_TRUE(watch.searchable);
+  // A list to a file, rewritten with each page; to standard output it would follow itself.
+  EXPECT_EQ(ParseCommandLine({"--watch", "--list", "csv", "l.csv", "in", "out"}).action,
+            Action::kMakeIndex);
+  const CommandLine to_out = ParseCommandLine({"--watch", "--list", "csv", "-", "in", "out"});
+  EXPECT_EQ(to_out.action, Action::kUsageError);
+  EXPECT_EQ(to_out.error, "--watch writes its list to a file, not standard output");
+  EXPECT_EQ(ParseCommandLine({"--", "--watch", "out"}).text_folder, "--watch");
+}
+
 TEST(CommandLine, BaseTakesTheAddressAsGiven) {
   EXPECT_FALSE(ParseCommandLine({"in", "out"}).link_base);
   for (const auto& [arguments, base] :
