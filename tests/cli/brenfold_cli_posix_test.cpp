@@ -332,7 +332,7 @@ TEST_F(BrenfoldCli, HelpAndVersion) {
                            0),
             0u);
   for (const char* option : {"-0, --null", "--base HREF", "--exclude PATTERN",
-                           "--exclude-from FILE", "--update", "--full-text", "--watch"}) {
+                             "--exclude-from FILE", "--update", "--full-text", "--watch"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
 }
