@@ -147,19 +147,22 @@ void PostingList::Add(std::uint32_t document, std::uint32_t place) {
     AppendVarint(bytes_, documents_ == 0 ? document : document - last_ - 1);
     last_ = document;
     ++documents_;
+    places_start_ = bytes_.size();
+    last_place_ = 0;
   }
-  if (places_.size() < kMostPlaces) places_.push_back(place);
+  if (places_ < kMostPlaces) {
+    AppendVarint(bytes_, place - last_place_);
+    last_place_ = place;
+    ++places_;
+  }
 }
 
 void PostingList::Flush() {
-  if (places_.empty()) return;
-  AppendVarint(bytes_, places_.size());
-  std::uint32_t before = 0;
-  for (const std::uint32_t place : places_) {
-    AppendVarint(bytes_, place - before);
-    before = place;
-  }
-  places_.clear();
+  if (places_ == 0) return;
+  std::string count;
+  AppendVarint(count, places_);
+  bytes_.insert(places_start_, count);
+  places_ = 0;
 }
 
 bool DecodePostings(std::string_view bytes, std::vector<Posting>& out) {

@@ -36,11 +36,15 @@ class PostingList {
   const std::string& bytes() const { return bytes_; }
   std::uint32_t documents() const { return documents_; }
   std::uint32_t last_document() const { return last_; }
-  std::size_t memory() const { return bytes_.capacity() + places_.capacity() * 4; }
+  std::size_t memory() const { return bytes_.capacity(); }
 
  private:
+  // The last document's gaps between places are in `bytes_` from `places_start_`, their
+  // count put before them once the document is done.
   std::string bytes_;
-  std::vector<std::uint32_t> places_;  // of the last document, not yet in `bytes_`
+  std::size_t places_start_ = 0;
+  std::uint32_t places_ = 0;
+  std::uint32_t last_place_ = 0;
   std::uint32_t last_ = 0;
   std::uint32_t documents_ = 0;
 };
