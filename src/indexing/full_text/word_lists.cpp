@@ -1,5 +1,7 @@
 #include "indexing/full_text/word_lists.h"
 
+#include <algorithm>
+
 namespace brenfold::full_text {
 
 namespace {
@@ -43,9 +45,14 @@ WordLists::Entry& WordLists::Find(std::string_view word, bool& added) {
   Slot& slot = slots_[Probe(word, hash)];
   added = slot.entry == 0;
   if (added) {
-    entries_.push_back(Entry{static_cast<std::uint32_t>(words_.size()),
-                             static_cast<std::uint32_t>(word.size()), PostingList()});
-    words_ += word;
+    Entry& entry = entries_.emplace_back();
+    entry.size = static_cast<std::uint32_t>(word.size());
+    if (word.size() <= kShortWord) {
+      std::copy(word.begin(), word.end(), entry.short_word);
+    } else {
+      entry.offset = static_cast<std::uint32_t>(words_.size());
+      words_ += word;
+    }
     slot = Slot{hash, static_cast<std::uint32_t>(entries_.size())};
   }
   return entries_[slot.entry - 1];
@@ -58,7 +65,7 @@ WordLists::Entry* WordLists::Lookup(std::string_view word) {
 }
 
 void WordLists::clear() {
-  slots_.clear();
+  std::fill(slots_.begin(), slots_.end(), Slot{0, 0});
   entries_.clear();
   words_.clear();
 }

@@ -1,6 +1,6 @@
-// The postings builder's lists by their words: a flat table probed in place, the words'
-// bytes kept one after another in one block, so that looking a word up makes no string and
-// follows few pointers.
+// The postings builder's lists by their words: a flat table probed in place, a short word's
+// bytes in its entry and a longer one's in one block shared by all, so that looking a word
+// up makes no string and follows few pointers.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,10 @@ namespace brenfold::full_text {
 
 class WordLists {
  public:
+  static constexpr std::size_t kShortWord = 16;
   struct Entry {
-    std::uint32_t offset;  // of the word's bytes in the block
+    char short_word[kShortWord];
+    std::uint32_t offset;  // of a longer word's bytes in the block
     std::uint32_t size;
     PostingList list;
   };
@@ -25,10 +27,12 @@ class WordLists {
   // Null where the word has no entry.
   Entry* Lookup(std::string_view word);
   std::string_view Word(const Entry& entry) const {
-    return std::string_view(words_).substr(entry.offset, entry.size);
+    return entry.size <= kShortWord ? std::string_view(entry.short_word, entry.size)
+                                    : std::string_view(words_).substr(entry.offset, entry.size);
   }
   std::vector<Entry>& entries() { return entries_; }
   bool empty() const { return entries_.empty(); }
+  // No entries; the table keeps its size for the words to come.
   void clear();
 
  private:
