@@ -66,7 +66,7 @@ WordLists::Entry* WordLists::Lookup(std::string_view word) {
 
 void WordLists::clear() {
   std::fill(slots_.begin(), slots_.end(), Slot{0, 0});
-  entries_.clear();
+  std::vector<Entry>().swap(entries_);  // its lists held memory the next words need not
   words_.clear();
 }
 
