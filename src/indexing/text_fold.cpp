@@ -79,12 +79,30 @@ void SearchFold::Take(char32_t code, std::vector<char32_t>& out) {
 }
 
 void SearchFold::Feed(std::string_view utf8, std::vector<char32_t>& out) {
-  std::string joined;
-  if (!partial_.empty()) {
-    joined = partial_ + std::string(utf8);
-    utf8 = joined;
-  }
   std::size_t pos = 0;
+  if (!partial_.empty()) {
+    // The characters that start in the held bytes, read from them and the piece's first
+    // bytes only, so that the piece is not copied.
+    const std::size_t held = partial_.size();
+    const std::size_t whole = held + utf8.size();
+    std::string head = partial_;
+    head.append(utf8.substr(0, 2 * kLongestCharacter));
+    std::size_t at = 0;
+    while (at < held && at + kLongestCharacter <= whole) {
+      if (static_cast<unsigned char>(head[at]) < 0x80) {
+        Take(static_cast<unsigned char>(head[at++]), out);
+        continue;
+      }
+      const CodePage::Char next = NextUtf8(head, at);
+      at += next.length;
+      Take(next.code_point < 0 ? U'\uFFFD' : static_cast<char32_t>(next.code_point), out);
+    }
+    if (at < held) {
+      partial_.assign(head.substr(at));
+      return;
+    }
+    pos = at - held;
+  }
   while (pos + kLongestCharacter <= utf8.size()) {
     if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
       Take(static_cast<unsigned char>(utf8[pos++]), out);

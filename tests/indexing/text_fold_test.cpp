@@ -52,5 +52,33 @@ TEST(TextFold, InvalidUtf8FoldsAsReplacementCharacters) {
             "b");
 }
 
+// Bytes that are not UTF-8 fold the same in pieces of any size as in one: a character cut
+// short, a lead byte alone, continuation bytes alone, at the start, the end or between.
+TEST(TextFold, InvalidUtf8InPiecesFoldsAsTheWholeText) {
+  const std::string texts[] = {
+      "\xE6\x97x\xE6\x97\xA5y",
+      "\xF0\x9F\x98",
+      "a\x80\x80\x80\x80"
+      "b",
+      "\xC3\xC3\xA9\xFF\xFEz",
+      "e\xCC\x81\xCC\xE6\x97",
+      "\xF4\x90\x80\x80\xE3\x81\x8B\xE3",
+  };
+  for (const std::string& text : texts) {
+    const std::string whole = FoldForSearch(text);
+    for (std::size_t piece = 1; piece <= 9; ++piece) {
+      SearchFold fold;
+      std::vector<char32_t> folded;
+      for (std::size_t pos = 0; pos < text.size(); pos += piece) {
+        fold.Feed(std::string_view(text).substr(pos, piece), folded);
+      }
+      fold.Finish(folded);
+      std::string out;
+      for (const char32_t code : folded) AppendUtf8(out, code);
+      EXPECT_EQ(out, whole) << "pieces of " << piece;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brenfold

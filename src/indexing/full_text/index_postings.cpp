@@ -5,6 +5,7 @@
 #include <queue>
 
 #include "indexing/full_text/index_varint.h"
+#include "indexing/full_text/word_lists.h"
 #include "platform/temporary_file.h"
 
 namespace brenfold::full_text {
@@ -30,6 +31,16 @@ namespace {
 
 // What a word costs in memory beside its list: the map's node and the word's own bytes.
 constexpr std::size_t kWordOverhead = 96;
+
+// The lists in the order of their words' bytes.
+std::vector<WordLists::Entry*> SortedEntries(WordLists& lists) {
+  std::vector<WordLists::Entry*> sorted;
+  sorted.reserve(lists.entries().size());
+  for (WordLists::Entry& entry : lists.entries()) sorted.push_back(&entry);
+  std::sort(sorted.begin(), sorted.end(),
+            [&lists](const auto* a, const auto* b) { return lists.Word(*a) < lists.Word(*b); });
+  return sorted;
+}
 
 bool WriteAll(std::FILE* file, std::string_view bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
@@ -136,19 +147,22 @@ void PostingList::Add(std::uint32_t document, std::uint32_t place) {
     AppendVarint(bytes_, documents_ == 0 ? document : document - last_ - 1);
     last_ = document;
     ++documents_;
+    places_start_ = bytes_.size();
+    last_place_ = 0;
   }
-  if (places_.size() < kMostPlaces) places_.push_back(place);
+  if (places_ < kMostPlaces) {
+    AppendVarint(bytes_, place - last_place_);
+    last_place_ = place;
+    ++places_;
+  }
 }
 
 void PostingList::Flush() {
-  if (places_.empty()) return;
-  AppendVarint(bytes_, places_.size());
-  std::uint32_t before = 0;
-  for (const std::uint32_t place : places_) {
-    AppendVarint(bytes_, place - before);
-    before = place;
-  }
-  places_.clear();
+  if (places_ == 0) return;
+  std::string count;
+  AppendVarint(count, places_);
+  bytes_.insert(places_start_, count);
+  places_ = 0;
 }
 
 bool DecodePostings(std::string_view bytes, std::vector<Posting>& out) {
@@ -172,23 +186,30 @@ bool DecodePostings(std::string_view bytes, std::vector<Posting>& out) {
   return true;
 }
 
-PostingsBuilder::PostingsBuilder(std::size_t memory_bound) : memory_bound_(memory_bound) {}
+PostingsBuilder::PostingsBuilder(std::size_t memory_bound)
+    : memory_bound_(memory_bound), lists_(std::make_unique<WordLists>()) {}
 PostingsBuilder::~PostingsBuilder() = default;
 
 void PostingsBuilder::Add(std::uint32_t document, std::string_view word, std::uint32_t place,
                           bool may_start, bool may_go_on) {
-  auto found = lists_.find(word);
-  const bool added = found == lists_.end();
-  const bool starts =
-      added || found->second.documents() == 0 || found->second.last_document() != document;
+  bool added = false;
+  WordLists::Entry* entry = nullptr;
+  if (may_start) {
+    entry = &lists_->Find(word, added);
+  } else {
+    // A word the document may not start is not given an entry either.
+    entry = lists_->Lookup(word);
+    if (!entry) return;
+  }
+  PostingList& list = entry->list;
+  const bool starts = added || list.documents() == 0 || list.last_document() != document;
   if (starts ? !may_start : !may_go_on) return;
   if (starts) ++document_words_;
   ++document_places_;
-  if (added) found = lists_.emplace(std::string(word), PostingList()).first;
-  const std::size_t before = added ? 0 : found->second.memory();
+  const std::size_t before = added ? 0 : list.memory();
   if (added) memory_ += kWordOverhead + word.size();
-  found->second.Add(document, place);
-  memory_ += found->second.memory() - before;
+  list.Add(document, place);
+  memory_ += list.memory() - before;
   if (bucket_places_.empty()) bucket_places_.resize(kWordBuckets);
   ++bucket_places_[WordBucket(word)];
 }
@@ -200,11 +221,8 @@ bool PostingsBuilder::EndDocument() {
 }
 
 bool PostingsBuilder::Spill() {
-  if (lists_.empty()) return true;
-  std::vector<std::pair<const std::string, PostingList>*> sorted;
-  sorted.reserve(lists_.size());
-  for (auto& entry : lists_) sorted.push_back(&entry);
-  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
+  if (lists_->empty()) return true;
+  const std::vector<WordLists::Entry*> sorted = SortedEntries(*lists_);
   auto run = std::make_unique<Run>();
   run->file.reset(platform::OpenTemporaryFile());
   if (!run->file) return false;
@@ -213,13 +231,14 @@ bool PostingsBuilder::Spill() {
   std::uint64_t offset = 0;
   std::string record;
   for (auto* entry : sorted) {
-    const std::size_t bucket = WordBucket(entry->first);
+    const std::string_view word = lists_->Word(*entry);
+    const std::size_t bucket = WordBucket(word);
     while (run->starts.size() <= bucket) run->starts.push_back(offset);
-    PostingList& list = entry->second;
+    PostingList& list = entry->list;
     list.Flush();
     record.clear();
-    AppendVarint(record, entry->first.size());
-    record += entry->first;
+    AppendVarint(record, word.size());
+    record += word;
     AppendVarint(record, list.documents());
     // The first document is the list's first number, as the list holds it.
     std::uint64_t first = 0;
@@ -233,7 +252,7 @@ bool PostingsBuilder::Spill() {
   }
   while (run->starts.size() <= kWordBuckets) run->starts.push_back(offset);
   if (std::fflush(file) != 0) return false;
-  lists_.clear();
+  lists_->clear();
   memory_ = 0;
   runs_.push_back(std::move(run));
   return true;
@@ -250,17 +269,14 @@ void PostingsBuilder::Append(PostingsBuilder& later) {
 
 bool PostingsBuilder::Finish(const PostingsSink& sink) {
   if (runs_.empty()) {
-    std::vector<std::pair<const std::string, PostingList>*> sorted;
-    for (auto& entry : lists_) sorted.push_back(&entry);
-    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
-    for (auto* entry : sorted) {
-      entry->second.Flush();
-      sink(entry->first, entry->second.bytes(), entry->second.documents());
+    for (WordLists::Entry* entry : SortedEntries(*lists_)) {
+      entry->list.Flush();
+      sink(lists_->Word(*entry), entry->list.bytes(), entry->list.documents());
     }
-    lists_.clear();
+    lists_->clear();
     return true;
   }
-  if (!lists_.empty() && !Spill()) return false;
+  if (!lists_->empty() && !Spill()) return false;
   const bool merged = Merge(0, kWordBuckets, sink);
   runs_.clear();
   return merged;

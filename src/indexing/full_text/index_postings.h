@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace brenfold::full_text {
@@ -23,6 +22,8 @@ namespace brenfold::full_text {
 // The places of a word kept in one document: past them its phrases there are not found,
 // and the count, which ranks, is as high as it need be; no list grows with one file's size.
 inline constexpr std::uint32_t kMostPlaces = 4096;
+
+class WordLists;
 
 // One word's list as it is built.
 class PostingList {
@@ -35,11 +36,15 @@ class PostingList {
   const std::string& bytes() const { return bytes_; }
   std::uint32_t documents() const { return documents_; }
   std::uint32_t last_document() const { return last_; }
-  std::size_t memory() const { return bytes_.capacity() + places_.capacity() * 4; }
+  std::size_t memory() const { return bytes_.capacity(); }
 
  private:
+  // The last document's gaps between places are in `bytes_` from `places_start_`, their
+  // count put before them once the document is done.
   std::string bytes_;
-  std::vector<std::uint32_t> places_;  // of the last document, not yet in `bytes_`
+  std::size_t places_start_ = 0;
+  std::uint32_t places_ = 0;
+  std::uint32_t last_place_ = 0;
   std::uint32_t last_ = 0;
   std::uint32_t documents_ = 0;
 };
@@ -107,14 +112,7 @@ class PostingsBuilder {
   std::size_t memory_ = 0;
   std::size_t document_words_ = 0;
   std::size_t document_places_ = 0;
-  // Looked up by the word's bytes as they come, without a string made of them.
-  struct WordHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view word) const {
-      return std::hash<std::string_view>()(word);
-    }
-  };
-  std::unordered_map<std::string, PostingList, WordHash, std::equal_to<>> lists_;
+  std::unique_ptr<WordLists> lists_;
   std::vector<std::unique_ptr<Run>> runs_;
   std::vector<std::uint64_t> bucket_places_;
 };

@@ -25,21 +25,21 @@ bool IsMark(char32_t code) {
 
 }  // namespace
 
-void WordSplitter::Send(const std::u32string& word) {
+void WordSplitter::Send(const std::u32string& first, const std::u32string& second) {
   utf8_.clear();
-  for (const char32_t code : word) AppendUtf8(utf8_, code);
+  for (const char32_t code : first) AppendUtf8(utf8_, code);
+  for (const char32_t code : second) AppendUtf8(utf8_, code);
   sink_(utf8_, position_++);
 }
 
 void WordSplitter::EndRun() {
-  if (!run_.empty()) Send(run_);
+  if (!run_.empty()) sink_(run_, position_++);
   run_.clear();
+  run_codes_ = 0;
 }
 
 void WordSplitter::EndPairs() {
-  if (!current_.empty()) {
-    Send(before_.empty() ? current_ : before_ + current_);
-  }
+  if (!current_.empty()) Send(before_, current_);
   before_.clear();
   current_.clear();
 }
@@ -52,7 +52,7 @@ void WordSplitter::Take(char32_t code) {
     EndRun();
     if (!current_.empty()) {
       if (!before_.empty()) {
-        Send(before_ + current_);
+        Send(before_, current_);
       }
       before_ = std::move(current_);
     }
@@ -61,8 +61,12 @@ void WordSplitter::Take(char32_t code) {
     current_ += code;  // the mark of a kana or Han character goes with it
   } else {
     EndPairs();
-    run_ += code;
-    if (run_.size() == kLongestWord) EndRun();
+    if (code < 0x80) {
+      run_ += static_cast<char>(code);
+    } else {
+      AppendUtf8(run_, code);
+    }
+    if (++run_codes_ == kLongestWord) EndRun();
   }
 }
 

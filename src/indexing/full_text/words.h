@@ -34,12 +34,13 @@ class WordSplitter {
   void Take(char32_t code);
   void EndRun();
   void EndPairs();
-  void Send(const std::u32string& word);
+  void Send(const std::u32string& first, const std::u32string& second);
 
   WordSink sink_;
   SearchFold fold_;
   std::vector<char32_t> folded_;
-  std::u32string run_;     // letters and numbers outside the pair scripts
+  std::string run_;  // letters and numbers outside the pair scripts, in UTF-8
+  std::size_t run_codes_ = 0;
   std::u32string before_;  // of the pair scripts: the character before the current one
   std::u32string current_;
   std::uint32_t position_ = 0;
