@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "cli/cli_start_win32.h"
 #include "support/win32_files.h"
 
 namespace brenfold {
@@ -26,13 +27,6 @@ struct CliRun {
   std::string out;
   std::string err;
 };
-
-std::wstring CliPath() {
-  wchar_t self[MAX_PATH];
-  const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path(self, length);
-  return path.substr(0, path.find_last_of(L'\\') + 1) + L"brenfold-cli.exe";
-}
 
 // Where brenfold-cli.exe's found lines go: a file, the null device, a pipe read to its end.
 enum class Output { kFile, kNul, kPipe };
@@ -60,17 +54,9 @@ CliRun RunCli(const TempDir& dir, const std::wstring& arguments, Output output =
   }
   const HANDLE err = ::CreateFileW(err_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                                    CREATE_ALWAYS, 0, nullptr);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = out;
-  startup.hStdError = err;
-  std::wstring command = L"\"" + CliPath() + L"\" " + arguments;
   PROCESS_INFORMATION process{};
   CliRun run{~0u, {}, {}};
-  const bool started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        Utf8ToWide(dir.path()).c_str(), &startup, &process);
+  const bool started = testing::StartCli(dir.path(), arguments, out, err, process);
   ::CloseHandle(out);  // the pipe ends once the program's end is closed
   if (pipe_end != INVALID_HANDLE_VALUE) {
     char buffer[4096];

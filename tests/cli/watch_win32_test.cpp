@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/cli_start_win32.h"
 #include "support/eventually.h"
 #include "support/win32_files.h"
 
@@ -24,13 +25,6 @@ using testing::ReadWide;
 using testing::TempDir;
 using testing::WriteWide;
 
-std::wstring CliPath() {
-  wchar_t self[MAX_PATH];
-  const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path(self, length);
-  return path.substr(0, path.find_last_of(L'\\') + 1) + L"brenfold-cli.exe";
-}
-
 // brenfold-cli.exe started in `dir`, its output to files named after `tag` there.
 PROCESS_INFORMATION StartCli(const TempDir& dir, const std::wstring& arguments,
                              const std::string& tag) {
@@ -39,16 +33,8 @@ PROCESS_INFORMATION StartCli(const TempDir& dir, const std::wstring& arguments,
                                    FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
   const HANDLE err = ::CreateFileW(Utf8ToWide(dir / (tag + ".err")).c_str(), GENERIC_WRITE,
                                    FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = out;
-  startup.hStdError = err;
-  std::wstring command = L"\"" + CliPath() + L"\" " + arguments;
   PROCESS_INFORMATION process{};
-  EXPECT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                               Utf8ToWide(dir.path()).c_str(), &startup, &process));
+  EXPECT_TRUE(testing::StartCli(dir.path(), arguments, out, err, process));
   ::CloseHandle(out);
   ::CloseHandle(err);
   return process;
